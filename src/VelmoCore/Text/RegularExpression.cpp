@@ -1,0 +1,159 @@
+#include "Text/RegularExpression.h"
+
+#include <unicode/regex.h>
+
+namespace velmo::core::text {
+
+namespace {
+
+icu::UnicodeString alias(QStringView text) {
+    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.utf16()),
+                              static_cast<int32_t>(text.size()));
+}
+
+QString toQString(const icu::UnicodeString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+std::unique_ptr<icu::RegexMatcher> makeMatcher(const icu::RegexPattern& pattern,
+                                               const icu::UnicodeString& input,
+                                               const RegularExpression::Limits& limits) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(input, status));
+    if (U_FAILURE(status) || !matcher) {
+        return nullptr;
+    }
+    matcher->setTimeLimit(limits.timeLimit, status);
+    matcher->setStackLimit(limits.stackLimitBytes, status);
+    return U_SUCCESS(status) ? std::move(matcher) : nullptr;
+}
+
+RegularExpression::Match currentMatch(icu::RegexMatcher& matcher, QStringView text, UErrorCode& status) {
+    RegularExpression::Match match;
+    const int32_t count = matcher.groupCount();
+    for (int32_t group = 0; group <= count; ++group) {
+        const int32_t start = matcher.start(group, status);
+        const int32_t end = matcher.end(group, status);
+        match.starts.push_back(start);
+        match.ends.push_back(end);
+        match.groups.append(start >= 0 ? text.sliced(start, end - start).toString() : QString());
+    }
+    return match;
+}
+
+} // namespace
+
+RegularExpression::RegularExpression(QStringView pattern, bool caseInsensitive)
+    : RegularExpression(pattern, caseInsensitive, Limits{}) {}
+
+RegularExpression::RegularExpression(QStringView pattern, bool caseInsensitive, Limits limits)
+    : limits_(limits) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError{};
+    const icu::UnicodeString source(reinterpret_cast<const UChar*>(pattern.utf16()),
+                                    static_cast<int32_t>(pattern.size()));
+    pattern_.reset(icu::RegexPattern::compile(source, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0,
+                                              parseError, status));
+    if (U_FAILURE(status)) {
+        pattern_.reset();
+    }
+}
+
+RegularExpression::~RegularExpression() = default;
+RegularExpression::RegularExpression(RegularExpression&&) noexcept = default;
+RegularExpression& RegularExpression::operator=(RegularExpression&&) noexcept = default;
+
+std::optional<bool> RegularExpression::contains(QStringView text) const {
+    if (!pattern_) {
+        return std::nullopt;
+    }
+    const icu::UnicodeString input = alias(text);
+    auto matcher = makeMatcher(*pattern_, input, limits_);
+    if (!matcher) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const bool found = matcher->find(status);
+    return U_SUCCESS(status) ? std::optional<bool>(found) : std::nullopt;
+}
+
+std::optional<bool> RegularExpression::matchesWhole(QStringView text) const {
+    if (!pattern_) {
+        return std::nullopt;
+    }
+    const icu::UnicodeString input = alias(text);
+    auto matcher = makeMatcher(*pattern_, input, limits_);
+    if (!matcher) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const bool found = matcher->matches(status);
+    return U_SUCCESS(status) ? std::optional<bool>(found) : std::nullopt;
+}
+
+std::optional<std::vector<RegularExpression::Match>> RegularExpression::allMatches(QStringView text) const {
+    if (!pattern_) {
+        return std::nullopt;
+    }
+    const icu::UnicodeString input = alias(text);
+    auto matcher = makeMatcher(*pattern_, input, limits_);
+    if (!matcher) {
+        return std::nullopt;
+    }
+    std::vector<Match> matches;
+    UErrorCode status = U_ZERO_ERROR;
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        matches.push_back(currentMatch(*matcher, text, status));
+    }
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    return matches;
+}
+
+std::optional<QString> RegularExpression::replaceAll(QStringView text, QStringView replacement) const {
+    if (!pattern_) {
+        return std::nullopt;
+    }
+    const icu::UnicodeString input = alias(text);
+    auto matcher = makeMatcher(*pattern_, input, limits_);
+    if (!matcher) {
+        return std::nullopt;
+    }
+    // ICU's own replaceAll does not report a limit hit; this loop checks every step.
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString replacementText = alias(replacement);
+    icu::UnicodeString result;
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        matcher->appendReplacement(result, replacementText, status);
+        if (U_FAILURE(status)) {
+            return std::nullopt;
+        }
+    }
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    matcher->appendTail(result);
+    return toQString(result);
+}
+
+std::optional<QString>
+RegularExpression::replaceAll(QStringView text,
+                              const std::function<QString(const Match&)>& replacement) const {
+    auto matches = allMatches(text);
+    if (!matches) {
+        return std::nullopt;
+    }
+    QString result;
+    result.reserve(text.size());
+    qsizetype position = 0;
+    for (const auto& match : *matches) {
+        result.append(text.sliced(position, match.start() - position));
+        result.append(replacement(match));
+        position = match.end();
+    }
+    result.append(text.sliced(position));
+    return result;
+}
+
+} // namespace velmo::core::text

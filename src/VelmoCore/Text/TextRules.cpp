@@ -1,0 +1,213 @@
+#include "Text/TextRules.h"
+
+#include <algorithm>
+#include <memory>
+#include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <vector>
+
+namespace velmo::core::text {
+
+namespace {
+
+icu::UnicodeString alias(QStringView text) {
+    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.utf16()),
+                              static_cast<int32_t>(text.size()));
+}
+
+QString toQString(const icu::UnicodeString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+bool isSpaceSeparator(char32_t c) {
+    return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
+template <typename Predicate> QString trimmedBy(QStringView text, Predicate shouldTrim) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end) {
+        char32_t c = text[begin].unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(c) && begin + 1 < end && text[begin + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[begin], text[begin + 1]);
+            width = 2;
+        }
+        if (!shouldTrim(c)) {
+            break;
+        }
+        begin += width;
+    }
+    while (end > begin) {
+        char32_t c = text[end - 1].unicode();
+        qsizetype width = 1;
+        if (QChar::isLowSurrogate(c) && end - 2 >= begin && text[end - 2].isHighSurrogate()) {
+            c = QChar::surrogateToUcs4(text[end - 2], text[end - 1]);
+            width = 2;
+        }
+        if (!shouldTrim(c)) {
+            break;
+        }
+        end -= width;
+    }
+    return text.mid(begin, end - begin).toString();
+}
+
+// Boundaries of the extended grapheme clusters of `text`, starting with 0 and ending with its size.
+std::vector<qsizetype> graphemeBoundaries(QStringView text) {
+    std::vector<qsizetype> bounds{0};
+    if (text.isEmpty()) {
+        return bounds;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    thread_local std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (!iterator) {
+        for (qsizetype i = 1; i <= text.size(); ++i) {
+            bounds.push_back(i);
+        }
+        return bounds;
+    }
+    icu::UnicodeString source = alias(text);
+    iterator->setText(source);
+    iterator->first();
+    for (int32_t p = iterator->next(); p != icu::BreakIterator::DONE; p = iterator->next()) {
+        bounds.push_back(p);
+    }
+    // The iterator must not keep a reference to the aliased buffer beyond this call.
+    iterator->setText(icu::UnicodeString());
+    return bounds;
+}
+
+const icu::Normalizer2* nfcNormalizer() {
+    UErrorCode status = U_ZERO_ERROR;
+    static const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+    return U_SUCCESS(status) ? normalizer : nullptr;
+}
+
+} // namespace
+
+bool isWhitespaceOrNewline(char32_t c) {
+    return c == '\t' || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029 ||
+           isSpaceSeparator(c);
+}
+
+bool isHorizontalWhitespace(char32_t c) {
+    return c == '\t' || isSpaceSeparator(c);
+}
+
+QString trimmed(QStringView text) {
+    return trimmedBy(text, isWhitespaceOrNewline);
+}
+
+QString trimmedHorizontal(QStringView text) {
+    return trimmedBy(text, isHorizontalWhitespace);
+}
+
+QString trimmedOf(QStringView text, QStringView characters) {
+    const QString set = characters.toString();
+    return trimmedBy(text, [&set](char32_t c) { return set.contains(QString::fromUcs4(&c, 1)); });
+}
+
+qsizetype graphemeCount(QStringView text) {
+    return static_cast<qsizetype>(graphemeBoundaries(text).size()) - 1;
+}
+
+QString graphemePrefix(QStringView text, qsizetype count) {
+    if (count <= 0) {
+        return {};
+    }
+    const auto bounds = graphemeBoundaries(text);
+    const auto last = static_cast<qsizetype>(bounds.size()) - 1;
+    return text.first(bounds[static_cast<std::size_t>(std::min(count, last))]).toString();
+}
+
+QString graphemeSuffix(QStringView text, qsizetype count) {
+    if (count <= 0) {
+        return {};
+    }
+    const auto bounds = graphemeBoundaries(text);
+    const auto last = static_cast<qsizetype>(bounds.size()) - 1;
+    return text.sliced(bounds[static_cast<std::size_t>(last - std::min(count, last))]).toString();
+}
+
+QStringList graphemes(QStringView text) {
+    const auto bounds = graphemeBoundaries(text);
+    QStringList result;
+    result.reserve(static_cast<qsizetype>(bounds.size()) - 1);
+    for (std::size_t i = 1; i < bounds.size(); ++i) {
+        result.append(text.sliced(bounds[i - 1], bounds[i] - bounds[i - 1]).toString());
+    }
+    return result;
+}
+
+QString nfc(QStringView text) {
+    const auto* normalizer = nfcNormalizer();
+    if (!normalizer) {
+        return text.toString();
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString source = alias(text);
+    if (normalizer->isNormalized(source, status) && U_SUCCESS(status)) {
+        return text.toString();
+    }
+    status = U_ZERO_ERROR;
+    const icu::UnicodeString result = normalizer->normalize(source, status);
+    return U_SUCCESS(status) ? toQString(result) : text.toString();
+}
+
+bool canonicallyEqual(QStringView a, QStringView b) {
+    return a == b || nfc(a) == nfc(b);
+}
+
+bool hasCanonicalPrefix(QStringView text, QStringView prefix) {
+    const QString composedText = nfc(text);
+    const QString composedPrefix = nfc(prefix);
+    if (!composedText.startsWith(composedPrefix)) {
+        return false;
+    }
+    // The prefix must end between two user-perceived characters, not inside one.
+    const auto bounds = graphemeBoundaries(composedText);
+    return std::find(bounds.begin(), bounds.end(), composedPrefix.size()) != bounds.end();
+}
+
+QString lowercased(QStringView text) {
+    icu::UnicodeString value(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+    value.toLower(icu::Locale::getRoot());
+    return toQString(value);
+}
+
+bool isAlphanumeric(char32_t c) {
+    const auto mask = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
+    return (U_MASK(u_charType(static_cast<UChar32>(c))) & mask) != 0;
+}
+
+QStringList words(QStringView text) {
+    const QString lower = lowercased(text);
+    QStringList result;
+    QString current;
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        char32_t c = lower[i].unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < lower.size() && lower[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(lower[i], lower[i + 1]);
+            width = 2;
+        }
+        if (isAlphanumeric(c)) {
+            current.append(QStringView(lower).sliced(i, width));
+        } else if (!current.isEmpty()) {
+            result.append(current);
+            current.clear();
+        }
+        i += width - 1;
+    }
+    if (!current.isEmpty()) {
+        result.append(current);
+    }
+    return result;
+}
+
+} // namespace velmo::core::text
