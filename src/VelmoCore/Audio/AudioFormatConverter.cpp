@@ -8,9 +8,14 @@ namespace velmo::core {
 
 namespace {
 
-// Fast enough for the capture thread; its pass band (about 80 % of the lower Nyquist
-// frequency) keeps all of speech.
-constexpr int kResamplerType = SRC_SINC_FASTEST;
+// Going down in rate, libsamplerate's sinc filters cost several times the capture thread's
+// budget (its filter widens with the ratio), so our short low-pass removes what would fold back
+// and linear interpolation takes the samples (at a whole-number ratio, exactly every n-th one).
+// Going up, the fastest sinc filter is cheap enough and keeps images out.
+constexpr int kDownsamplingType = SRC_LINEAR;
+constexpr int kUpsamplingType = SRC_SINC_FASTEST;
+// The filter's transition band is centred at this share of the target rate.
+constexpr double kCutoff = 0.45;
 
 float sampleAt(const AudioBuffer& buffer, int channel, qsizetype frame) {
     const qsizetype index = frame * buffer.stride();
@@ -37,13 +42,19 @@ std::unique_ptr<AudioFormatConverter> AudioFormatConverter::create(const AudioFo
         if (src_is_valid_ratio(ratio) == 0) {
             return nullptr;
         }
+        const bool down = target.sampleRate < source.sampleRate;
         int error = 0;
-        resampler = src_new(kResamplerType, target.channelCount, &error);
+        resampler = src_new(down ? kDownsamplingType : kUpsamplingType, target.channelCount, &error);
         if (resampler == nullptr) {
             return nullptr;
         }
     }
-    return std::unique_ptr<AudioFormatConverter>(new AudioFormatConverter(source, target, resampler));
+    auto converter =
+        std::unique_ptr<AudioFormatConverter>(new AudioFormatConverter(source, target, resampler));
+    if (target.sampleRate < source.sampleRate) {
+        converter->filter_.emplace(kCutoff * target.sampleRate / source.sampleRate, target.channelCount);
+    }
+    return converter;
 }
 
 AudioFormatConverter::AudioFormatConverter(const AudioFormat& source, const AudioFormat& target,
@@ -68,6 +79,9 @@ bool AudioFormatConverter::convert(const AudioBuffer& input, AudioBuffer& output
         return true;
     }
 
+    if (filter_) {
+        filter_->process(mixed_.data(), frames);
+    }
     const int channels = target_.channelCount;
     const auto capacity = static_cast<std::size_t>(output.frameCapacity() * channels);
     if (resampled_.size() < capacity) {

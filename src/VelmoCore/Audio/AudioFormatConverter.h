@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Audio/AntiAliasFilter.h"
 #include "Audio/AudioBuffer.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct SRC_STATE_tag;
@@ -10,8 +12,9 @@ struct SRC_STATE_tag;
 namespace velmo::core {
 
 // Converts one stream from a source format to a target format: channel mapping, resampling
-// (libsamplerate, whose filter state carries over from one buffer to the next, so a stream cut
-// into buffers sounds as if it were converted whole) and sample type and layout.
+// (libsamplerate, after a low-pass filter when the rate goes down; the state of both carries
+// over from one buffer to the next, so a stream cut into buffers sounds as if it were converted
+// whole) and sample type and layout.
 //
 // Channels: a mono target gets the mean of all source channels; a mono source is copied into
 // every target channel; otherwise target channel c takes source channel c and channels beyond
@@ -39,6 +42,8 @@ private:
     AudioFormat source_;
     AudioFormat target_;
     SRC_STATE_tag* resampler_ = nullptr;
+    // Only when going down in rate.
+    std::optional<AntiAliasFilter> filter_;
     // Scratch, interleaved in the target's channel count; grows to the largest buffer seen.
     std::vector<float> mixed_;
     std::vector<float> resampled_;

@@ -98,7 +98,9 @@ TEST(StreamingAudioConverter, OutputCapacityFollowsTheRateRatioPlusSpareFrames) 
 
 TEST(StreamingAudioConverter, ResamplerStillFillingGivesNothing) {
     StreamingAudioConverter converter(kSpeechFloat);
-    EXPECT_FALSE(converter.convert(toneBuffer(kCapture, 0, 3)));
+    const AudioFormat telephone{8000, 1, SampleType::float32, true};
+    EXPECT_FALSE(converter.convert(toneBuffer(telephone, 0, 3)));
+    EXPECT_TRUE(converter.convert(toneBuffer(telephone, 3, 800)));
 }
 
 // Kept filter state makes a stream cut into 20 ms buffers come out as if converted whole.
@@ -166,6 +168,49 @@ TEST(StreamingAudioConverter, ResampledToneKeepsItsPitchAndLevel) {
     }
     EXPECT_NEAR(std::sqrt(sum / 8000), 0.5 / std::sqrt(2.0), 0.01);
     EXPECT_NEAR(crossings / 2.0 / 0.5, 1000, 4);
+}
+
+TEST(StreamingAudioConverter, UpsampledToneKeepsItsPitchAndLevel) {
+    const AudioFormat telephone{8000, 1, SampleType::int16, true};
+    StreamingAudioConverter converter(kSpeechFloat);
+    std::vector<AudioBuffer> buffers;
+    for (qsizetype start = 0; start < 8000; start += 160) {
+        buffers.push_back(makeBuffer(telephone, 160, [&](qsizetype f, int) {
+            return 16384 * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(start + f) / 8000);
+        }));
+    }
+    const auto out = convertAll(converter, buffers);
+    ASSERT_GT(out.size(), 15000u);
+    double sum = 0;
+    int crossings = 0;
+    for (std::size_t i = 4000; i < 12000; ++i) {
+        sum += out[i] * out[i];
+        crossings += (out[i - 1] < 0) != (out[i] < 0) ? 1 : 0;
+    }
+    EXPECT_NEAR(std::sqrt(sum / 8000), 0.5 / std::sqrt(2.0), 0.01);
+    EXPECT_NEAR(crossings / 2.0 / 0.5, 1000, 4);
+}
+
+// A tone above the target's Nyquist frequency would fold back into the speech band.
+TEST(StreamingAudioConverter, TonesAboveTheTargetBandDoNotFoldBack) {
+    for (const double frequency : {9500.0, 12000.0, 20000.0}) {
+        StreamingAudioConverter converter(kSpeechFloat);
+        std::vector<AudioBuffer> buffers;
+        for (qsizetype start = 0; start < 48000; start += 960) {
+            buffers.push_back(makeBuffer(kCapture, 960, [&](qsizetype f, int) {
+                return 0.5 *
+                       std::sin(2 * std::numbers::pi * frequency * static_cast<double>(start + f) / 48000);
+            }));
+        }
+        const auto out = convertAll(converter, buffers);
+        ASSERT_GT(out.size(), 12000u);
+        double sum = 0;
+        for (std::size_t i = 4000; i < 12000; ++i) {
+            sum += out[i] * out[i];
+        }
+        // At least 50 dB below the input's 0.35 rms.
+        EXPECT_LT(std::sqrt(sum / 8000), 0.35 * 0.0032) << frequency << " Hz";
+    }
 }
 
 TEST(StreamingAudioConverter, MixesChannelsAndConvertsSampleTypes) {
