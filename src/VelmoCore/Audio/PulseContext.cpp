@@ -238,6 +238,10 @@ bool PulseContext::query(const std::function<void(pa_context*, PulseQuery&)>& st
     Deadline deadline{loop_};
     pa_time_event* timer = pa_context_rttime_new(
         context_, pa_rtclock_now() + microseconds(options_.queryTimeoutSeconds), &onDeadline, &deadline);
+    if (timer == nullptr) {
+        pa_threaded_mainloop_unlock(loop_);
+        return false;
+    }
     const quint64 connection = connection_;
     while (state_ == State::connecting && connection_ == connection && !deadline.passed) {
         pa_threaded_mainloop_wait(loop_);

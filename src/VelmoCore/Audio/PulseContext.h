@@ -29,7 +29,9 @@ namespace velmo::core {
 //
 // Connection: it connects at creation. When the server cannot be reached or goes away (a restart),
 // it tries again after `retrySeconds`, and a query reconnects at once; ready listeners run again
-// on each new connection, so streams can be rebuilt on it.
+// on each new connection, so streams can be rebuilt on it. A stream stays on the connection it
+// was made on; when that one is lost, the stream fails and its owner makes a new one when ready.
+// The context must outlive every stream made on it and every listener's owner.
 class PulseContext {
 public:
     struct Options {
@@ -67,8 +69,8 @@ public:
     // Runs on the loop thread for each server event of the facilities in `mask` (for example
     // PA_SUBSCRIPTION_MASK_SERVER for a change of the default devices).
     ListenerID addEventListener(pa_subscription_mask_t mask, EventListener listener);
-    // After it returns, the listener is not running and never runs again (unless it is removed
-    // from inside itself, on the loop thread, which is allowed too).
+    // After it returns the listener never runs again, and is not running unless the call came
+    // from inside it (removing from inside a listener is allowed).
     void removeListener(ListenerID id);
 
     bool isLoopThread() const;
