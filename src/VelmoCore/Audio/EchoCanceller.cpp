@@ -27,7 +27,6 @@ std::unique_ptr<EchoCanceller> EchoCanceller::create(int sampleRate, int& status
     const auto mono = webrtc::AudioProcessing::kMono;
     const int steps[] = {
         processor->Initialize(sampleRate, sampleRate, sampleRate, mono, mono, mono),
-        processor->high_pass_filter()->Enable(true),
         processor->echo_cancellation()->enable_drift_compensation(false),
         processor->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kHighSuppression),
         processor->echo_cancellation()->Enable(true),

@@ -11,8 +11,9 @@ class AudioProcessing;
 namespace velmo::core {
 
 // In-process voice processing of one mono float stream: echo cancellation against a reference of
-// what the computer plays (the far end), noise suppression and a high-pass filter, in 10 ms
-// frames, by webrtc-audio-processing. Not synchronised: the reference and the near end are fed
+// what the computer plays (the far end) and noise suppression, in 10 ms frames, by
+// webrtc-audio-processing. (Its high-pass filter stays off: together with the canceller it turns
+// 16 kHz audio into NaN within a second.) Not synchronised: the reference and the near end are fed
 // from one thread (the sound-server loop), in the order their audio arrives.
 //
 // The near end is held back by a few frames before it is processed, so that reference audio

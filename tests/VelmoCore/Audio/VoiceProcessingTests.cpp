@@ -106,11 +106,13 @@ TEST(VoiceProcessing, RemovesTheEchoOfTheFarEndAndKeepsTheNearEnd) {
     const double echoTo = farLast - 0.2;
     const double heardEcho = energyDB(plainEnergies, echoFrom, echoTo);
     const double leftEcho = energyDB(processedEnergies, echoFrom, echoTo);
+    RecordProperty("echoRemovedDB", std::to_string(heardEcho - leftEcho));
     EXPECT_GE(heardEcho - leftEcho, 20.0) << "echo " << heardEcho << " dB, left " << leftEcho << " dB";
 
     // The near end keeps its level, well above what is left of the echo.
     const double heardNear = energyDB(plainEnergies, nearFirst, nearLast + 0.2);
     const double keptNear = energyDB(processedEnergies, nearFirst, nearLast + 0.2);
+    RecordProperty("nearEndChangeDB", std::to_string(keptNear - heardNear));
     EXPECT_GE(keptNear, heardNear - 10.0) << "near end " << heardNear << " dB, kept " << keptNear << " dB";
     EXPECT_GE(keptNear - leftEcho, 15.0);
 }
