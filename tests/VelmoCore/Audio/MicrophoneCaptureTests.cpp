@@ -21,7 +21,9 @@ using velmo::test::waitUntil;
 
 namespace {
 
-const QString application = QStringLiteral("microphone-capture-tests");
+// Per process: test cases may run side by side on the shared server.
+const QString application =
+    QStringLiteral("microphone-capture-tests-") + QString::number(QCoreApplication::applicationPid());
 
 PulseContext::Options named(const QString& server = {}) {
     PulseContext::Options options;

@@ -6,6 +6,7 @@
 #include "Runtime/EventLoopScheduler.h"
 #include "support/EventLoopWait.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@ using velmo::test::waitUntil;
 
 namespace {
 
-const QString application = QStringLiteral("system-audio-tap-tests");
+// Per process: test cases may run side by side on the shared server.
+const QString application =
+    QStringLiteral("system-audio-tap-tests-") + QString::number(QCoreApplication::applicationPid());
 
 PulseContext::Options named(const QString& server = {}) {
     PulseContext::Options options;
