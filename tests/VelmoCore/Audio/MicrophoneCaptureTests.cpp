@@ -62,9 +62,9 @@ TEST_F(MicrophoneCaptureTest, SpeechIntoTheMicrophoneArrivesInTheSourcesOwnForma
         ASSERT_TRUE(snapshot && snapshot->source(QByteArray("mic")));
         const auto micFormat = PulseSampleSpec::captureFormat(snapshot->source(QByteArray("mic"))->spec);
 
-        MicrophoneCapture capture(context, scheduler_);
         Tally tally;
         std::vector<std::optional<AudioCaptureError>> interruptions;
+        MicrophoneCapture capture(context, scheduler_);
         const auto started = capture.start(
             {uid, false}, [&](const AudioBuffer& buffer) { tally.add(buffer, context.isLoopThread()); },
             [&](const auto& error) { interruptions.push_back(error); });
@@ -93,12 +93,12 @@ TEST_F(MicrophoneCaptureTest, SpeechIntoTheMicrophoneArrivesInTheSourcesOwnForma
 
 TEST_F(MicrophoneCaptureTest, StopAndRestartLeaveOneStreamAtMost) {
     PulseContext context(named());
+    Tally first;
+    Tally second;
     MicrophoneCapture capture(context, scheduler_);
     capture.stop();
     EXPECT_FALSE(capture.isRunning());
 
-    Tally first;
-    Tally second;
     ASSERT_TRUE(capture.start({}, [&](const AudioBuffer& buffer) { first.add(buffer, true); }));
     ASSERT_TRUE(capture.start({QStringLiteral("mic"), true},
                               [&](const AudioBuffer& buffer) { second.add(buffer, true); }));
@@ -131,9 +131,9 @@ TEST_F(MicrophoneCaptureTest, UnloadingAndReloadingTheSourceResumesCapture) {
     ASSERT_TRUE(server.start());
     const QString address = server.address();
     PulseContext context(named(address));
-    MicrophoneCapture capture(context, scheduler_);
     Tally tally;
     std::vector<std::optional<AudioCaptureError>> interruptions;
+    MicrophoneCapture capture(context, scheduler_);
     ASSERT_TRUE(capture.start(
         {QStringLiteral("mic"), false}, [&](const AudioBuffer& buffer) { tally.add(buffer, true); },
         [&](const auto& error) { interruptions.push_back(error); }));
@@ -179,9 +179,9 @@ TEST_F(MicrophoneCaptureTest, AFailedRestartIsReportedAndRetriedUntilItResumes) 
     const QString address = server.address();
     PulseContext context(named(address));
     VirtualTime time;
-    MicrophoneCapture capture(context, time);
     Tally tally;
     std::vector<std::optional<AudioCaptureError>> interruptions;
+    MicrophoneCapture capture(context, time);
     ASSERT_TRUE(capture.start(
         {}, [&](const AudioBuffer& buffer) { tally.add(buffer, true); },
         [&](const auto& error) { interruptions.push_back(error); }));

@@ -56,10 +56,10 @@ TEST_F(SystemAudioTapTest, SpeechIntoTheDefaultSinkArrivesFromItsMonitor) {
         const auto monitorFormat =
             PulseSampleSpec::captureFormat(snapshot->source(QByteArray("spk.monitor"))->spec);
 
-        SystemAudioTap tap(context, scheduler_, excludesOwnAudio);
-        EXPECT_EQ(tap.excludesOwnAudio(), excludesOwnAudio);
         Tally tally;
         std::vector<std::optional<AudioCaptureError>> interruptions;
+        SystemAudioTap tap(context, scheduler_, excludesOwnAudio);
+        EXPECT_EQ(tap.excludesOwnAudio(), excludesOwnAudio);
         const auto started =
             tap.start([&](const AudioBuffer& buffer) { tally.add(buffer, context.isLoopThread()); },
                       [&](const auto& error) { interruptions.push_back(error); });
@@ -89,11 +89,11 @@ TEST_F(SystemAudioTapTest, SpeechIntoTheDefaultSinkArrivesFromItsMonitor) {
 
 TEST_F(SystemAudioTapTest, ASecondStartLeavesOneStreamAndStopLeavesNone) {
     PulseContext context(named());
+    Tally first;
+    Tally second;
     SystemAudioTap tap(context, scheduler_, true);
     tap.stop();
     EXPECT_FALSE(tap.isRunning());
-    Tally first;
-    Tally second;
     ASSERT_TRUE(tap.start([&](const AudioBuffer& buffer) { first.add(buffer, true); }));
     ASSERT_TRUE(tap.start([&](const AudioBuffer& buffer) { second.add(buffer, true); }));
     EXPECT_TRUE(waitUntil([&] { return recordsFrom({}, QStringLiteral("spk.monitor")); }, 5000));
@@ -118,9 +118,9 @@ TEST_F(SystemAudioTapTest, ChangingTheDefaultSinkMovesTheTapWithoutAnError) {
     ASSERT_TRUE(server.start());
     const QString address = server.address();
     PulseContext context(named(address));
-    SystemAudioTap tap(context, scheduler_, true);
     Tally tally;
     std::vector<std::optional<AudioCaptureError>> interruptions;
+    SystemAudioTap tap(context, scheduler_, true);
     ASSERT_TRUE(tap.start([&](const AudioBuffer& buffer) { tally.add(buffer, true); },
                           [&](const auto& error) { interruptions.push_back(error); }));
     ASSERT_TRUE(waitUntil([&] { return recordsFrom(address, QStringLiteral("spk.monitor")); }, 5000));
@@ -144,8 +144,8 @@ TEST_F(SystemAudioTapTest, ARemovedDefaultSinkMovesTheTapToTheNextDefault) {
                     QStringLiteral("sink_name=headphones")});
     pactl(address, {QStringLiteral("set-default-sink"), QStringLiteral("headphones")});
     PulseContext context(named(address));
-    SystemAudioTap tap(context, scheduler_, true);
     std::vector<std::optional<AudioCaptureError>> interruptions;
+    SystemAudioTap tap(context, scheduler_, true);
     ASSERT_TRUE(
         tap.start([](const AudioBuffer&) {}, [&](const auto& error) { interruptions.push_back(error); }));
     ASSERT_TRUE(waitUntil([&] { return recordsFrom(address, QStringLiteral("headphones.monitor")); }, 5000));

@@ -66,10 +66,10 @@ TEST(VoiceProcessing, RemovesTheEchoOfTheFarEndAndKeepsTheNearEnd) {
     options.server = address;
     PulseContext context(options);
     EventLoopScheduler scheduler;
-    MicrophoneCapture processed(context, scheduler);
-    MicrophoneCapture plain(context, scheduler);
     Tally processedTally;
     Tally plainTally;
+    MicrophoneCapture processed(context, scheduler);
+    MicrophoneCapture plain(context, scheduler);
     ASSERT_TRUE(processed.start({QStringLiteral("mic"), true},
                                 [&](const AudioBuffer& buffer) { processedTally.add(buffer, true); }));
     ASSERT_TRUE(plain.start({QStringLiteral("mic"), false},
