@@ -202,7 +202,8 @@ std::optional<SavedBackground> backgroundFrom(const Row& row) {
 }
 
 template <typename Record, typename Reader>
-Expected<std::vector<Record>, SQLiteError> readAll(Expected<std::vector<Row>, SQLiteError> rows, Reader read) {
+Expected<std::vector<Record>, SQLiteError> readAll(Expected<std::vector<Row>, SQLiteError> rows,
+                                                   Reader read) {
     if (!rows)
         return Unexpected{rows.error()};
     std::vector<Record> records;
@@ -231,12 +232,14 @@ std::optional<QString> Database::applicationSupportFolder() {
 Expected<std::shared_ptr<Database>, DatabaseOpenError> Database::openDefault() {
     const auto folder = applicationSupportFolder();
     if (!folder)
-        return Unexpected{DatabaseOpenError{FileSystemError{
-            QStringLiteral("find the data folder"), QStringLiteral("$HOME"), QStringLiteral("No home folder is set")}}};
+        return Unexpected{
+            DatabaseOpenError{FileSystemError{QStringLiteral("find the data folder"), QStringLiteral("$HOME"),
+                                              QStringLiteral("No home folder is set")}}};
     return openDefault(*folder);
 }
 
-Expected<std::shared_ptr<Database>, DatabaseOpenError> Database::openDefault(const QString& applicationSupport) {
+Expected<std::shared_ptr<Database>, DatabaseOpenError>
+Database::openDefault(const QString& applicationSupport) {
     if (auto created = DatabaseFiles::createFolder(applicationSupport); !created)
         return Unexpected{DatabaseOpenError{created.error()}};
     const QString folder = applicationSupport + QLatin1Char('/') + defaultDirectoryName;
@@ -268,7 +271,8 @@ Expected<std::shared_ptr<Database>, SQLiteError> Database::inMemory() {
     return withSchema(std::move(*connection));
 }
 
-Expected<std::shared_ptr<Database>, SQLiteError> Database::withSchema(std::unique_ptr<SQLiteConnection> connection) {
+Expected<std::shared_ptr<Database>, SQLiteError>
+Database::withSchema(std::unique_ptr<SQLiteConnection> connection) {
     std::shared_ptr<Database> database(new Database(std::move(connection)));
     if (auto migrated = database->migrate(); !migrated)
         return Unexpected{migrated.error()};
@@ -295,13 +299,14 @@ Expected<void, SQLiteError> Database::migrate() {
 
 Expected<std::vector<Session>, SQLiteError> Database::sessions() {
     return readAll<Session>(
-        connection_->query(
-            QStringLiteral("SELECT * FROM sessions ORDER BY COALESCE(started_at, created_at) DESC, created_at DESC")),
+        connection_->query(QStringLiteral(
+            "SELECT * FROM sessions ORDER BY COALESCE(started_at, created_at) DESC, created_at DESC")),
         sessionFrom);
 }
 
 Expected<std::optional<Session>, SQLiteError> Database::session(const QString& id) {
-    auto rows = connection_->query(QStringLiteral("SELECT * FROM sessions WHERE id = ?"), {SQLValue::text(id)});
+    auto rows =
+        connection_->query(QStringLiteral("SELECT * FROM sessions WHERE id = ?"), {SQLValue::text(id)});
     if (!rows)
         return Unexpected{rows.error()};
     if (rows->empty())
@@ -310,27 +315,26 @@ Expected<std::optional<Session>, SQLiteError> Database::session(const QString& i
 }
 
 Expected<void, SQLiteError> Database::saveSession(const Session& session) {
-    return connection_->execute(saveSessionStatement,
-                                {
-                                    SQLValue::text(session.id),
-                                    SQLValue::text(session.title),
-                                    SQLValue::text(name(session.kind)),
-                                    SQLValue::text(session.company),
-                                    SQLValue::text(session.role),
-                                    SQLValue::text(session.background),
-                                    SQLValue::text(session.briefing),
-                                    SQLValue::text(session.extraInstructions),
-                                    SQLValue::text(session.languageIdentifier),
-                                    SQLValue::text(name(session.answerLength)),
-                                    SQLValue::text(name(session.answerFormat)),
-                                    SQLValue::text(name(session.answerTone)),
-                                    SQLValue::boolean(session.useSTAR),
-                                    SQLValue::boolean(session.saveTranscript),
-                                    SQLValue::text(name(session.status)),
-                                    SQLValue::date(session.createdAt),
-                                    SQLValue::optionalDate(session.startedAt),
-                                    SQLValue::optionalDate(session.endedAt),
-                                });
+    return connection_->execute(saveSessionStatement, {
+                                                          SQLValue::text(session.id),
+                                                          SQLValue::text(session.title),
+                                                          SQLValue::text(name(session.kind)),
+                                                          SQLValue::text(session.company),
+                                                          SQLValue::text(session.role),
+                                                          SQLValue::text(session.background),
+                                                          SQLValue::text(session.briefing),
+                                                          SQLValue::text(session.extraInstructions),
+                                                          SQLValue::text(session.languageIdentifier),
+                                                          SQLValue::text(name(session.answerLength)),
+                                                          SQLValue::text(name(session.answerFormat)),
+                                                          SQLValue::text(name(session.answerTone)),
+                                                          SQLValue::boolean(session.useSTAR),
+                                                          SQLValue::boolean(session.saveTranscript),
+                                                          SQLValue::text(name(session.status)),
+                                                          SQLValue::date(session.createdAt),
+                                                          SQLValue::optionalDate(session.startedAt),
+                                                          SQLValue::optionalDate(session.endedAt),
+                                                      });
 }
 
 Expected<void, SQLiteError> Database::deleteSession(const QString& id) {
@@ -339,7 +343,8 @@ Expected<void, SQLiteError> Database::deleteSession(const QString& id) {
 
 Expected<std::int64_t, SQLiteError> Database::closeInterruptedSessions(double now) {
     auto updated = connection_->execute(
-        QStringLiteral("UPDATE sessions SET status = 'ended', ended_at = COALESCE(ended_at, ?) WHERE status = 'live'"),
+        QStringLiteral(
+            "UPDATE sessions SET status = 'ended', ended_at = COALESCE(ended_at, ?) WHERE status = 'live'"),
         {SQLValue::date(now)});
     if (!updated)
         return Unexpected{updated.error()};
@@ -349,7 +354,8 @@ Expected<std::int64_t, SQLiteError> Database::closeInterruptedSessions(double no
 Expected<std::vector<TranscriptSegment>, SQLiteError> Database::segments(const QString& sessionID) {
     return readAll<TranscriptSegment>(
         connection_->query(
-            QStringLiteral("SELECT * FROM transcript_segments WHERE session_id = ? ORDER BY started_at ASC, rowid ASC"),
+            QStringLiteral(
+                "SELECT * FROM transcript_segments WHERE session_id = ? ORDER BY started_at ASC, rowid ASC"),
             {SQLValue::text(sessionID)}),
         segmentFrom);
 }
@@ -373,7 +379,8 @@ Expected<void, SQLiteError> Database::deleteSegments(const QString& sessionID) {
 Expected<std::vector<AIMessage>, SQLiteError> Database::messages(const QString& sessionID) {
     return readAll<AIMessage>(
         connection_->query(
-            QStringLiteral("SELECT * FROM ai_messages WHERE session_id = ? ORDER BY created_at ASC, rowid ASC"),
+            QStringLiteral(
+                "SELECT * FROM ai_messages WHERE session_id = ? ORDER BY created_at ASC, rowid ASC"),
             {SQLValue::text(sessionID)}),
         messageFrom);
 }
@@ -417,13 +424,15 @@ Expected<void, SQLiteError> Database::saveBackground(const SavedBackground& back
 }
 
 Expected<void, SQLiteError> Database::deleteBackground(const QString& id) {
-    return connection_->execute(QStringLiteral("DELETE FROM saved_backgrounds WHERE id = ?"), {SQLValue::text(id)});
+    return connection_->execute(QStringLiteral("DELETE FROM saved_backgrounds WHERE id = ?"),
+                                {SQLValue::text(id)});
 }
 
 Expected<void, SQLiteError> Database::eraseAll() {
     auto erased = connection_->transaction([this]() -> Expected<void, SQLiteError> {
         for (const char* table : {"ai_messages", "transcript_segments", "sessions", "saved_backgrounds"}) {
-            if (auto done = connection_->execute(QStringLiteral("DELETE FROM ") + QLatin1String(table)); !done)
+            if (auto done = connection_->execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+                !done)
                 return done;
         }
         return {};
@@ -438,7 +447,8 @@ Expected<void, SQLiteError> Database::eraseAll() {
     auto checkpointed = connection_->query(checkpoint);
     if (!checkpointed)
         return Unexpected{checkpointed.error()};
-    if (!checkpointed->empty() && checkpointed->front().value(QStringLiteral("busy"), SQLValue::null()).boolValue())
+    if (!checkpointed->empty() &&
+        checkpointed->front().value(QStringLiteral("busy"), SQLValue::null()).boolValue())
         return Unexpected{SQLiteError{SQLITE_BUSY, QStringLiteral("database is locked"), checkpoint}};
     return {};
 }

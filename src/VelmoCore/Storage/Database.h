@@ -35,7 +35,8 @@ public:
     // "Velmo/velmo.sqlite" there when the new file does not exist yet. Folders are created 0700,
     // the database file 0600.
     static Expected<std::shared_ptr<Database>, DatabaseOpenError> openDefault();
-    static Expected<std::shared_ptr<Database>, DatabaseOpenError> openDefault(const QString& applicationSupport);
+    static Expected<std::shared_ptr<Database>, DatabaseOpenError>
+    openDefault(const QString& applicationSupport);
 
     // Opens the file at path (a new file is created 0600) and brings its schema up to date.
     static Expected<std::shared_ptr<Database>, SQLiteError> open(const QString& path);
@@ -82,7 +83,8 @@ public:
 private:
     explicit Database(std::unique_ptr<SQLiteConnection> connection);
 
-    static Expected<std::shared_ptr<Database>, SQLiteError> withSchema(std::unique_ptr<SQLiteConnection> connection);
+    static Expected<std::shared_ptr<Database>, SQLiteError>
+    withSchema(std::unique_ptr<SQLiteConnection> connection);
     Expected<void, SQLiteError> migrate();
 
     std::unique_ptr<SQLiteConnection> connection_;

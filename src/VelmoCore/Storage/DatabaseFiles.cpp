@@ -11,7 +11,9 @@ namespace velmo::core {
 
 namespace {
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 bool exists(const QString& path) {
     struct stat info {};
@@ -65,7 +67,8 @@ Expected<void, FileSystemError> DatabaseFiles::createFolder(const QString& path)
         const qsizetype slash = absolute.indexOf(QLatin1Char('/'), next);
         const QString prefix = slash < 0 ? absolute : absolute.left(slash);
         if (!prefix.isEmpty() && ::mkdir(QFile::encodeName(prefix).constData(), 0700) != 0 && errno != EEXIST)
-            return Unexpected{FileSystemError{QStringLiteral("create the folder"), prefix, systemReason(errno)}};
+            return Unexpected{
+                FileSystemError{QStringLiteral("create the folder"), prefix, systemReason(errno)}};
         if (slash < 0)
             break;
         next = slash + 1;
@@ -86,7 +89,7 @@ Expected<void, FileSystemError> DatabaseFiles::copyFormerDatabase(const QString&
                                                                   const QString& targetPath) {
     if (exists(targetPath) || !exists(formerPath))
         return {};
-    for (const QString suffix : {QStringLiteral("-wal"), QString()}) {
+    for (const QString& suffix : {QStringLiteral("-wal"), QString()}) {
         if (!exists(formerPath + suffix))
             continue;
         ::unlink(QFile::encodeName(targetPath + suffix).constData());
@@ -102,7 +105,8 @@ Expected<void, FileSystemError> DatabaseFiles::copyFile(const QString& from, con
     auto failure = [&] {
         const int error = errno;
         ::unlink(QFile::encodeName(partial).constData());
-        return Unexpected{FileSystemError{QStringLiteral("copy the former database to"), to, systemReason(error)}};
+        return Unexpected{
+            FileSystemError{QStringLiteral("copy the former database to"), to, systemReason(error)}};
     };
 
     Descriptor source(::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC));

@@ -23,7 +23,8 @@ public:
     // targetPath, unless a file exists at targetPath or none at formerPath. Each file is written
     // under a temporary name, flushed and renamed, the main file last: a crash part-way never
     // leaves a partial main file. The former files stay in place.
-    static Expected<void, FileSystemError> copyFormerDatabase(const QString& formerPath, const QString& targetPath);
+    static Expected<void, FileSystemError> copyFormerDatabase(const QString& formerPath,
+                                                              const QString& targetPath);
 
 private:
     static Expected<void, FileSystemError> copyFile(const QString& from, const QString& to);

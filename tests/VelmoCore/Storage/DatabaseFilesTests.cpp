@@ -47,11 +47,13 @@ void makeFormerDatabase(const QString& support, bool withJournal) {
     ASSERT_TRUE((*database)->saveSession(sessionNamed(QStringLiteral("checkpointed"))));
     ASSERT_TRUE((*database)->connection().execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
     ASSERT_TRUE((*database)->connection().execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
-    if (withJournal)
+    if (withJournal) {
         ASSERT_TRUE((*database)->saveSession(sessionNamed(QStringLiteral("in-journal"))));
+    }
     ASSERT_TRUE(QFile::copy(live, former));
-    if (withJournal)
+    if (withJournal) {
         ASSERT_TRUE(QFile::copy(live + QStringLiteral("-wal"), former + QStringLiteral("-wal")));
+    }
 }
 
 std::vector<QString> sessionIDs(Database& database) {
@@ -136,7 +138,8 @@ TEST(DatabaseFiles, AFolderThatCannotBeCreatedIsAFileSystemError) {
     QFile blocker(root.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    for (const QString& support : {root.filePath(QStringLiteral("file")), root.filePath(QStringLiteral("file/below"))}) {
+    for (const QString& support :
+         {root.filePath(QStringLiteral("file")), root.filePath(QStringLiteral("file/below"))}) {
         auto database = Database::openDefault(support);
         ASSERT_FALSE(database.hasValue());
         EXPECT_TRUE(std::holds_alternative<FileSystemError>(database.error().reason));
@@ -165,7 +168,8 @@ TEST(DatabaseFiles, TheFormerDatabaseAndItsJournalAreCopiedOnce) {
     auto again = Database::openDefault(support.path());
     ASSERT_TRUE(again.hasValue());
     EXPECT_EQ(sessionIDs(**again), (std::vector<QString>{"checkpointed", "in-journal", "new-only"}));
-    EXPECT_FALSE(entries(support.filePath(QStringLiteral("TalkZaffo"))).join(' ').contains(QStringLiteral("partial")));
+    EXPECT_FALSE(
+        entries(support.filePath(QStringLiteral("TalkZaffo"))).join(' ').contains(QStringLiteral("partial")));
 }
 
 TEST(DatabaseFiles, WithoutAFormerJournalOnlyTheMainFileIsCopied) {
@@ -216,8 +220,8 @@ TEST(DatabaseFiles, AnExistingNewFileIsKeptEvenWithAFormerOne) {
     QTemporaryDir support;
     makeFormerDatabase(support.path(), true);
     {
-        auto fresh = Database::open(
-            (QDir(support.path()).mkpath(QStringLiteral("TalkZaffo")), support.filePath(QStringLiteral("TalkZaffo/talkzaffo.sqlite"))));
+        auto fresh = Database::open((QDir(support.path()).mkpath(QStringLiteral("TalkZaffo")),
+                                     support.filePath(QStringLiteral("TalkZaffo/talkzaffo.sqlite"))));
         ASSERT_TRUE(fresh.hasValue());
         ASSERT_TRUE((*fresh)->saveSession(sessionNamed(QStringLiteral("already-here"))));
     }

@@ -73,7 +73,10 @@ TEST(DatabaseReliability, EverySegmentWhoseSaveReturnedSurvivesAKill) {
     ASSERT_TRUE(database.hasValue()) << database.error().description().toStdString();
     auto integrity = (*database)->connection().query(QStringLiteral("PRAGMA integrity_check"));
     ASSERT_TRUE(integrity.hasValue());
-    EXPECT_EQ(integrity->front().value(QStringLiteral("integrity_check"), velmo::core::SQLValue::null()).stringValue(), QStringLiteral("ok"));
+    EXPECT_EQ(integrity->front()
+                  .value(QStringLiteral("integrity_check"), velmo::core::SQLValue::null())
+                  .stringValue(),
+              QStringLiteral("ok"));
 
     auto segments = (*database)->segments(crash::sessionID());
     ASSERT_TRUE(segments.hasValue());
@@ -120,8 +123,8 @@ TEST(DatabaseReliability, ATruncatedDatabaseIsReportedAndLeftAlone) {
     const QByteArray whole = contents(complete);
     ASSERT_GT(whole.size(), 16 * 4096);
 
-    for (const qsizetype size : {qsizetype(10), qsizetype(100), qsizetype(2000), qsizetype(4096), qsizetype(8192),
-                                 whole.size() / 2, whole.size() - 4096}) {
+    for (const qsizetype size : {qsizetype(10), qsizetype(100), qsizetype(2000), qsizetype(4096),
+                                 qsizetype(8192), whole.size() / 2, whole.size() - 4096}) {
         SCOPED_TRACE(size);
         const QString path = folder.filePath(QStringLiteral("cut-%1.sqlite").arg(size));
         write(path, whole.left(size));

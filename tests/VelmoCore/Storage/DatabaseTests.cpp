@@ -33,7 +33,8 @@ Session makeSession(const QString& id, double createdAt, std::optional<double> s
 }
 
 TranscriptSegment makeSegment(const QString& id, const QString& sessionID, double startedAt) {
-    return TranscriptSegment{id, sessionID, Speaker::them, QStringLiteral("said ") + id, startedAt, startedAt + 1.5};
+    return TranscriptSegment{id,        sessionID,      Speaker::them, QStringLiteral("said ") + id,
+                             startedAt, startedAt + 1.5};
 }
 
 AIMessage makeMessage(const QString& id, const QString& sessionID, double createdAt) {
@@ -83,8 +84,9 @@ protected:
 TEST_F(DatabaseTest, SchemaVersionOneHasItsTablesAndIndexesAndIsCreatedOnce) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("db.sqlite"));
-    const QString schemaQuery = QStringLiteral("SELECT type, name, sql FROM sqlite_schema WHERE name NOT LIKE "
-                                               "'sqlite_%' ORDER BY name");
+    const QString schemaQuery =
+        QStringLiteral("SELECT type, name, sql FROM sqlite_schema WHERE name NOT LIKE "
+                       "'sqlite_%' ORDER BY name");
     std::vector<SQLiteConnection::Row> schema;
     {
         auto opened = Database::open(path);
@@ -116,7 +118,8 @@ TEST_F(DatabaseTest, ALaterSchemaVersionIsUsedUnchanged) {
     auto opened = Database::open(path);
     ASSERT_TRUE(opened.hasValue());
     EXPECT_EQ((*opened)->connection().userVersion(), 2);
-    auto tables = valueOrFail((*opened)->connection().query(QStringLiteral("SELECT name FROM sqlite_schema")));
+    auto tables =
+        valueOrFail((*opened)->connection().query(QStringLiteral("SELECT name FROM sqlite_schema")));
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_FALSE((*opened)->sessions().hasValue());
 }
@@ -145,26 +148,31 @@ TEST_F(DatabaseTest, SessionsRoundTripAndASecondSaveReplacesEveryColumn) {
 TEST_F(DatabaseTest, SessionsAreOrderedByStartOrCreationNewestFirst) {
     const double day = 86400;
     ASSERT_TRUE(database->saveSession(makeSession(QStringLiteral("created-yesterday"), 10 * day - day)));
-    ASSERT_TRUE(database->saveSession(makeSession(QStringLiteral("last-week-started-now"), 10 * day - 7 * day, 10 * day)));
-    ASSERT_TRUE(database->saveSession(makeSession(QStringLiteral("created-two-days-ago"), 10 * day - 2 * day)));
+    ASSERT_TRUE(database->saveSession(
+        makeSession(QStringLiteral("last-week-started-now"), 10 * day - 7 * day, 10 * day)));
+    ASSERT_TRUE(
+        database->saveSession(makeSession(QStringLiteral("created-two-days-ago"), 10 * day - 2 * day)));
     // Same start time: the later-created comes first.
     ASSERT_TRUE(database->saveSession(makeSession(QStringLiteral("tie-older"), 1 * day, 5 * day)));
     ASSERT_TRUE(database->saveSession(makeSession(QStringLiteral("tie-newer"), 2 * day, 5 * day)));
     EXPECT_EQ(ids(valueOrFail(database->sessions())),
-              (std::vector<QString>{"last-week-started-now", "created-yesterday", "created-two-days-ago", "tie-newer",
-                                    "tie-older"}));
+              (std::vector<QString>{"last-week-started-now", "created-yesterday", "created-two-days-ago",
+                                    "tie-newer", "tie-older"}));
 }
 
 TEST_F(DatabaseTest, SessionRowsWithoutTheirRequiredColumnsAreLeftOutAndOthersDefault) {
     raw(QStringLiteral("INSERT INTO sessions (id, kind, created_at) VALUES ('bad-kind', 'party', 1)"));
-    raw(QStringLiteral("INSERT INTO sessions (id, kind, created_at) VALUES ('text-date', 'meeting', 'yesterday')"));
+    raw(QStringLiteral(
+        "INSERT INTO sessions (id, kind, created_at) VALUES ('text-date', 'meeting', 'yesterday')"));
     raw(QStringLiteral("INSERT INTO sessions (id, kind, created_at) VALUES (X'00', 'meeting', 1)"));
-    raw(QStringLiteral("INSERT INTO sessions (id, kind, title, company, language, answer_length, answer_format, "
-                       "answer_tone, use_star, save_transcript, status, created_at, started_at, ended_at) VALUES "
-                       "('odd', 'sales', X'41', 7, X'656E', 'Brief', 'prose', 'loud', 'yes', 'no', 'paused', 3, "
-                       "'soon', 4)"));
-    raw(QStringLiteral("INSERT INTO sessions (id, kind, created_at, use_star, save_transcript) VALUES ('real-flags', "
-                       "'general', 2, 0.5, 2.5)"));
+    raw(QStringLiteral(
+        "INSERT INTO sessions (id, kind, title, company, language, answer_length, answer_format, "
+        "answer_tone, use_star, save_transcript, status, created_at, started_at, ended_at) VALUES "
+        "('odd', 'sales', X'41', 7, X'656E', 'Brief', 'prose', 'loud', 'yes', 'no', 'paused', 3, "
+        "'soon', 4)"));
+    raw(QStringLiteral(
+        "INSERT INTO sessions (id, kind, created_at, use_star, save_transcript) VALUES ('real-flags', "
+        "'general', 2, 0.5, 2.5)"));
 
     EXPECT_EQ(valueOrFail(database->session(QStringLiteral("bad-kind"))), std::nullopt);
     EXPECT_EQ(valueOrFail(database->session(QStringLiteral("text-date"))), std::nullopt);
@@ -174,7 +182,7 @@ TEST_F(DatabaseTest, SessionRowsWithoutTheirRequiredColumnsAreLeftOutAndOthersDe
     const Session& odd = sessions[0];
     EXPECT_EQ(odd.kind, SessionKind::sales);
     EXPECT_EQ(odd.title, QString());
-    EXPECT_EQ(odd.company, QStringLiteral("7"));  // the column's text affinity stored it as text
+    EXPECT_EQ(odd.company, QStringLiteral("7")); // the column's text affinity stored it as text
     EXPECT_EQ(odd.languageIdentifier, QStringLiteral("en-US"));
     EXPECT_EQ(odd.answerLength, AnswerLength::balanced);
     EXPECT_EQ(odd.answerFormat, AnswerFormat::scriptAndBullets);
@@ -249,12 +257,15 @@ TEST_F(DatabaseTest, MessagesKeepSessionAndCreationTimeOnASecondSave) {
     EXPECT_EQ(messages[1].errorText, std::nullopt);
     EXPECT_TRUE(valueOrFail(database->messages(QStringLiteral("b"))).empty());
 
-    raw(QStringLiteral("INSERT INTO ai_messages (id, session_id, kind, status, created_at) VALUES ('x1', 'a', "
-                       "'answer', 'paused', 1)"));
-    raw(QStringLiteral("INSERT INTO ai_messages (id, session_id, kind, status, created_at) VALUES ('x2', 'a', "
-                       "'poem', 'complete', 1)"));
-    raw(QStringLiteral("INSERT INTO ai_messages (id, session_id, kind, question, content, engine_name, status, "
-                       "created_at) VALUES ('x3', 'a', 'chat', 1, X'00', X'00', 'streaming', 0)"));
+    raw(QStringLiteral(
+        "INSERT INTO ai_messages (id, session_id, kind, status, created_at) VALUES ('x1', 'a', "
+        "'answer', 'paused', 1)"));
+    raw(QStringLiteral(
+        "INSERT INTO ai_messages (id, session_id, kind, status, created_at) VALUES ('x2', 'a', "
+        "'poem', 'complete', 1)"));
+    raw(QStringLiteral(
+        "INSERT INTO ai_messages (id, session_id, kind, question, content, engine_name, status, "
+        "created_at) VALUES ('x3', 'a', 'chat', 1, X'00', X'00', 'streaming', 0)"));
     const auto withRaw = valueOrFail(database->messages(QStringLiteral("a")));
     ASSERT_EQ(ids(withRaw), (std::vector<QString>{"x3", "m1", "m1b", "m2"}));
     EXPECT_EQ(withRaw[0].question, QStringLiteral("1"));
@@ -263,7 +274,8 @@ TEST_F(DatabaseTest, MessagesKeepSessionAndCreationTimeOnASecondSave) {
 
     ASSERT_TRUE(database->deleteMessage(QStringLiteral("m1")));
     ASSERT_TRUE(database->deleteMessage(QStringLiteral("m1")));
-    EXPECT_EQ(ids(valueOrFail(database->messages(QStringLiteral("a")))), (std::vector<QString>{"x3", "m1b", "m2"}));
+    EXPECT_EQ(ids(valueOrFail(database->messages(QStringLiteral("a")))),
+              (std::vector<QString>{"x3", "m1b", "m2"}));
     ASSERT_TRUE(database->deleteMessages(QStringLiteral("a")));
     EXPECT_TRUE(valueOrFail(database->messages(QStringLiteral("a"))).empty());
 
@@ -278,8 +290,9 @@ TEST_F(DatabaseTest, BackgroundsNewestFirstWithUpsertAndDelete) {
     ASSERT_TRUE(database->saveBackground(SavedBackground{"old", "Renamed", "text three", 30}));
     raw(QStringLiteral("INSERT INTO saved_backgrounds VALUES ('blob-name', X'41', 'x', 40)"));
     raw(QStringLiteral("INSERT INTO saved_backgrounds VALUES ('text-date', 'n', 'x', 'today')"));
-    EXPECT_EQ(valueOrFail(database->backgrounds()),
-              (std::vector<SavedBackground>{{"old", "Renamed", "text three", 30}, {"new", "New", "text two", 20}}));
+    EXPECT_EQ(
+        valueOrFail(database->backgrounds()),
+        (std::vector<SavedBackground>{{"old", "Renamed", "text three", 30}, {"new", "New", "text two", 20}}));
     ASSERT_TRUE(database->deleteBackground(QStringLiteral("old")));
     ASSERT_TRUE(database->deleteBackground(QStringLiteral("never-stored")));
     EXPECT_EQ(ids(valueOrFail(database->backgrounds())), std::vector<QString>{"new"});
@@ -333,7 +346,7 @@ TEST_F(DatabaseTest, EraseAllLeavesNoErasedTextInTheFiles) {
     Database& db = **opened;
     const QString marker = QStringLiteral("ZEBRA-SECRET-MARKER");
     auto filesContainMarker = [&] {
-        for (const QString suffix : {QString(), QStringLiteral("-wal")}) {
+        for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
             QFile file(path + suffix);
             if (file.open(QIODevice::ReadOnly) && file.readAll().contains(marker.toUtf8()))
                 return true;
@@ -354,8 +367,8 @@ TEST_F(DatabaseTest, EraseAllLeavesNoErasedTextInTheFiles) {
     ASSERT_TRUE(db.eraseAll());
     EXPECT_TRUE(valueOrFail(db.sessions()).empty());
     EXPECT_TRUE(valueOrFail(db.backgrounds()).empty());
-    auto counts = valueOrFail(db.connection().query(
-        QStringLiteral("SELECT (SELECT count(*) FROM transcript_segments) + (SELECT count(*) FROM ai_messages) AS n")));
+    auto counts = valueOrFail(db.connection().query(QStringLiteral(
+        "SELECT (SELECT count(*) FROM transcript_segments) + (SELECT count(*) FROM ai_messages) AS n")));
     EXPECT_EQ(counts.front().value(QStringLiteral("n"), SQLValue::null()), SQLValue::integer(0));
     EXPECT_FALSE(filesContainMarker());
 
