@@ -76,6 +76,12 @@ Expected<std::unique_ptr<SQLiteConnection>, SQLiteError> SQLiteConnection::open(
     if (path != QLatin1String(":memory:")) {
         if (auto journal = connection->execute(QStringLiteral("PRAGMA journal_mode = WAL")); !journal)
             return Unexpected{journal.error()};
+        // With the write-ahead journal, NORMAL survives any crash of the program; only a power cut
+        // can lose the last commits. A flush per commit would cost about a millisecond per saved
+        // transcript segment on the main thread.
+        if (auto synchronous = connection->execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            !synchronous)
+            return Unexpected{synchronous.error()};
     }
     if (auto keys = connection->execute(QStringLiteral("PRAGMA foreign_keys = ON")); !keys)
         return Unexpected{keys.error()};

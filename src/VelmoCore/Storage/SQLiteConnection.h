@@ -27,7 +27,8 @@ public:
     using Parameters = std::vector<SQLValue>;
 
     // Opens (creating if needed) the file at path; ":memory:" gives a private in-memory database.
-    // Files get the write-ahead journal; foreign keys are on.
+    // Files get the write-ahead journal, flushed at checkpoints (synchronous NORMAL); foreign keys
+    // are on.
     static Expected<std::unique_ptr<SQLiteConnection>, SQLiteError> open(const QString& path);
 
     ~SQLiteConnection();

@@ -354,6 +354,9 @@ TEST_F(DatabaseTest, EraseAllLeavesNoErasedTextInTheFiles) {
         return false;
     };
 
+    // As on a SQLite built without secure deletion: freed pages keep their old bytes.
+    ASSERT_TRUE(db.connection().execute(QStringLiteral("PRAGMA secure_delete = OFF")));
+
     Session session = makeSession(QStringLiteral("s"), 1);
     session.background = marker.repeated(400);
     ASSERT_TRUE(db.saveSession(session));

@@ -39,6 +39,8 @@ TEST(SQLiteConnection, FilesUseTheWriteAheadJournalAndEveryConnectionEnforcesFor
               SQLValue::text(QStringLiteral("wal")));
     EXPECT_EQ(single(*file, QStringLiteral("PRAGMA foreign_keys"), QStringLiteral("foreign_keys")),
               SQLValue::integer(1));
+    EXPECT_EQ(single(*file, QStringLiteral("PRAGMA synchronous"), QStringLiteral("synchronous")),
+              SQLValue::integer(1));
 
     auto memory = openOrFail(QStringLiteral(":memory:"));
     ASSERT_TRUE(memory);
