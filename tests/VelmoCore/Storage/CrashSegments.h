@@ -13,7 +13,7 @@ inline QString sessionID() {
 
 inline core::TranscriptSegment segment(int index) {
     // Lengths from a few characters to beyond a page, so that some rows overflow.
-    const int length = 8 + (index * 7919) % 6000;
+    const auto length = 8 + (qint64(index) * 7919) % 6000;
     QString text = QStringLiteral("segment %1: ").arg(index);
     while (text.size() < length)
         text += QChar(char16_t(u'a' + (text.size() + index) % 26));
