@@ -14,15 +14,11 @@ class SQLValue {
 public:
     enum class Kind { integer, real, text, blob, null };
 
-    static SQLValue integer(std::int64_t value) { return SQLValue(Storage(std::in_place_index<0>, value)); }
-    static SQLValue real(double value) { return SQLValue(Storage(std::in_place_index<1>, value)); }
-    static SQLValue text(QString value) {
-        return SQLValue(Storage(std::in_place_index<2>, std::move(value)));
-    }
-    static SQLValue blob(QByteArray value) {
-        return SQLValue(Storage(std::in_place_index<3>, std::move(value)));
-    }
-    static SQLValue null() { return SQLValue(Storage(std::in_place_index<4>)); }
+    static SQLValue integer(std::int64_t value) { return SQLValue(std::in_place_index<0>, value); }
+    static SQLValue real(double value) { return SQLValue(std::in_place_index<1>, value); }
+    static SQLValue text(QString value) { return SQLValue(std::in_place_index<2>, std::move(value)); }
+    static SQLValue blob(QByteArray value) { return SQLValue(std::in_place_index<3>, std::move(value)); }
+    static SQLValue null() { return SQLValue(std::in_place_index<4>); }
 
     static SQLValue boolean(bool value) { return integer(value ? 1 : 0); }
     static SQLValue date(double secondsSince1970) { return real(secondsSince1970); }
@@ -51,7 +47,9 @@ public:
 
 private:
     using Storage = std::variant<std::int64_t, double, QString, QByteArray, std::monostate>;
-    explicit SQLValue(Storage storage) : storage_(std::move(storage)) {}
+    template <std::size_t Index, typename... Payload>
+    explicit SQLValue(std::in_place_index_t<Index> index, Payload&&... payload)
+        : storage_(index, std::forward<Payload>(payload)...) {}
 
     Storage storage_;
 };
