@@ -9,7 +9,8 @@ using velmo::core::EngineChoice;
 
 namespace {
 
-const QString serviceRoleToken = QStringLiteral("eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJyb2xlIjoic2VydmljZV9yb2xlIn0.c2ln");
+const QString serviceRoleToken =
+    QStringLiteral("eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJyb2xlIjoic2VydmljZV9yb2xlIn0.c2ln");
 const QString anonToken = QStringLiteral("eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJyb2xlIjoiYW5vbiJ9.c2ln");
 
 TEST(AppConfig, EmptyOrCommentOnlyFilesGiveTheDefaults) {
@@ -59,11 +60,14 @@ TEST(AppConfig, EachProblemIsReportedAndLeavesTheFieldAsItWas) {
         {QStringLiteral("ANSWER_ENGINE=gpt"),
          QStringLiteral("ANSWER_ENGINE must be cloud, on-device or server, not \"gpt\"")},
         {QStringLiteral("CLOUD_URL=http://abc.supabase.co"),
-         QStringLiteral("CLOUD_URL must be the server's https address, like https://your-project.supabase.co")},
+         QStringLiteral(
+             "CLOUD_URL must be the server's https address, like https://your-project.supabase.co")},
         {QStringLiteral("CLOUD_URL=https://"),
-         QStringLiteral("CLOUD_URL must be the server's https address, like https://your-project.supabase.co")},
+         QStringLiteral(
+             "CLOUD_URL must be the server's https address, like https://your-project.supabase.co")},
         {QStringLiteral("CLOUD_URL=HTTPS://abc.supabase.co"),
-         QStringLiteral("CLOUD_URL must be the server's https address, like https://your-project.supabase.co")},
+         QStringLiteral(
+             "CLOUD_URL must be the server's https address, like https://your-project.supabase.co")},
         {QStringLiteral("SERVER_URL="), QStringLiteral("SERVER_URL is empty; the default is used")},
         {QStringLiteral("server_url=\"\""), QStringLiteral("SERVER_URL is empty; the default is used")},
         {QStringLiteral("SERVER_CONTEXT_TOKENS=1023"),
@@ -83,8 +87,9 @@ TEST(AppConfig, EachProblemIsReportedAndLeavesTheFieldAsItWas) {
         {QStringLiteral("ANSWER_MODEL=x"),
          QStringLiteral("ANSWER_MODEL is set on the server now (server/ai.env); this line is ignored.")},
         {QStringLiteral("OPENROUTER_API_KEY=abc"),
-         QStringLiteral("OPENROUTER_API_KEY looks like a key or password. Keys do not belong in this file (it "
-                        "ships inside the app); it was ignored.")},
+         QStringLiteral(
+             "OPENROUTER_API_KEY looks like a key or password. Keys do not belong in this file (it "
+             "ships inside the app); it was ignored.")},
     };
     const QString earlier = QStringLiteral("ANSWER_ENGINE=server\nCLOUD_URL=https://abc.supabase.co\n"
                                            "SERVER_URL=http://10.0.0.2:8080/v1\nSERVER_CONTEXT_TOKENS=4096\n"
@@ -119,17 +124,22 @@ TEST(AppConfig, AcceptedValuesOfEachKey) {
     EXPECT_EQ(config.serverContextTokens, 1024);
     EXPECT_TRUE(config.serverAcceptsImages);
 
-    EXPECT_EQ(AppConfig::parse(QStringLiteral("SERVER_CONTEXT_TOKENS=9223372036854775807")).config.serverContextTokens,
+    EXPECT_EQ(AppConfig::parse(QStringLiteral("SERVER_CONTEXT_TOKENS=9223372036854775807"))
+                  .config.serverContextTokens,
               std::numeric_limits<qint64>::max());
-    EXPECT_EQ(AppConfig::parse(QStringLiteral("CLOUD_PUBLISHABLE_KEY=a\nCLOUD_PUBLISHABLE_KEY=")).config.cloud,
-              AppConfig().cloud);
+    EXPECT_EQ(
+        AppConfig::parse(QStringLiteral("CLOUD_PUBLISHABLE_KEY=a\nCLOUD_PUBLISHABLE_KEY=")).config.cloud,
+        AppConfig().cloud);
 }
 
 TEST(AppConfig, EngineWordsAreCaseInsensitive) {
     const std::vector<std::pair<QString, EngineChoice>> cases = {
-        {QStringLiteral("cloud"), EngineChoice::cloud},       {QStringLiteral("TalkZaffo"), EngineChoice::cloud},
-        {QStringLiteral("OpenRouter"), EngineChoice::cloud},  {QStringLiteral("On-Device"), EngineChoice::onDevice},
-        {QStringLiteral("ondevice"), EngineChoice::onDevice}, {QStringLiteral("APPLE"), EngineChoice::onDevice},
+        {QStringLiteral("cloud"), EngineChoice::cloud},
+        {QStringLiteral("TalkZaffo"), EngineChoice::cloud},
+        {QStringLiteral("OpenRouter"), EngineChoice::cloud},
+        {QStringLiteral("On-Device"), EngineChoice::onDevice},
+        {QStringLiteral("ondevice"), EngineChoice::onDevice},
+        {QStringLiteral("APPLE"), EngineChoice::onDevice},
         {QStringLiteral("Server"), EngineChoice::server},
     };
     for (const auto& [word, engine] : cases) {
@@ -140,11 +150,11 @@ TEST(AppConfig, EngineWordsAreCaseInsensitive) {
 }
 
 TEST(AppConfig, LinesAreNumberedWithCrLfAsOneLineEnd) {
-    const QString text = QStringLiteral("SERVER_MODEL=a\r\nfirst\r\n\rsecond\u2028third\u0085fourth\nSERVER_MODEL=b");
+    const QString text =
+        QStringLiteral("SERVER_MODEL=a\r\nfirst\r\n\rsecond\u2028third\u0085fourth\nSERVER_MODEL=b");
     const auto parsed = AppConfig::parse(text);
-    EXPECT_EQ(parsed.problems,
-              (QStringList{"line 2: expected KEY=value", "line 4: expected KEY=value", "line 5: expected KEY=value",
-                           "line 6: expected KEY=value"}));
+    EXPECT_EQ(parsed.problems, (QStringList{"line 2: expected KEY=value", "line 4: expected KEY=value",
+                                            "line 5: expected KEY=value", "line 6: expected KEY=value"}));
     EXPECT_EQ(parsed.config.serverModel, QStringLiteral("b"));
 }
 
@@ -184,11 +194,13 @@ TEST(AppConfig, SecretsAreRecognisedByKeyAndByValue) {
         {"SERVER_MODEL", "http://user:pw@localhost", false},
     };
     for (const auto& [key, value, secret] : cases) {
-        EXPECT_EQ(AppConfig::looksSecret(key, value), secret) << key.toStdString() << "=" << value.toStdString();
+        EXPECT_EQ(AppConfig::looksSecret(key, value), secret)
+            << key.toStdString() << "=" << value.toStdString();
     }
     const auto parsed = AppConfig::parse(QStringLiteral("SERVER_URL=http://me:hunter2@localhost:11434/v1"));
-    EXPECT_EQ(parsed.problems, QStringList{"line 1: SERVER_URL looks like a key or password. Keys do not belong "
-                                           "in this file (it ships inside the app); it was ignored."});
+    EXPECT_EQ(parsed.problems,
+              QStringList{"line 1: SERVER_URL looks like a key or password. Keys do not belong "
+                          "in this file (it ships inside the app); it was ignored."});
     EXPECT_EQ(parsed.config.serverBaseURL, AppConfig().serverBaseURL);
 }
 
@@ -202,7 +214,7 @@ TEST(AppConfig, JwtRoleReadsOnlyWellFormedTokens) {
         QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoiYW5vbiJ9"),
         QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoiYW5vbiJ9.c2ln.more"),
         QStringLiteral("eyJhbGciOiJIUzI1NiJ9.!!!.c2ln"),
-        QStringLiteral("eyJhbGciOiJIUzI1NiJ9.bm90IGpzb24.c2ln"),     // not JSON
+        QStringLiteral("eyJhbGciOiJIUzI1NiJ9.bm90IGpzb24.c2ln"),      // not JSON
         QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjo1fQ.c2ln"),   // {"role":5}
         QStringLiteral("eyJhbGciOiJIUzI1NiJ9.WyJyb2xlIl0.c2ln"),      // ["role"]
         QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoi5Yiw.c2ln"), // cut short
@@ -234,9 +246,10 @@ TEST_F(BundledConfig, PrintsEachProblemInLineOrder) {
     writeConfig("ANSWER_ENGINE=server\nbad line\nSERVER_MODEL=m\nSECRET=x\n");
     std::string output;
     const AppConfig config = readCapturingOutput(folder.path(), output);
-    EXPECT_EQ(output, "config.env: line 2: expected KEY=value\n"
-                      "config.env: line 4: SECRET looks like a key or password. Keys do not belong in this file "
-                      "(it ships inside the app); it was ignored.\n");
+    EXPECT_EQ(output,
+              "config.env: line 2: expected KEY=value\n"
+              "config.env: line 4: SECRET looks like a key or password. Keys do not belong in this file "
+              "(it ships inside the app); it was ignored.\n");
     EXPECT_EQ(config.engine, EngineChoice::server);
     EXPECT_EQ(config.serverModel, QStringLiteral("m"));
 }
@@ -252,7 +265,8 @@ TEST_F(BundledConfig, MissingOrNonUtf8FilesGiveTheDefaultsSilently) {
 }
 
 TEST_F(BundledConfig, TheShippedFileHasNoProblemAndSelectsTheLocalModelServer) {
-    for (const QString& directory : {QStringLiteral(VELMO_SOURCE_RESOURCES_DIR), QStringLiteral(VELMO_BUILD_RESOURCES_DIR)}) {
+    for (const QString& directory :
+         {QStringLiteral(VELMO_SOURCE_RESOURCES_DIR), QStringLiteral(VELMO_BUILD_RESOURCES_DIR)}) {
         QFile file(directory + QStringLiteral("/config.env"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << directory.toStdString();
         const auto parsed = AppConfig::parse(QString::fromUtf8(file.readAll()));

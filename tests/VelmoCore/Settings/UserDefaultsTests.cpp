@@ -1,5 +1,6 @@
 #include "Settings/Platform/UserDefaults.h"
 #include "Settings/UserDefaultsStore.h"
+#include "support/EventLoopWait.h"
 #include "support/VirtualTime.h"
 
 #include <QDir>
@@ -95,7 +96,7 @@ TEST_F(UserDefaultsTest, WritesAreCoalescedAndReachTheDiskWithinTheDelay) {
     EXPECT_LE(time.scheduledDelays().front(), 0.5);
 
     time.advance(0.5);
-    EXPECT_TRUE(readFile().contains("\"overlay.opacity\": 99"));
+    EXPECT_TRUE(velmo::test::waitUntil([&] { return readFile().contains("\"overlay.opacity\": 99"); }));
     EXPECT_EQ(QFileInfo(path()).permissions() &
                   (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
@@ -115,7 +116,7 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsKeptBeforeTheFirstWrite) {
     EXPECT_EQ(readFile(), broken) << "reading alone must leave the file as it was";
 
     defaults->setObject(QVariant(true), QStringLiteral("ai.autoAnswer"));
-    defaults->flush();
+    defaults->synchronize();
     EXPECT_EQ(filesBesideDomain(),
               (QStringList{"preferences.json", "preferences.json.unreadable-20251221T110000Z"}));
     QFile kept(path() + QStringLiteral(".unreadable-20251221T110000Z"));

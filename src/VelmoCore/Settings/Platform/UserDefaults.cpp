@@ -8,12 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtDebug>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <sys/stat.h>
 
 namespace velmo::core {
 
@@ -137,15 +135,16 @@ std::optional<json> readDomainFile(const QString& path) {
 } // namespace
 
 UserDefaults::UserDefaults(QString configHome, QString domain, const Clock& clock, Scheduler& scheduler)
-    : configHome_(std::move(configHome)), domain_(std::move(domain)), clock_(clock), scheduler_(scheduler) {
+    : configHome_(std::move(configHome)), domain_(std::move(domain)), clock_(clock), scheduler_(scheduler),
+      writer_(domainFilePath(configHome_, domain_)) {
     load();
     if (auto* application = QCoreApplication::instance()) {
-        QObject::connect(application, &QCoreApplication::aboutToQuit, &context_, [this] { flush(); });
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &context_, [this] { synchronize(); });
     }
 }
 
 UserDefaults::~UserDefaults() {
-    flush();
+    synchronize();
 }
 
 QString UserDefaults::defaultConfigHome() {
@@ -261,15 +260,17 @@ void UserDefaults::changed() {
 
 void UserDefaults::flush() {
     pendingWrite_.cancel();
-    if (!dirty_) {
+    if (!dirty_ || (unreadableFile_ && !moveUnreadableFileAside())) {
         return;
     }
-    if (unreadableFile_ && !moveUnreadableFileAside()) {
-        return;
-    }
-    if (write()) {
-        dirty_ = false;
-    }
+    dirty_ = false;
+    writer_.write(
+        QByteArray::fromStdString(values_.dump(2, ' ', false, json::error_handler_t::replace) + "\n"));
+}
+
+void UserDefaults::synchronize() {
+    flush();
+    writer_.waitUntilIdle();
 }
 
 bool UserDefaults::moveUnreadableFileAside() {
@@ -286,28 +287,6 @@ bool UserDefaults::moveUnreadableFileAside() {
         return false;
     }
     unreadableFile_ = false;
-    return true;
-}
-
-bool UserDefaults::write() {
-    const QString path = filePath();
-    if (!QDir().mkpath(configHome_) ||
-        (!QDir(configHome_).exists(domain_) &&
-         !QDir(configHome_).mkdir(domain_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))) {
-        qWarning().noquote() << "preferences: cannot create the folder of" << path;
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
-        qWarning().noquote() << "preferences: cannot write" << path << file.errorString();
-        return false;
-    }
-    const std::string text = values_.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    if (!file.commit()) {
-        qWarning().noquote() << "preferences: cannot save" << path << file.errorString();
-        return false;
-    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Timer.h"
+#include "Settings/Platform/BackgroundFileWriter.h"
 
 #include <QObject>
 #include <QSet>
@@ -16,10 +17,11 @@ class Scheduler;
 
 // One preferences domain: a JSON object in <config home>/<domain>/preferences.json. Values keep
 // their type: Booleans, 64-bit integers, doubles and texts (and lists or maps a former domain
-// kept). Changes live in memory and are written together, atomically and with mode 0600, at
-// most `writeDelay` seconds after the first unsaved change, on flush(), when the application
-// is about to quit, and on destruction. A file that cannot be read or parsed is kept: it is
-// renamed with a timestamp before the first write replaces it.
+// kept). Changes live in memory and are handed together to a background writer (atomic, mode
+// 0600) at most `writeDelay` seconds after the first unsaved change, or on flush(); the main
+// thread never waits on the disk for them. When the application is about to quit, and on
+// destruction, the changes are written and waited for. A file that cannot be read or parsed is
+// kept: it is renamed with a timestamp before the first write replaces it.
 // Main thread only; the clock and the scheduler must outlive the object.
 class UserDefaults {
 public:
@@ -50,8 +52,10 @@ public:
     // adoption is tried only once. True when at least one key was copied.
     bool adoptPreferences(const QString& formerDomain, const QSet<QString>& skipping);
 
-    // Writes pending changes now.
+    // Hands pending changes to the writer now.
     void flush();
+    // Writes pending changes and waits until they are on disk.
+    void synchronize();
 
 private:
     static QString domainFilePath(const QString& configHome, const QString& domain);
@@ -59,7 +63,6 @@ private:
     void load();
     void changed();
     bool moveUnreadableFileAside();
-    bool write();
 
     QString configHome_;
     QString domain_;
@@ -69,6 +72,7 @@ private:
     bool unreadableFile_ = false;
     bool dirty_ = false;
     Timer pendingWrite_;
+    BackgroundFileWriter writer_;
     QObject context_;
 };
 
