@@ -71,6 +71,21 @@ void burstOf100Assignments(benchmark::State& state, bool includeWrite) {
     }
 }
 
+// For comparison: the same burst waited for until it is on disk, as at exit.
+void BM_BurstOf100AssignmentsUntilOnDisk(benchmark::State& state) {
+    QTemporaryDir home;
+    ManualScheduler scheduler;
+    auto defaults = std::make_shared<UserDefaults>(home.path(), QStringLiteral("TalkZaffo"),
+                                                   SystemClock::shared(), scheduler);
+    AppSettings settings(std::make_shared<UserDefaultsStore>(defaults));
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            settings.setZoom(0.7 + (i % 10) * 0.1);
+        }
+        defaults->synchronize();
+    }
+}
+
 void BM_BurstOf100AssignmentsWithTheirWrite(benchmark::State& state) {
     burstOf100Assignments(state, true);
 }
@@ -83,3 +98,4 @@ void BM_BurstOf100AssignmentsAlone(benchmark::State& state) {
 
 BENCHMARK(BM_BurstOf100AssignmentsWithTheirWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstOf100AssignmentsAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BurstOf100AssignmentsUntilOnDisk)->Unit(benchmark::kMillisecond);

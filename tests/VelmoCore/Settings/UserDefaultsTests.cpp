@@ -142,6 +142,18 @@ TEST_F(UserDefaultsTest, FilesThatAreNotAnObjectCountAsUnreadable) {
     }
 }
 
+TEST(UserDefaults, TheConfigHomeFollowsXdgWhenItIsAnAbsolutePath) {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const QString fallback = QDir::homePath() + QStringLiteral("/.config");
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {"/srv/config", QStringLiteral("/srv/config")}, {"relative/config", fallback}, {"", fallback}};
+    for (const auto& [value, home] : cases) {
+        qputenv("XDG_CONFIG_HOME", value);
+        EXPECT_EQ(UserDefaults::defaultConfigHome(), home) << value.toStdString();
+    }
+    qputenv("XDG_CONFIG_HOME", saved);
+}
+
 TEST_F(UserDefaultsTest, AdoptionCopiesMissingKeysOnceAndSkipsTheGivenOnes) {
     writeFile(QStringLiteral("Velmo"), R"({"overlay.opacity": 50, "overlay.zoom": 1.2,
         "permissions.systemAudioVerified": true, "custom.list": [1, "a"], "overlay.theme": "light"})");
