@@ -8,10 +8,10 @@
 #include "Models/Speaker.h"
 #include "Practice/PracticeDifficulty.h"
 #include "Practice/PracticeRound.h"
-#include "support/QStringPrinter.h"
 #include "Settings/EngineChoice.h"
 #include "Settings/OverlayAnchor.h"
 #include "Settings/ThemeChoice.h"
+#include "support/QStringPrinter.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
