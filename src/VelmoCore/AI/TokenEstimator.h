@@ -12,6 +12,10 @@ public:
     TokenEstimator() = delete;
 
     static int estimate(QStringView text);
+    // The size of the text in UTF-8 bytes.
+    static qsizetype utf8Length(QStringView text);
+    // How many UTF-8 bytes a cut to `tokens` keeps.
+    static qsizetype bytesForTokens(int tokens);
     // The text cut to about `tokens` tokens, keeping its beginning and ending in " …".
     static QString truncateHead(const QString& text, int tokens);
     // The text cut to about `tokens` tokens, keeping its end and starting with "… ".
