@@ -49,7 +49,7 @@ void AnswerStreamChannel::setCancelHandler(std::function<void()> stop) {
 }
 
 void AnswerStreamChannel::cancel() {
-    if (cancelled_.exchange(true)) {
+    if (delivered_ || cancelled_.exchange(true)) {
         return;
     }
     handlers_ = {};
@@ -78,8 +78,7 @@ void AnswerStreamChannel::deliverEnd(const AnswerStream::End& end) {
     }
     auto onEnd = std::move(handlers_.onEnd);
     handlers_ = {};
-    // Nothing can follow the end; a later cancel only marks the stream.
-    cancelled_ = true;
+    delivered_ = true;
     if (onEnd) {
         onEnd(end);
     }

@@ -35,6 +35,8 @@ private:
 
     Scheduler& mainThread_;
     AnswerStream::Handlers handlers_;
+    // Main thread only: the end has reached the consumer.
+    bool delivered_ = false;
     std::atomic<bool> cancelled_ = false;
     mutable std::mutex mutex_;
     bool ended_ = false;
