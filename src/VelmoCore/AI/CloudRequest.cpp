@@ -73,6 +73,7 @@ private:
     void finish(CloudRequest::Result result) {
         released_ = true;
         pool_.release();
+        session_.reset();
         auto done = std::move(done_);
         done(std::move(result));
     }

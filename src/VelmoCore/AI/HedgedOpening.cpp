@@ -38,6 +38,7 @@ private:
             attempt.reset();
         }
         timer_.cancel();
+        starting_.reset();
         auto done = std::move(done_);
         done(std::move(winner));
     }
@@ -50,6 +51,7 @@ private:
             start(1, pool_.renewIfCurrent(starting_));
         } else if (running_ == 1) {
             timer_.cancel();
+            starting_.reset();
             auto done = std::move(done_);
             done(Unexpected{error});
         } else {

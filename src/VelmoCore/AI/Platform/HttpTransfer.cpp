@@ -78,7 +78,11 @@ void HttpTransfer::flushPending() {
     }
     if (pendingEnd_ && handlers_->finished) {
         const auto end = *std::exchange(pendingEnd_, std::nullopt);
+        const auto alive = alive_;
         deliverEnd(end);
+        if (*alive) {
+            handlers_ = std::make_shared<Handlers>();
+        }
     }
 }
 
@@ -232,7 +236,12 @@ void HttpTransfer::complete(std::optional<HttpError> error) {
     failTimer_.cancel();
     // Let a drained session go once its last transfer has ended.
     session_.reset();
+    const auto alive = alive_;
     deliverEnd(error);
+    if (*alive && !pendingEnd_) {
+        // What the handlers hold (their owner's state, a session) need not live on with the handle.
+        handlers_ = std::make_shared<Handlers>();
+    }
 }
 
 } // namespace velmo::core
