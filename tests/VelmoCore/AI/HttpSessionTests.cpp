@@ -157,6 +157,19 @@ TEST_F(HttpSessionTest, SilenceLongerThanTheTimeoutIsATimeoutNotACancellation) {
     EXPECT_TRUE(waitUntil([&] { return server.abandonedReplies() == 1; }));
 }
 
+TEST_F(HttpSessionTest, EveryPieceRestartsTheTimeout) {
+    server.enqueue("/stream", ScriptedReply::eventStream({{"a", 0}, {"b", 300}, {"c", 300}}));
+    Delivery delivery;
+    const auto transfer = session->start(request(QStringLiteral("/stream"), 45), delivery.handlers());
+    ASSERT_TRUE(waitUntil([&] { return delivery.body() == "a"; }, 10000, &time));
+    time.advance(40);
+    ASSERT_TRUE(waitUntil([&] { return delivery.body() == "ab"; }, 10000, &time));
+    time.advance(40);
+    ASSERT_TRUE(waitUntil([&] { return delivery.end.has_value(); }, 10000, &time));
+    EXPECT_EQ(*delivery.end, std::nullopt);
+    EXPECT_EQ(delivery.body(), "abc");
+}
+
 TEST_F(HttpSessionTest, CancellingStopsTheExchangeWithoutAnyCallback) {
     server.enqueue("/stream", ScriptedReply::eventStream({{"first", 0}, {"second", 5000}}));
     Delivery delivery;
