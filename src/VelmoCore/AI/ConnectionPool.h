@@ -22,7 +22,8 @@ struct HttpRequest;
 //
 // Threads: the counters and the current session are guarded by a mutex that is held only for
 // bookkeeping, so they may be read from any thread; sessions themselves (and thus acquire, renewals
-// and data) belong to the main thread, where the network replies arrive.
+// and data) belong to the main thread, where the network replies arrive. A pool outlives the
+// requests made through it.
 class ConnectionPool {
 public:
     static constexpr double idleLimit = 25.0;

@@ -1,25 +1,27 @@
 #pragma once
 
+#include "AI/HttpError.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
+#include <optional>
 
 namespace velmo::core {
 
 // Splits an arriving body into lines at LF, CR or CR LF, also when a break is split between two
-// pieces. A line longer than `maxLineBytes` makes the splitter fail: the reply is then treated as a
-// network failure instead of growing without bound.
+// pieces. A line longer than `maxLineBytes` makes the splitter fail with a network error instead of
+// growing without bound. `onLine` must not destroy the splitter.
 class EventStreamLineSplitter {
 public:
     static constexpr qsizetype maxLineBytes = 4LL * 1024 * 1024;
 
-    // Calls `onLine(QByteArrayView)` for each complete line of `piece`, in order. Returns false
-    // (and stays failed) when a line is too long. The view is valid only during the call.
-    template <typename OnLine> bool feed(QByteArrayView piece, OnLine&& onLine);
+    // Calls `onLine(QByteArrayView)` for each complete line of `piece`, in order; the view is valid
+    // only during the call. Once a line is too long, returns that error, now and for every later
+    // piece.
+    template <typename OnLine> std::optional<HttpError> feed(QByteArrayView piece, OnLine&& onLine);
 
     // The body ended: hands over a last line that had no break after it.
     template <typename OnLine> void finish(OnLine&& onLine);
-
-    bool hasFailed() const { return failed_; }
 
 private:
     QByteArray partial_;
@@ -27,9 +29,10 @@ private:
     bool failed_ = false;
 };
 
-template <typename OnLine> bool EventStreamLineSplitter::feed(QByteArrayView piece, OnLine&& onLine) {
+template <typename OnLine>
+std::optional<HttpError> EventStreamLineSplitter::feed(QByteArrayView piece, OnLine&& onLine) {
     if (failed_) {
-        return false;
+        return HttpError::lineTooLong();
     }
     qsizetype position = 0;
     if (afterCarriageReturn_ && !piece.isEmpty()) {
@@ -50,7 +53,7 @@ template <typename OnLine> bool EventStreamLineSplitter::feed(QByteArrayView pie
             if (partial_.size() + part.size() > maxLineBytes) {
                 failed_ = true;
                 partial_.clear();
-                return false;
+                return HttpError::lineTooLong();
             }
             partial_.append(part);
             break;
@@ -58,14 +61,14 @@ template <typename OnLine> bool EventStreamLineSplitter::feed(QByteArrayView pie
         if (partial_.isEmpty()) {
             if (part.size() > maxLineBytes) {
                 failed_ = true;
-                return false;
+                return HttpError::lineTooLong();
             }
             onLine(part);
         } else {
             if (partial_.size() + part.size() > maxLineBytes) {
                 failed_ = true;
                 partial_.clear();
-                return false;
+                return HttpError::lineTooLong();
             }
             partial_.append(part);
             onLine(QByteArrayView(partial_));
@@ -82,7 +85,7 @@ template <typename OnLine> bool EventStreamLineSplitter::feed(QByteArrayView pie
             }
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 template <typename OnLine> void EventStreamLineSplitter::finish(OnLine&& onLine) {

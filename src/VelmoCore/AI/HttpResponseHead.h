@@ -12,7 +12,6 @@ struct HttpResponseHead {
     std::vector<std::pair<QByteArray, QByteArray>> headers;
 
     QByteArray header(const QByteArray& name) const;
-    bool isSuccess() const { return status >= 200 && status <= 299; }
 
     bool operator==(const HttpResponseHead&) const = default;
 };

@@ -18,7 +18,6 @@ public:
     explicit RequestHandle(std::unique_ptr<Operation> operation) : operation_(std::move(operation)) {}
 
     void cancel() { operation_.reset(); }
-    bool isEmpty() const { return !operation_; }
 
 private:
     std::unique_ptr<Operation> operation_;

@@ -10,7 +10,7 @@ std::vector<QByteArray> split(const std::vector<QByteArray>& pieces) {
     std::vector<QByteArray> lines;
     const auto collect = [&](QByteArrayView line) { lines.push_back(line.toByteArray()); };
     for (const auto& piece : pieces) {
-        EXPECT_TRUE(splitter.feed(piece, collect));
+        EXPECT_EQ(splitter.feed(piece, collect), std::nullopt);
     }
     splitter.finish(collect);
     return lines;
@@ -29,24 +29,28 @@ TEST(EventStreamLineSplitter, JoinsLinesAndBreaksSplitAcrossPieces) {
     EXPECT_EQ(split({"a\r", "", "\nb"}), (std::vector<QByteArray>{"a", "b"}));
 }
 
-TEST(EventStreamLineSplitter, FailsOnALineOverTheLimit) {
+TEST(EventStreamLineSplitter, ALineOverTheLimitIsANetworkError) {
     const QByteArray limit(EventStreamLineSplitter::maxLineBytes, 'x');
+    const auto ignore = [](QByteArrayView) {};
+    const auto unexpected = [](QByteArrayView) { ADD_FAILURE(); };
     {
         EventStreamLineSplitter splitter;
         int lines = 0;
-        EXPECT_TRUE(splitter.feed(limit + "\n", [&](QByteArrayView) { ++lines; }));
+        EXPECT_EQ(splitter.feed(limit + "\n", [&](QByteArrayView) { ++lines; }), std::nullopt);
         EXPECT_EQ(lines, 1);
     }
     {
+        // Grown over several pieces, and failed for good.
         EventStreamLineSplitter splitter;
-        EXPECT_TRUE(splitter.feed(limit, [](QByteArrayView) {}));
-        EXPECT_FALSE(splitter.feed("y", [](QByteArrayView) {}));
-        EXPECT_TRUE(splitter.hasFailed());
-        EXPECT_FALSE(splitter.feed("\nshort\n", [](QByteArrayView) { ADD_FAILURE(); }));
+        EXPECT_EQ(splitter.feed(limit.left(10), ignore), std::nullopt);
+        EXPECT_EQ(splitter.feed(limit.mid(10), ignore), std::nullopt);
+        EXPECT_EQ(splitter.feed("y", ignore), HttpError::lineTooLong());
+        EXPECT_EQ(splitter.feed("\nshort\n", unexpected), HttpError::lineTooLong());
+        EXPECT_FALSE(HttpError::lineTooLong().isStall());
     }
     {
         EventStreamLineSplitter splitter;
-        EXPECT_FALSE(splitter.feed(limit + "y\n", [](QByteArrayView) { ADD_FAILURE(); }));
+        EXPECT_EQ(splitter.feed(limit + "y\n", unexpected), HttpError::lineTooLong());
     }
 }
 
