@@ -24,7 +24,8 @@ struct ScriptedReply {
     int delayBeforeHeadMs = 0;
     // Holds the head back until the server's releaseStalled(), or until the client gives up.
     bool stallBeforeHead = false;
-    // Announces the whole body, sends only this many bytes of it, then closes the connection.
+    // Announces the whole body, sends only this many bytes of it, then (150 ms later) closes the
+    // connection.
     std::optional<qsizetype> closeAfterBodyBytes;
     // Closes the connection after the reply instead of keeping it for the next request.
     bool closeConnection = false;

@@ -169,10 +169,25 @@ void TestHttpServer::serve(int socket, int connection) {
             break;
         }
     }
+    closeGracefully(socket);
     std::lock_guard lock(mutex_);
     ++closed_;
     std::erase(openSockets_, socket);
     ::close(socket);
+}
+
+// Half-closes and waits for the client to hang up, so that what was sent is read before the end
+// is seen: closing at once could reset the connection and drop bytes still in flight.
+void TestHttpServer::closeGracefully(int socket) {
+    ::shutdown(socket, SHUT_WR);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    char bytes[4096];
+    while (!stopping_ && std::chrono::steady_clock::now() < deadline) {
+        pollfd entry{socket, POLLIN, 0};
+        if (::poll(&entry, 1, pollStepMs) > 0 && ::recv(socket, bytes, sizeof bytes, 0) <= 0) {
+            return;
+        }
+    }
 }
 
 bool TestHttpServer::readRequest(int socket, QByteArray& buffer, RecordedRequest& request) {
@@ -270,7 +285,11 @@ bool TestHttpServer::sendReply(int socket, const ScriptedReply& reply) {
     head += "\r\n";
     if (!chunked) {
         if (reply.closeAfterBodyBytes) {
-            sendAll(socket, head + reply.body.left(*reply.closeAfterBodyBytes));
+            // A moment between the bytes and the end, as when a streaming peer dies: the client
+            // has the head before it sees the connection go.
+            if (sendAll(socket, head + reply.body.left(*reply.closeAfterBodyBytes))) {
+                pause(socket, 150);
+            }
             return false;
         }
         return sendAll(socket, head + reply.body);

@@ -58,6 +58,7 @@ private:
     bool pause(int socket, int milliseconds);
     bool waitForRelease(int socket);
     bool clientIsGone(int socket);
+    void closeGracefully(int socket);
 
     int listener_ = -1;
     quint16 port_ = 0;

@@ -50,6 +50,11 @@ bool isHttpReply(const QNetworkReply& reply) {
            (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError);
 }
 
+HttpError connectionLostMidReply() {
+    return {HttpErrorKind::connectionLost,
+            QStringLiteral("The connection was lost before the whole reply arrived.")};
+}
+
 } // namespace
 
 HttpTransfer::HttpTransfer(std::shared_ptr<HttpSession> session, Handlers handlers)
@@ -108,12 +113,19 @@ void HttpTransfer::deliverEnd(const std::optional<HttpError>& error) {
 void HttpTransfer::begin(QNetworkReply* reply, const HttpRequest& request, bool followsRedirects) {
     reply_ = reply;
     followsRedirects_ = followsRedirects;
+    expectsBody_ = request.method.compare("HEAD", Qt::CaseInsensitive) != 0;
     timeout_ = request.timeout;
     noteProgress();
     context_ = std::make_unique<QObject>();
     QObject* context = context_.get();
     QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [this] {
         noteProgress();
+        if (head_) {
+            // The network layer quietly sends a GET again when its connection drops in the middle
+            // of the body; what came before would be spliced with the new reply.
+            abortWith(connectionLostMidReply());
+            return;
+        }
         deliverHead();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, context, [this] {
@@ -208,8 +220,26 @@ void HttpTransfer::onFinished() {
     if (!deliverHead() || !deliverAvailable()) {
         return;
     }
+    const bool truncated = isTruncated();
     detachReply();
-    complete(std::nullopt);
+    if (truncated) {
+        complete(connectionLostMidReply());
+    } else {
+        complete(std::nullopt);
+    }
+}
+
+// The network layer sometimes takes a connection closed in the middle of a body for its end; a
+// body shorter than its announced length is a lost connection, not a reply. (A compressed body
+// arrives decoded, so its announced length says nothing about what is delivered.)
+bool HttpTransfer::isTruncated() const {
+    if (!head_ || !expectsBody_ || head_->status == 204 || head_->status == 304 ||
+        !head_->header("Content-Encoding").isEmpty()) {
+        return false;
+    }
+    bool known = false;
+    const qint64 announced = head_->header("Content-Length").trimmed().toLongLong(&known);
+    return known && received_ < announced;
 }
 
 void HttpTransfer::abortWith(HttpError error) {

@@ -66,6 +66,7 @@ private:
     bool deliverHead();
     bool deliverAvailable();
     void onFinished();
+    bool isTruncated() const;
     void abortWith(HttpError error);
     void detachReply();
     void complete(std::optional<HttpError> error);
@@ -89,6 +90,7 @@ private:
     double lastProgress_ = 0;
     qint64 received_ = 0;
     bool followsRedirects_ = false;
+    bool expectsBody_ = true;
     bool finished_ = false;
 };
 
