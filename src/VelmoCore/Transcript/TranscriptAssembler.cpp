@@ -108,16 +108,19 @@ TranscriptAssembler::Outcome TranscriptAssembler::apply(const SpeechUpdate& upda
         return Outcome::ignored();
     }
 
-    TextFacts facts = factsOf(text);
-    if (speaker == Speaker::me && options_.suppressEcho && isEcho(facts.words, end)) {
-        dropVolatile();
-        return hadVolatile || update.isFinal ? Outcome::droppedAsEcho() : Outcome::ignored();
+    std::optional<TextFacts> facts;
+    if (speaker == Speaker::me && options_.suppressEcho) {
+        facts = factsOf(text);
+        if (isEcho(facts->words, end)) {
+            dropVolatile();
+            return hadVolatile || update.isFinal ? Outcome::droppedAsEcho() : Outcome::ignored();
+        }
     }
 
     if (update.isFinal) {
         dropVolatile();
         TranscriptSegment segment = newSegment(text, speaker, start, end);
-        insert(segment, std::move(facts));
+        insert(segment, facts ? std::move(*facts) : factsOf(text));
         return Outcome::committed(std::move(segment));
     }
 
