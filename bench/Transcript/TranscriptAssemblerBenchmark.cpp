@@ -41,12 +41,13 @@ TranscriptAssembler twoHourTranscript() {
 
 constexpr double transcriptEnd = 3000 * 2.4;
 
-// A volatile line that changes on every update, then the turns the live session publishes (and
-// holds on to until the next update).
+// A volatile line that changes on every update (for `me` after the echo test), then the turns the live
+// session publishes (and holds on to until the next update).
 void volatileUpdate(benchmark::State& state, Speaker speaker) {
     auto assembler = twoHourTranscript();
-    QRandomGenerator random(7);
-    const QString lines[] = {sentence(random, 12), sentence(random, 13)};
+    // Words the transcript does not hold, so that the line is kept rather than dropped as echo.
+    const QString lines[] = {u"I would probably start with a bounded queue per worker thread"_s,
+                             u"I would probably start with a bounded queue per worker thread and"_s};
     int i = 0;
     QList<TranscriptTurn> published;
     for (auto _ : state) {
