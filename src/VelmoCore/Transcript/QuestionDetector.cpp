@@ -392,11 +392,14 @@ bool QuestionDetector::looksLikeQuestion(QStringView text) {
     if (remark.contains(u'?')) {
         return true;
     }
-    if (containsCueWord(text::nfc(text::lowercased(remark)))) {
+    const QString folded = text::nfc(text::lowercased(remark));
+    if (containsCueWord(folded)) {
         return true;
     }
-    for (const auto& sentence : sentences(remark)) {
-        const QString form = questionForm(sentence);
+    // Lower-casing and composing leave the terminators and what surrounds them as they are, so
+    // the sentences of the folded remark are the folded sentences: the remark is folded once.
+    for (const auto& sentence : sentences(folded)) {
+        const QString form = stripLeadIn(text::trimmedOf(sentence, u".!;"));
         if (form.startsWith(u"what a "_s)) {
             continue;
         }
