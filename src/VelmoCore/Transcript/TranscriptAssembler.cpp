@@ -77,6 +77,16 @@ TranscriptAssembler::TranscriptAssembler(QString sessionID, Options options,
     for (const auto& segment : segments_) {
         facts_.append(factsOf(segment.text));
     }
+    rebuildTurnsFrom(0);
+}
+
+void TranscriptAssembler::setOptions(const Options& options) {
+    const bool turnsChange =
+        options.mergeGap != options_.mergeGap || options.maxTurnCharacters != options_.maxTurnCharacters;
+    options_ = options;
+    if (turnsChange) {
+        rebuildTurnsFrom(0);
+    }
 }
 
 TranscriptAssembler::Outcome TranscriptAssembler::apply(const SpeechUpdate& update, Speaker speaker,
@@ -98,16 +108,19 @@ TranscriptAssembler::Outcome TranscriptAssembler::apply(const SpeechUpdate& upda
         return Outcome::ignored();
     }
 
-    TextFacts facts = factsOf(text);
-    if (speaker == Speaker::me && options_.suppressEcho && isEcho(facts.words, end)) {
-        dropVolatile();
-        return hadVolatile || update.isFinal ? Outcome::droppedAsEcho() : Outcome::ignored();
+    std::optional<TextFacts> facts;
+    if (speaker == Speaker::me && options_.suppressEcho) {
+        facts = factsOf(text);
+        if (isEcho(facts->words, end)) {
+            dropVolatile();
+            return hadVolatile || update.isFinal ? Outcome::droppedAsEcho() : Outcome::ignored();
+        }
     }
 
     if (update.isFinal) {
         dropVolatile();
         TranscriptSegment segment = newSegment(text, speaker, start, end);
-        insert(segment, std::move(facts));
+        insert(segment, facts ? std::move(*facts) : factsOf(text));
         return Outcome::committed(std::move(segment));
     }
 
@@ -121,27 +134,7 @@ TranscriptAssembler::Outcome TranscriptAssembler::apply(const SpeechUpdate& upda
 }
 
 QList<TranscriptTurn> TranscriptAssembler::turns(bool includeVolatile) const {
-    QList<TranscriptTurn> result;
-    result.reserve(segments_.size() + 2);
-    qsizetype lastLength = 0;
-    for (qsizetype i = 0; i < segments_.size(); ++i) {
-        const auto& segment = segments_[i];
-        const qsizetype length = facts_[i].length;
-        if (!result.isEmpty()) {
-            auto& last = result.back();
-            if (last.speaker == segment.speaker && segment.startedAt - last.endedAt <= options_.mergeGap &&
-                lastLength + length + 1 <= options_.maxTurnCharacters) {
-                last.text += u' ';
-                last.text += segment.text;
-                last.endedAt = std::max(last.endedAt, segment.endedAt);
-                lastLength += length + 1;
-                continue;
-            }
-        }
-        result.append({segment.id, segment.speaker, segment.text, segment.startedAt, segment.endedAt, false});
-        lastLength = length;
-    }
-
+    QList<TranscriptTurn> result = committedTurns_;
     if (includeVolatile) {
         QList<TranscriptTurn> lines;
         for (const auto& [speaker, text] : volatileText_) {
@@ -189,6 +182,7 @@ std::optional<TranscriptSegment> TranscriptAssembler::revise(const QString& segm
     }
     segment.text = cleaned;
     facts_[index] = std::move(facts);
+    rebuildTurnsFrom(index);
     return segment;
 }
 
@@ -209,12 +203,15 @@ std::optional<TranscriptSegment> TranscriptAssembler::setEnd(const QString& segm
     }
     auto& segment = segments_[index];
     segment.endedAt = std::max(segment.startedAt, to);
+    rebuildTurnsFrom(index);
     return segment;
 }
 
 void TranscriptAssembler::clear() {
     segments_.clear();
     facts_.clear();
+    committedTurns_.clear();
+    turnSpans_.clear();
     volatileText_.clear();
     volatileStart_.clear();
 }
@@ -356,6 +353,37 @@ void TranscriptAssembler::insert(TranscriptSegment segment, TextFacts facts) {
     }
     segments_.insert(position, std::move(segment));
     facts_.insert(position, std::move(facts));
+    rebuildTurnsFrom(position);
+}
+
+void TranscriptAssembler::rebuildTurnsFrom(qsizetype segmentIndex) {
+    const auto holder =
+        std::upper_bound(turnSpans_.begin(), turnSpans_.end(), segmentIndex,
+                         [](qsizetype index, const TurnSpan& span) { return index < span.firstSegment; });
+    const qsizetype keep = holder == turnSpans_.begin() ? 0 : qsizetype(holder - turnSpans_.begin()) - 1;
+    const qsizetype start = turnSpans_.isEmpty() ? 0 : turnSpans_[keep].firstSegment;
+    committedTurns_.resize(keep);
+    turnSpans_.resize(keep);
+
+    for (qsizetype i = start; i < segments_.size(); ++i) {
+        const auto& segment = segments_[i];
+        const qsizetype length = facts_[i].length;
+        if (!committedTurns_.isEmpty()) {
+            auto& last = committedTurns_.back();
+            auto& span = turnSpans_.back();
+            if (last.speaker == segment.speaker && segment.startedAt - last.endedAt <= options_.mergeGap &&
+                span.length + length + 1 <= options_.maxTurnCharacters) {
+                last.text += u' ';
+                last.text += segment.text;
+                last.endedAt = std::max(last.endedAt, segment.endedAt);
+                span.length += length + 1;
+                continue;
+            }
+        }
+        committedTurns_.append(
+            {segment.id, segment.speaker, segment.text, segment.startedAt, segment.endedAt, false});
+        turnSpans_.append({i, length});
+    }
 }
 
 TranscriptSegment TranscriptAssembler::newSegment(const QString& text, Speaker speaker, double start,
