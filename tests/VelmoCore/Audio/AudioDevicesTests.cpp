@@ -1,0 +1,205 @@
+#include "Audio/AudioDevices.h"
+#include "support/EventLoopWait.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <memory>
+#include <pulse/stream.h>
+
+using namespace velmo::core;
+using velmo::test::waitUntil;
+
+namespace {
+
+bool contains(const std::vector<AudioInputProcess>& processes, const AudioInputProcess& process) {
+    return std::find(processes.begin(), processes.end(), process) != processes.end();
+}
+
+bool anyWithPid(const std::vector<AudioInputProcess>& processes, qint64 pid) {
+    return std::any_of(processes.begin(), processes.end(), [&](const auto& p) { return p.pid == pid; });
+}
+
+// A recorder that poses as another application through the properties it gives its stream.
+class Recorder {
+public:
+    Recorder(const QString& source, const QStringList& properties) {
+        QStringList arguments{QStringLiteral("-d"), source, QStringLiteral("--latency-msec=20")};
+        for (const QString& property : properties) {
+            arguments << QStringLiteral("--property=") + property;
+        }
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.start(QStringLiteral("parec"), arguments);
+        process_.waitForStarted(5000);
+    }
+    ~Recorder() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    qint64 pid() const { return process_.processId(); }
+
+private:
+    QProcess process_;
+};
+
+// A record stream of this process, with the properties given.
+class OwnStream {
+public:
+    OwnStream(PulseContext& context, const std::vector<std::pair<const char*, const char*>>& properties,
+              bool corked)
+        : context_(context) {
+        context_.withLock([&](pa_context* c) {
+            if (c == nullptr) {
+                return;
+            }
+            pa_proplist* list = pa_proplist_new();
+            for (const auto& [key, value] : properties) {
+                pa_proplist_sets(list, key, value);
+            }
+            const pa_sample_spec spec{PA_SAMPLE_S16LE, 16000, 1};
+            stream_ = pa_stream_new_with_proplist(c, "test recorder", &spec, nullptr, list);
+            pa_proplist_free(list);
+            const auto flags = corked ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS;
+            if (stream_ != nullptr) {
+                pa_stream_connect_record(stream_, "mic", nullptr, flags);
+            }
+        });
+    }
+    ~OwnStream() {
+        context_.withLock([&](pa_context*) {
+            if (stream_ != nullptr) {
+                pa_stream_disconnect(stream_);
+                pa_stream_unref(stream_);
+            }
+        });
+    }
+    bool isRecording() {
+        bool ready = false;
+        context_.withLock([&](pa_context*) {
+            ready = stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY;
+        });
+        return ready;
+    }
+    void uncork() {
+        context_.withLock([&](pa_context*) {
+            if (pa_operation* operation = pa_stream_cork(stream_, 0, nullptr, nullptr)) {
+                pa_operation_unref(operation);
+            }
+        });
+    }
+
+private:
+    PulseContext& context_;
+    pa_stream* stream_ = nullptr;
+};
+
+class AudioDevicesTest : public testing::Test {
+protected:
+    PulseContext context;
+    AudioDevices devices{context};
+};
+
+TEST_F(AudioDevicesTest, InputDevicesAreTheSourcesThatAreNotMonitors) {
+    const auto inputs = devices.inputDevices();
+    EXPECT_NE(std::find(inputs.begin(), inputs.end(),
+                        AudioInputDevice{QStringLiteral("mic"), QStringLiteral("VirtualMic"), true}),
+              inputs.end());
+    for (const auto& device : inputs) {
+        EXPECT_FALSE(device.uid.endsWith(QStringLiteral(".monitor"))) << device.uid.toStdString();
+        EXPECT_EQ(device.id(), device.uid);
+    }
+    EXPECT_EQ(std::count_if(inputs.begin(), inputs.end(), [](const auto& d) { return d.isDefault; }), 1);
+}
+
+TEST_F(AudioDevicesTest, DeviceIdsByUid) {
+    const auto mic = devices.deviceID(QStringLiteral("mic"));
+    ASSERT_TRUE(mic);
+    EXPECT_EQ(devices.defaultInputDeviceID(), mic);
+    const auto monitor = devices.deviceID(QStringLiteral("spk.monitor"));
+    ASSERT_TRUE(monitor);
+    EXPECT_NE(*monitor, *mic);
+    for (const QString& unknown :
+         {QString(), QStringLiteral("MIC"), QStringLiteral("mic "), QStringLiteral("spk")}) {
+        EXPECT_FALSE(devices.deviceID(unknown)) << unknown.toStdString();
+    }
+}
+
+TEST_F(AudioDevicesTest, ListsOtherApplicationsRecordingFromAnInput) {
+    Recorder zoom(QStringLiteral("mic"), {QStringLiteral("application.process.binary=zoom")});
+    Recorder meet(QStringLiteral("mic"), {QStringLiteral("application.id=org.example.Meet"),
+                                          QStringLiteral("application.process.binary=chrome")});
+    Recorder flatpak(QStringLiteral("mic"), {QStringLiteral("pipewire.access.portal.app_id=us.zoom.Zoom"),
+                                             QStringLiteral("application.id=zoom"),
+                                             QStringLiteral("application.process.binary=zoom")});
+    Recorder anonymous(QStringLiteral("mic"),
+                       {QStringLiteral("application.process.binary="), QStringLiteral("application.id=")});
+    const std::vector<AudioInputProcess> expected{
+        {static_cast<qint32>(zoom.pid()), QStringLiteral("zoom")},
+        {static_cast<qint32>(meet.pid()), QStringLiteral("org.example.Meet")},
+        {static_cast<qint32>(flatpak.pid()), QStringLiteral("us.zoom.Zoom")},
+        {static_cast<qint32>(anonymous.pid()), QStringLiteral("pid:") + QString::number(anonymous.pid())},
+    };
+    std::vector<AudioInputProcess> listed;
+    const bool allListed = waitUntil(
+        [&] {
+            listed = devices.processesUsingInput();
+            return std::all_of(expected.begin(), expected.end(),
+                               [&](const auto& p) { return contains(listed, p); });
+        },
+        10000);
+    EXPECT_TRUE(allListed);
+}
+
+TEST_F(AudioDevicesTest, MonitorCorkedAndOwnStreamsAreNotListed) {
+    Recorder systemAudio(QStringLiteral("spk.monitor"),
+                         {QStringLiteral("application.process.binary=monitorapp")});
+    // The queries wait for the connection; streams need it made first.
+    ASSERT_TRUE(devices.deviceID(QStringLiteral("mic")));
+    OwnStream own(context, {}, false);
+    OwnStream corked(context,
+                     {{"application.process.id", "4242"}, {"application.process.binary", "corkedapp"}}, true);
+    Recorder zoom(QStringLiteral("mic"), {QStringLiteral("application.process.binary=zoom")});
+    ASSERT_TRUE(waitUntil([&] { return own.isRecording() && corked.isRecording(); }, 10000));
+
+    // Once the recorder started last is listed, the others are connected too.
+    std::vector<AudioInputProcess> listed;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            listed = devices.processesUsingInput();
+            return anyWithPid(listed, zoom.pid());
+        },
+        10000));
+    EXPECT_FALSE(anyWithPid(listed, systemAudio.pid()));
+    EXPECT_FALSE(anyWithPid(listed, getpid()));
+    EXPECT_FALSE(anyWithPid(listed, 4242));
+
+    // The same stream is listed once it runs.
+    corked.uncork();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return contains(devices.processesUsingInput(), {4242, QStringLiteral("corkedapp")});
+        },
+        10000));
+}
+
+TEST(AudioDevices, AbsentServerGivesEmptyAnswersQuickly) {
+    QTemporaryDir dir;
+    const QByteArray previous = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", QByteArray("unix:") + dir.path().toUtf8() + "/dead");
+    {
+        PulseContext context;
+        AudioDevices devices(context);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(devices.inputDevices().empty());
+        EXPECT_TRUE(devices.processesUsingInput().empty());
+        EXPECT_FALSE(devices.defaultInputDeviceID());
+        EXPECT_FALSE(devices.deviceID(QStringLiteral("mic")));
+        EXPECT_LT(timer.elapsed(), 1000);
+    }
+    qputenv("PULSE_SERVER", previous);
+}
+
+} // namespace
