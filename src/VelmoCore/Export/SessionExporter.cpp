@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -97,13 +98,21 @@ QString collapsedWhitespace(const QString& text) {
 }
 
 // ISO-8601 in UTC with whole seconds. A date with no such form becomes NaN, which the writer
-// reports instead of writing something that is not a date.
+// reports instead of writing something that is not a date. Formatted by hand: thousands of dates
+// go through here in one export.
 nlohmann::json isoDate(double seconds) {
-    const auto date = dateTime(seconds, QTimeZone::utc());
-    if (!date) {
+    if (!std::isfinite(seconds) || std::fabs(seconds) > latestRepresentableSeconds) {
         return std::numeric_limits<double>::quiet_NaN();
     }
-    return date->toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'"_s).toStdString();
+    const auto whole = static_cast<qint64>(std::floor(seconds));
+    const qint64 days = whole >= 0 ? whole / 86400 : (whole - 86399) / 86400;
+    const qint64 secondOfDay = whole - days * 86400;
+    const QDate date = QDate(1970, 1, 1).addDays(days);
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", date.year(), date.month(),
+                                     date.day(), int(secondOfDay / 3600), int(secondOfDay % 3600 / 60),
+                                     int(secondOfDay % 60));
+    return std::string(text, static_cast<std::size_t>(length));
 }
 
 nlohmann::json withIsoDates(nlohmann::json object, std::initializer_list<const char*> dateKeys) {

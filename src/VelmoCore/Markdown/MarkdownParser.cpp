@@ -56,19 +56,25 @@ std::optional<HeadingLine> heading(QStringView trimmed) {
 }
 
 bool isRule(QStringView trimmed) {
-    QString compact = trimmed.toString();
-    compact.remove(u' ');
-    if (compact.size() < 3) {
-        return false;
-    }
-    const QChar first = compact.front();
+    const QChar first = trimmed.isEmpty() ? QChar() : trimmed.front();
     if (first != u'-' && first != u'*' && first != u'_') {
         return false;
     }
-    return std::all_of(compact.cbegin(), compact.cend(), [first](QChar c) { return c == first; });
+    qsizetype count = 0;
+    for (const QChar c : trimmed) {
+        if (c == u' ') {
+            continue;
+        }
+        if (c != first) {
+            return false;
+        }
+        ++count;
+    }
+    return count >= 3;
 }
 
-std::optional<ListLine> listItem(QStringView raw) {
+// `line` is `raw` trimmed of horizontal white space.
+std::optional<ListLine> listItem(QStringView raw, QStringView line) {
     int indentation = 0;
     for (const QChar c : raw) {
         if (c == u' ') {
@@ -80,11 +86,10 @@ std::optional<ListLine> listItem(QStringView raw) {
         }
     }
     const int level = std::min(indentation / 2, 4);
-    const QString line = text::trimmedHorizontal(raw);
 
     for (const QStringView marker : {u"- ", u"* ", u"+ ", u"\u2022 "}) {
         if (line.startsWith(marker)) {
-            QString text = text::trimmedHorizontal(QStringView(line).sliced(marker.size()));
+            QString text = text::trimmedHorizontal(line.sliced(marker.size()));
             if (text.isEmpty()) {
                 return std::nullopt;
             }
@@ -109,12 +114,12 @@ std::optional<ListLine> listItem(QStringView raw) {
     if ((delimiter != u'.' && delimiter != u')') || line[position + 1] != u' ') {
         return std::nullopt;
     }
-    QString text = text::trimmedHorizontal(QStringView(line).sliced(position + 2));
+    QString text = text::trimmedHorizontal(line.sliced(position + 2));
     if (text.isEmpty()) {
         return std::nullopt;
     }
     // Only plain decimal digits make a number; other numerals keep the item but not its number.
-    const QStringView numeral = QStringView(line).first(position);
+    const QStringView numeral = line.first(position);
     std::optional<int> number;
     if (std::all_of(numeral.begin(), numeral.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
         number = numeral.toInt();
@@ -244,7 +249,7 @@ std::vector<MarkdownBlock> MarkdownParser::parse(QStringView markdown) {
             run.addQuoteLine(text::trimmedHorizontal(QStringView(line).sliced(1)));
             continue;
         }
-        if (auto found = listItem(raw)) {
+        if (auto found = listItem(raw, line)) {
             if (run.kind() == OpenRun::Kind::list && run.listOrdered() != found->ordered &&
                 found->item.level == 0) {
                 run.close();
