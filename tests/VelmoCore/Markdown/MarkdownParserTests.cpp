@@ -52,6 +52,17 @@ void PrintTo(const MarkdownBlock& block, std::ostream* out) {
 
 namespace {
 
+// Built field by field: copying a disengaged optional text in a large initializer trips a false
+// "maybe uninitialized" warning of optimised builds.
+MarkdownBlock codeBlock(const char16_t* language, const QString& text) {
+    MarkdownBlock::Code code;
+    if (language) {
+        code.language = QString::fromUtf16(language);
+    }
+    code.text = text;
+    return MarkdownBlock{code};
+}
+
 TEST(MarkdownParser, ParsesEachKindOfBlock) {
     const ParseCase cases[] = {
         {"empty", QString(), {}},
@@ -89,15 +100,15 @@ TEST(MarkdownParser, ParsesEachKindOfBlock) {
           MarkdownBlock::paragraph(QStringLiteral("after"))}},
         {"fence with an information string",
          QStringLiteral("```swift title\n  let x = 1\n\n}\n```\nafter"),
-         {MarkdownBlock::code(QStringLiteral("swift"), QStringLiteral("  let x = 1\n\n}")),
+         {codeBlock(u"swift", QStringLiteral("  let x = 1\n\n}")),
           MarkdownBlock::paragraph(QStringLiteral("after"))}},
         {"bare tilde fence; a backtick fence does not close it",
          QStringLiteral("~~~\na\n```\n ~~~ trailing"),
-         {MarkdownBlock::code(std::nullopt, QStringLiteral("a\n```"))}},
+         {codeBlock(nullptr, QStringLiteral("a\n```"))}},
         {"unclosed fence takes every remaining line",
          QStringLiteral("para\n```\ncode\n\n# not a heading\n"),
          {MarkdownBlock::paragraph(QStringLiteral("para")),
-          MarkdownBlock::code(std::nullopt, QStringLiteral("code\n\n# not a heading\n"))}},
+          codeBlock(nullptr, QStringLiteral("code\n\n# not a heading\n"))}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MarkdownParser::parse(c.markdown), c.blocks) << c.name;
