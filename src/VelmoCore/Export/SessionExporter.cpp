@@ -109,9 +109,9 @@ nlohmann::json isoDate(double seconds) {
     const qint64 secondOfDay = whole - days * 86400;
     const QDate date = QDate(1970, 1, 1).addDays(days);
     char text[64];
-    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", date.year(), date.month(),
-                                     date.day(), int(secondOfDay / 3600), int(secondOfDay % 3600 / 60),
-                                     int(secondOfDay % 60));
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", date.year(),
+                                     date.month(), date.day(), int(secondOfDay / 3600),
+                                     int(secondOfDay % 3600 / 60), int(secondOfDay % 60));
     return std::string(text, static_cast<std::size_t>(length));
 }
 

@@ -205,12 +205,12 @@ QString replacedByFirstGroup(const text::RegularExpression& expression, const QS
 std::vector<MarkdownBlock> MarkdownParser::parse(QStringView markdown) {
     QString normalized = markdown.toString();
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QStringList lines = normalized.split(u'\n');
+    const QList<QStringView> lines = QStringView(normalized).split(u'\n');
 
     std::vector<MarkdownBlock> blocks;
     OpenRun run(blocks);
     for (qsizetype index = 0; index < lines.size(); ++index) {
-        const QString& raw = lines[index];
+        const QStringView raw = lines[index];
         const QString line = text::trimmedHorizontal(raw);
 
         if (line.startsWith(u"```") || line.startsWith(u"~~~")) {
@@ -222,7 +222,7 @@ std::vector<MarkdownBlock> MarkdownParser::parse(QStringView markdown) {
                 if (text::trimmedHorizontal(lines[index]).startsWith(fence)) {
                     break;
                 }
-                body.append(lines[index]);
+                body.append(lines[index].toString());
             }
             std::optional<QString> language;
             if (!info.isEmpty()) {
