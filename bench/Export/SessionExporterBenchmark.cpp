@@ -7,11 +7,11 @@ using namespace velmo::core;
 
 namespace {
 
-// A two-hour session: 3,000 segments of alternating speakers, 50 answers in Markdown.
+// A two-hour session: 3,000 segments of alternating speakers, 50 answers in Markdown. The text
+// forms include merging the segments into turns.
 struct LongSession {
     Session session;
     QList<TranscriptSegment> segments;
-    QList<TranscriptTurn> turns;
     QList<AIMessage> messages;
 };
 
@@ -32,7 +32,6 @@ const LongSession& longSession() {
                 QStringLiteral("Sentence number %1 of the meeting, with a few more words in it.").arg(index);
             const double at = start + index * 2.4;
             result.segments.append(TranscriptSegment{id, result.session.id, speaker, text, at, at + 2});
-            result.turns.append(TranscriptTurn{id, speaker, text, at, at + 2, false});
         }
         for (int index = 0; index < 50; ++index) {
             result.messages.append(AIMessage{
@@ -51,8 +50,8 @@ const LongSession& longSession() {
 void exportMarkdown(benchmark::State& state) {
     const auto& fixture = longSession();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(SessionExporter::markdown(fixture.session, fixture.turns, fixture.messages,
-                                                           QTimeZone::systemTimeZone(),
+        benchmark::DoNotOptimize(SessionExporter::markdown(fixture.session, fixture.segments,
+                                                           fixture.messages, QTimeZone::systemTimeZone(),
                                                            SystemClock::shared()));
     }
 }
@@ -60,8 +59,8 @@ void exportMarkdown(benchmark::State& state) {
 void exportPlainText(benchmark::State& state) {
     const auto& fixture = longSession();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(SessionExporter::plainText(fixture.session, fixture.turns, fixture.messages,
-                                                            QTimeZone::systemTimeZone(),
+        benchmark::DoNotOptimize(SessionExporter::plainText(fixture.session, fixture.segments,
+                                                            fixture.messages, QTimeZone::systemTimeZone(),
                                                             SystemClock::shared()));
     }
 }

@@ -4,6 +4,7 @@
 #include "Markdown/MarkdownParser.h"
 #include "Text/RegularExpression.h"
 #include "Text/TextRules.h"
+#include "Transcript/TranscriptAssembler.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -124,11 +125,32 @@ nlohmann::json withIsoDates(nlohmann::json object, std::initializer_list<const c
     return object;
 }
 
+// Consecutive speech of one speaker, merged as the transcript shows it.
+QList<TranscriptTurn> turnsOf(const Session& session, const QList<TranscriptSegment>& segments) {
+    return TranscriptAssembler(session.id, TranscriptAssembler::Options{}, segments).turns(false);
+}
+
 } // namespace
 
-QString SessionExporter::markdown(const Session& session, const QList<TranscriptTurn>& turns,
+Expected<QString, JsonWriteError>
+SessionExporter::exportDocument(const Session& session, const QList<TranscriptSegment>& segments,
+                                const QList<AIMessage>& messages, ExportFormat format,
+                                const QTimeZone& timeZone, const Clock& clock) {
+    switch (format) {
+    case ExportFormat::markdown:
+        return markdown(session, segments, messages, timeZone, clock);
+    case ExportFormat::plainText:
+        return plainText(session, segments, messages, timeZone, clock);
+    case ExportFormat::json:
+        return json(session, segments, messages);
+    }
+    Q_UNREACHABLE();
+}
+
+QString SessionExporter::markdown(const Session& session, const QList<TranscriptSegment>& segments,
                                   const QList<AIMessage>& messages, const QTimeZone& timeZone,
                                   const Clock& clock) {
+    const QList<TranscriptTurn> turns = turnsOf(session, segments);
     QStringList lines{u"# "_s + session.displayTitle(), QString()};
     for (const auto& [label, value] : metadataLines(session, timeZone, clock)) {
         lines.append(u"- **"_s + label + u":** "_s + value);
@@ -155,9 +177,10 @@ QString SessionExporter::markdown(const Session& session, const QList<Transcript
     return text::trimmed(lines.join(u'\n')) + u'\n';
 }
 
-QString SessionExporter::plainText(const Session& session, const QList<TranscriptTurn>& turns,
+QString SessionExporter::plainText(const Session& session, const QList<TranscriptSegment>& segments,
                                    const QList<AIMessage>& messages, const QTimeZone& timeZone,
                                    const Clock& clock) {
+    const QList<TranscriptTurn> turns = turnsOf(session, segments);
     const QString displayTitle = session.displayTitle();
     QStringList lines{displayTitle,
                       QString(std::min<qsizetype>(text::graphemeCount(displayTitle), 60), u'=')};

@@ -7,7 +7,6 @@
 #include "Models/TranscriptSegment.h"
 #include "Runtime/Clock.h"
 #include "Runtime/Expected.h"
-#include "Transcript/TranscriptTurn.h"
 
 #include <QList>
 #include <QString>
@@ -26,9 +25,16 @@ class SessionExporter {
 public:
     SessionExporter() = delete;
 
-    static QString markdown(const Session& session, const QList<TranscriptTurn>& turns,
+    // The document in `format`; only the JSON form can fail. The JSON form ignores the time zone.
+    static Expected<QString, JsonWriteError> exportDocument(const Session& session,
+                                                            const QList<TranscriptSegment>& segments,
+                                                            const QList<AIMessage>& messages,
+                                                            ExportFormat format, const QTimeZone& timeZone,
+                                                            const Clock& clock);
+
+    static QString markdown(const Session& session, const QList<TranscriptSegment>& segments,
                             const QList<AIMessage>& messages, const QTimeZone& timeZone, const Clock& clock);
-    static QString plainText(const Session& session, const QList<TranscriptTurn>& turns,
+    static QString plainText(const Session& session, const QList<TranscriptSegment>& segments,
                              const QList<AIMessage>& messages, const QTimeZone& timeZone, const Clock& clock);
     // Fails only for a value that JSON cannot hold (a non-finite date, say).
     static Expected<QString, JsonWriteError>

@@ -3,7 +3,6 @@
 #include "Models/AIMessage.h"
 #include "Models/Session.h"
 #include "Models/TranscriptSegment.h"
-#include "Transcript/TranscriptTurn.h"
 
 #include <QList>
 #include <QTimeZone>
@@ -22,7 +21,6 @@ inline QTimeZone exportTimeZone() {
 struct SmallSession {
     core::Session session;
     QList<core::TranscriptSegment> segments;
-    QList<core::TranscriptTurn> turns;
     QList<core::AIMessage> messages;
 };
 
@@ -58,15 +56,6 @@ inline SmallSession smallSession() {
         segment("G-2", Speaker::them, "What is the plan for Q3?", 7.0, 9.0),
         segment("G-3", Speaker::me, "We ship the café app in May.", 15.75, 18.0),
         segment("G-4", Speaker::them, "And the budget?", 30.0, 31.0),
-    };
-    const auto turn = [](const char* id, Speaker speaker, const char* text, double start, double end) {
-        return TranscriptTurn{QString::fromUtf8(id), speaker, QString::fromUtf8(text), sessionStart + start,
-                              sessionStart + end,    false};
-    };
-    fixture.turns = {
-        turn("G-1", Speaker::them, "Thanks for joining. What is the plan for Q3?", 4.5, 9.0),
-        turn("G-3", Speaker::me, "We ship the café app in May.", 15.75, 18.0),
-        turn("G-4", Speaker::them, "And the budget?", 30.0, 31.0),
     };
     const auto message = [](const char* id, AIMessageKind kind, const char* question, const char* content,
                             AIMessageStatus status, std::optional<QString> errorText, double created) {

@@ -26,13 +26,24 @@ protected:
 
 TEST_F(SessionExporterTest, SmallSessionMatchesGoldenFiles) {
     const auto fixture = test::smallSession();
-    EXPECT_EQ(SessionExporter::markdown(fixture.session, fixture.turns, fixture.messages, zone, clock),
+    EXPECT_EQ(SessionExporter::markdown(fixture.session, fixture.segments, fixture.messages, zone, clock),
               golden("small-session.md"));
-    EXPECT_EQ(SessionExporter::plainText(fixture.session, fixture.turns, fixture.messages, zone, clock),
+    EXPECT_EQ(SessionExporter::plainText(fixture.session, fixture.segments, fixture.messages, zone, clock),
               golden("small-session.txt"));
     const auto json = SessionExporter::json(fixture.session, fixture.segments, fixture.messages);
     ASSERT_TRUE(json.hasValue());
     EXPECT_EQ(*json, golden("small-session.json"));
+}
+
+TEST_F(SessionExporterTest, ExportDocumentPicksTheFormat) {
+    const auto fixture = test::smallSession();
+    const auto document = [&](ExportFormat format) {
+        return SessionExporter::exportDocument(fixture.session, fixture.segments, fixture.messages, format,
+                                               zone, clock);
+    };
+    EXPECT_EQ(*document(ExportFormat::markdown), golden("small-session.md"));
+    EXPECT_EQ(*document(ExportFormat::plainText), golden("small-session.txt"));
+    EXPECT_EQ(*document(ExportFormat::json), golden("small-session.json"));
 }
 
 TEST_F(SessionExporterTest, UntitledSessionMatchesGoldenFiles) {
