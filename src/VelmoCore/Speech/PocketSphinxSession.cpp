@@ -43,13 +43,19 @@ PocketSphinxSession::start(const PocketSphinxModelFiles& files, const QString& g
     const QByteArray acoustic = files.acousticModel.toLocal8Bit();
     const QByteArray dictionary = files.dictionary.toLocal8Bit();
     const bool useGrammar = !grammarFile.isEmpty();
-    const QByteArray modelFlag = useGrammar ? QByteArrayLiteral("-jsgf") : QByteArrayLiteral("-lm");
     const QByteArray model = useGrammar ? grammarFile.toLocal8Bit() : files.languageModel.toLocal8Bit();
 
     std::lock_guard lock(loadingMutex());
     silenceLibraryLog();
-    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-dict",
-                                   dictionary.constData(), modelFlag.constData(), model.constData(), nullptr);
+    // With the general model, phonetic look-ahead and tighter limits on active models and words per
+    // frame take about a third off the decoding time, at no loss seen on test speech; the decoder
+    // must keep up with two live streams at once.
+    cmd_ln_t* config = useGrammar
+                           ? cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-dict",
+                                         dictionary.constData(), "-jsgf", model.constData(), nullptr)
+                           : cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.constData(), "-dict",
+                                         dictionary.constData(), "-lm", model.constData(), "-pl_window", "10",
+                                         "-maxhmmpf", "3000", "-maxwpf", "5", nullptr);
     if (!config) {
         return Unexpected{RecognizerError{QStringLiteral("The speech model settings were not accepted.")}};
     }
@@ -88,6 +94,9 @@ PocketSphinxSession::~PocketSphinxSession() {
     if (thread_.joinable()) {
         thread_.join();
     }
+    // An utterance is always open between results; the library frees a search's lists only when
+    // its utterance ends.
+    ps_end_utt(decoder_);
     ps_free(decoder_);
 }
 
