@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 using namespace velmo::core;
 using velmo::test::VirtualTime;
@@ -236,6 +238,45 @@ TEST_F(PocketSphinxSessionTest, TheGeneralModelGivesFinalsWithSaneTimes) {
         EXPECT_TRUE(overlapsSpeech);
         previousEnd = result.endOffset;
     }
+}
+
+TEST_F(PocketSphinxSessionTest, TwoDecodersAtOnceRecogniseIndependently) {
+    Stream stream;
+    stream.addQuiet(0.8);
+    stream.addSpeech("turn off the lights");
+    stream.addQuiet(1.5);
+    PocketSphinxRecognizer recognizer(PocketSphinxModelDirectory::system(), grammarFile(commands));
+
+    // Each thread loads its own decoder, feeds it and waits for the end of its results.
+    const auto decode = [&](std::vector<QString>& texts) {
+        std::promise<void> ended;
+        auto session = recognizer.startSession(
+            "en-US", {[&texts](const RecognitionResult& result) {
+                          if (result.isFinal) {
+                              texts.push_back(result.text);
+                          }
+                      },
+                      [&ended](const std::optional<RecognizerError>&) { ended.set_value(); }});
+        ASSERT_TRUE(session);
+        for (std::size_t offset = 0; offset < stream.samples.size(); offset += 320) {
+            const auto count =
+                std::min<qsizetype>(320, static_cast<qsizetype>(stream.samples.size() - offset));
+            auto buffer = AudioBuffer::create({rate, 1, SampleType::int16, true}, count);
+            buffer->setFrameLength(count);
+            std::copy_n(stream.samples.begin() + static_cast<std::ptrdiff_t>(offset), count,
+                        buffer->int16Channel(0));
+            (*session)->feed(std::move(*buffer));
+        }
+        (*session)->endInput();
+        EXPECT_EQ(ended.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    };
+    std::vector<QString> first;
+    std::vector<QString> second;
+    std::thread other([&] { decode(second); });
+    decode(first);
+    other.join();
+    EXPECT_EQ(first, std::vector<QString>{"turn off the lights"});
+    EXPECT_EQ(second, std::vector<QString>{"turn off the lights"});
 }
 
 TEST_F(PocketSphinxSessionTest, AGrammarThatCannotBeLoadedFailsTheStart) {
