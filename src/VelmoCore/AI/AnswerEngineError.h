@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace velmo::core {
+
+// The one error an answer engine reports. `description()` is the sentence shown to the user.
+class AnswerEngineError {
+public:
+    enum class Kind {
+        // The engine or its model cannot serve the request now (text: the reason).
+        unavailable,
+        // The model declined the request (text: the reason).
+        refused,
+        // The server answered with a status outside the success range (status and body).
+        http,
+        // The configured server address cannot be used (text: the address as configured).
+        invalidEndpoint,
+        // The server could not be reached or the connection failed (text: the transport's own words).
+        network,
+        contextTooLarge,
+        emptyResponse,
+    };
+
+    static AnswerEngineError unavailable(QString reason);
+    static AnswerEngineError refused(QString reason);
+    static AnswerEngineError http(int status, QString body);
+    static AnswerEngineError invalidEndpoint(QString address);
+    static AnswerEngineError network(QString description);
+    static AnswerEngineError contextTooLarge();
+    static AnswerEngineError emptyResponse();
+
+    Kind kind() const { return kind_; }
+    // The payload text: the reason, the address, the transport's description or the HTTP body.
+    const QString& text() const { return text_; }
+    // The HTTP status of an `http` error; 0 otherwise.
+    int status() const { return status_; }
+
+    QString description() const;
+
+    // The message of the cloud relay's error object {"error": {"code": "...", "message": "..."}}:
+    // only when "code" is text and "message" is non-empty text.
+    static std::optional<QString> relayMessage(const QByteArray& bytes);
+
+    bool operator==(const AnswerEngineError&) const = default;
+
+private:
+    AnswerEngineError(Kind kind, QString text, int status = 0);
+
+    Kind kind_;
+    QString text_;
+    int status_;
+};
+
+} // namespace velmo::core

@@ -1,0 +1,136 @@
+#include "AI/TokenEstimator.h"
+
+#include "Text/TextRules.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <cmath>
+
+namespace velmo::core {
+
+namespace {
+
+constexpr double bytesPerToken = 3.4;
+
+bool isLineBreak(QChar c) {
+    switch (c.unicode()) {
+    case u'\n':
+    case u'\r':
+    case u'\v':
+    case u'\f':
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// At most `bytes` UTF-8 bytes from the start (or the end) of the text. Each UTF-16 unit takes at least one
+// byte, so only that many units, kept whole as characters, need encoding.
+QByteArray utf8Head(const QString& text, qsizetype bytes) {
+    qsizetype end = std::min(text.size(), bytes);
+    if (end < text.size() && end > 0 && text[end - 1].isHighSurrogate()) {
+        ++end;
+    }
+    const QByteArray head = QStringView(text).first(end).toUtf8();
+    return head.first(std::min(bytes, head.size()));
+}
+
+QByteArray utf8Tail(const QString& text, qsizetype bytes) {
+    qsizetype start = std::max<qsizetype>(text.size() - bytes, 0);
+    if (start > 0 && text[start].isLowSurrogate()) {
+        --start;
+    }
+    const QByteArray tail = QStringView(text).mid(start).toUtf8();
+    return tail.last(std::min(bytes, tail.size()));
+}
+
+bool fits(const QString& text, int tokens) {
+    if (text.isEmpty()) {
+        return true;
+    }
+    // Every UTF-16 unit takes at least one byte, so a long text is known not to fit without encoding it.
+    if (std::ceil(static_cast<double>(text.size()) / bytesPerToken) > tokens) {
+        return false;
+    }
+    return TokenEstimator::estimate(text) <= tokens;
+}
+
+} // namespace
+
+int TokenEstimator::estimate(QStringView text) {
+    if (text.isEmpty()) {
+        return 0;
+    }
+    return static_cast<int>(std::ceil(static_cast<double>(utf8Length(text)) / bytesPerToken));
+}
+
+qsizetype TokenEstimator::utf8Length(QStringView text) {
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            bytes += 4;
+            ++i;
+        } else {
+            // Also a lone surrogate, which encodes as the replacement character.
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
+
+qsizetype TokenEstimator::bytesForTokens(int tokens) {
+    return static_cast<qsizetype>(tokens * bytesPerToken);
+}
+
+QString TokenEstimator::truncateHead(const QString& text, int tokens) {
+    if (tokens < 1) {
+        return QString();
+    }
+    if (fits(text, tokens)) {
+        return text;
+    }
+    // A character cut in half decodes to the replacement character.
+    QString piece = QString::fromUtf8(utf8Head(text, bytesForTokens(tokens)));
+    for (qsizetype i = piece.size() - 1; i >= 0; --i) {
+        if (piece[i] == u' ' || isLineBreak(piece[i])) {
+            piece.truncate(i);
+            break;
+        }
+    }
+    return text::trimmed(piece) + QStringLiteral(" …");
+}
+
+QString TokenEstimator::truncateTail(const QString& text, int tokens) {
+    if (tokens < 1) {
+        return QString();
+    }
+    if (fits(text, tokens)) {
+        return text;
+    }
+    QString piece = QString::fromUtf8(utf8Tail(text, bytesForTokens(tokens)));
+    // Drop the partial first line, or failing that the partial first word.
+    qsizetype cut = -1;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        if (isLineBreak(piece[i])) {
+            cut = i;
+            break;
+        }
+    }
+    if (cut < 0) {
+        cut = piece.indexOf(u' ');
+    }
+    if (cut >= 0) {
+        piece.remove(0, cut + 1);
+    }
+    return QStringLiteral("… ") + text::trimmed(piece);
+}
+
+} // namespace velmo::core

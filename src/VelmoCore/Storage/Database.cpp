@@ -1,0 +1,456 @@
+#include "Storage/Database.h"
+
+#include "Models/EnumText.h"
+#include "Storage/DatabaseFiles.h"
+
+#include <QDir>
+#include <sqlite3.h>
+
+namespace velmo::core {
+
+namespace {
+
+using Row = SQLiteConnection::Row;
+
+const char* const schemaStatements[] = {
+    "CREATE TABLE IF NOT EXISTS sessions (\n"
+    "    id TEXT PRIMARY KEY NOT NULL,\n"
+    "    title TEXT NOT NULL DEFAULT '',\n"
+    "    kind TEXT NOT NULL,\n"
+    "    company TEXT NOT NULL DEFAULT '',\n"
+    "    role TEXT NOT NULL DEFAULT '',\n"
+    "    background TEXT NOT NULL DEFAULT '',\n"
+    "    briefing TEXT NOT NULL DEFAULT '',\n"
+    "    extra_instructions TEXT NOT NULL DEFAULT '',\n"
+    "    language TEXT NOT NULL DEFAULT 'en-US',\n"
+    "    answer_length TEXT NOT NULL DEFAULT 'balanced',\n"
+    "    answer_format TEXT NOT NULL DEFAULT 'scriptAndBullets',\n"
+    "    answer_tone TEXT NOT NULL DEFAULT 'simple',\n"
+    "    use_star INTEGER NOT NULL DEFAULT 0,\n"
+    "    save_transcript INTEGER NOT NULL DEFAULT 1,\n"
+    "    status TEXT NOT NULL DEFAULT 'ready',\n"
+    "    created_at REAL NOT NULL,\n"
+    "    started_at REAL,\n"
+    "    ended_at REAL\n"
+    ")",
+    "CREATE TABLE IF NOT EXISTS transcript_segments (\n"
+    "    id TEXT PRIMARY KEY NOT NULL,\n"
+    "    session_id TEXT NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,\n"
+    "    speaker TEXT NOT NULL,\n"
+    "    text TEXT NOT NULL,\n"
+    "    started_at REAL NOT NULL,\n"
+    "    ended_at REAL NOT NULL\n"
+    ")",
+    "CREATE INDEX IF NOT EXISTS idx_segments_session ON transcript_segments(session_id, started_at)",
+    "CREATE TABLE IF NOT EXISTS ai_messages (\n"
+    "    id TEXT PRIMARY KEY NOT NULL,\n"
+    "    session_id TEXT NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,\n"
+    "    kind TEXT NOT NULL,\n"
+    "    question TEXT NOT NULL DEFAULT '',\n"
+    "    content TEXT NOT NULL DEFAULT '',\n"
+    "    status TEXT NOT NULL,\n"
+    "    engine_name TEXT NOT NULL DEFAULT '',\n"
+    "    error_text TEXT,\n"
+    "    created_at REAL NOT NULL\n"
+    ")",
+    "CREATE INDEX IF NOT EXISTS idx_messages_session ON ai_messages(session_id, created_at)",
+    "CREATE TABLE IF NOT EXISTS saved_backgrounds (\n"
+    "    id TEXT PRIMARY KEY NOT NULL,\n"
+    "    name TEXT NOT NULL,\n"
+    "    text TEXT NOT NULL,\n"
+    "    updated_at REAL NOT NULL\n"
+    ")",
+};
+
+const QString saveSessionStatement = QStringLiteral(
+    "INSERT INTO sessions (id, title, kind, company, role, background, briefing, extra_instructions,\n"
+    "                      language, answer_length, answer_format, answer_tone, use_star, save_transcript,\n"
+    "                      status, created_at, started_at, ended_at)\n"
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+    "ON CONFLICT(id) DO UPDATE SET\n"
+    "    title = excluded.title, kind = excluded.kind, company = excluded.company, role = excluded.role,\n"
+    "    background = excluded.background, briefing = excluded.briefing,\n"
+    "    extra_instructions = excluded.extra_instructions, language = excluded.language,\n"
+    "    answer_length = excluded.answer_length, answer_format = excluded.answer_format,\n"
+    "    answer_tone = excluded.answer_tone, use_star = excluded.use_star,\n"
+    "    save_transcript = excluded.save_transcript, status = excluded.status,\n"
+    "    created_at = excluded.created_at, started_at = excluded.started_at, ended_at = excluded.ended_at");
+
+const QString saveSegmentStatement =
+    QStringLiteral("INSERT INTO transcript_segments (id, session_id, speaker, text, started_at, ended_at)\n"
+                   "VALUES (?, ?, ?, ?, ?, ?)\n"
+                   "ON CONFLICT(id) DO UPDATE SET\n"
+                   "    speaker = excluded.speaker, text = excluded.text,\n"
+                   "    started_at = excluded.started_at, ended_at = excluded.ended_at");
+
+const QString saveMessageStatement = QStringLiteral(
+    "INSERT INTO ai_messages (id, session_id, kind, question, content, status, engine_name, error_text, "
+    "created_at)\n"
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+    "ON CONFLICT(id) DO UPDATE SET\n"
+    "    kind = excluded.kind, question = excluded.question, content = excluded.content,\n"
+    "    status = excluded.status, engine_name = excluded.engine_name, error_text = excluded.error_text");
+
+const QString saveBackgroundStatement =
+    QStringLiteral("INSERT INTO saved_backgrounds (id, name, text, updated_at) VALUES (?, ?, ?, ?)\n"
+                   "ON CONFLICT(id) DO UPDATE SET name = excluded.name, text = excluded.text, updated_at = "
+                   "excluded.updated_at");
+
+// Reading columns: a column is either missing or holds a value of some storage class.
+const SQLValue* column(const Row& row, const char* name) {
+    const auto found = row.constFind(QLatin1String(name));
+    return found == row.constEnd() ? nullptr : &found.value();
+}
+
+std::optional<QString> text(const Row& row, const char* name) {
+    const SQLValue* value = column(row, name);
+    return value ? value->stringValue() : std::nullopt;
+}
+
+QString textOr(const Row& row, const char* name, const QString& fallback) {
+    return text(row, name).value_or(fallback);
+}
+
+std::optional<double> date(const Row& row, const char* name) {
+    const SQLValue* value = column(row, name);
+    return value ? value->dateValue() : std::nullopt;
+}
+
+bool flagOr(const Row& row, const char* name, bool fallback) {
+    const SQLValue* value = column(row, name);
+    return value ? value->boolValue() : fallback;
+}
+
+template <typename E> std::optional<E> enumeration(const Row& row, const char* name) {
+    const auto stored = text(row, name);
+    return stored ? fromName<E>(*stored) : std::nullopt;
+}
+
+template <typename E> E enumerationOr(const Row& row, const char* name, E fallback) {
+    return enumeration<E>(row, name).value_or(fallback);
+}
+
+std::optional<Session> sessionFrom(const Row& row) {
+    const auto id = text(row, "id");
+    const auto kind = enumeration<SessionKind>(row, "kind");
+    const auto createdAt = date(row, "created_at");
+    if (!id || !kind || !createdAt)
+        return std::nullopt;
+    Session session;
+    session.id = *id;
+    session.title = textOr(row, "title", QString());
+    session.kind = *kind;
+    session.company = textOr(row, "company", QString());
+    session.role = textOr(row, "role", QString());
+    session.background = textOr(row, "background", QString());
+    session.briefing = textOr(row, "briefing", QString());
+    session.extraInstructions = textOr(row, "extra_instructions", QString());
+    session.languageIdentifier = textOr(row, "language", QStringLiteral("en-US"));
+    session.answerLength = enumerationOr(row, "answer_length", AnswerLength::balanced);
+    session.answerFormat = enumerationOr(row, "answer_format", AnswerFormat::scriptAndBullets);
+    session.answerTone = enumerationOr(row, "answer_tone", AnswerTone::simple);
+    session.useSTAR = flagOr(row, "use_star", false);
+    session.saveTranscript = flagOr(row, "save_transcript", true);
+    session.status = enumerationOr(row, "status", SessionStatus::ready);
+    session.createdAt = *createdAt;
+    session.startedAt = date(row, "started_at");
+    session.endedAt = date(row, "ended_at");
+    return session;
+}
+
+std::optional<TranscriptSegment> segmentFrom(const Row& row) {
+    const auto id = text(row, "id");
+    const auto sessionID = text(row, "session_id");
+    const auto speaker = enumeration<Speaker>(row, "speaker");
+    const auto spoken = text(row, "text");
+    const auto startedAt = date(row, "started_at");
+    const auto endedAt = date(row, "ended_at");
+    if (!id || !sessionID || !speaker || !spoken || !startedAt || !endedAt)
+        return std::nullopt;
+    return TranscriptSegment{*id, *sessionID, *speaker, *spoken, *startedAt, *endedAt};
+}
+
+std::optional<AIMessage> messageFrom(const Row& row) {
+    const auto id = text(row, "id");
+    const auto sessionID = text(row, "session_id");
+    const auto kind = enumeration<AIMessageKind>(row, "kind");
+    const auto status = enumeration<AIMessageStatus>(row, "status");
+    const auto createdAt = date(row, "created_at");
+    if (!id || !sessionID || !kind || !status || !createdAt)
+        return std::nullopt;
+    AIMessage message;
+    message.id = *id;
+    message.sessionID = *sessionID;
+    message.kind = *kind;
+    message.question = textOr(row, "question", QString());
+    message.content = textOr(row, "content", QString());
+    message.status = *status;
+    message.engineName = textOr(row, "engine_name", QString());
+    message.errorText = text(row, "error_text");
+    message.createdAt = *createdAt;
+    return message;
+}
+
+std::optional<SavedBackground> backgroundFrom(const Row& row) {
+    const auto id = text(row, "id");
+    const auto name = text(row, "name");
+    const auto body = text(row, "text");
+    const auto updatedAt = date(row, "updated_at");
+    if (!id || !name || !body || !updatedAt)
+        return std::nullopt;
+    return SavedBackground{*id, *name, *body, *updatedAt};
+}
+
+template <typename Record, typename Reader>
+Expected<std::vector<Record>, SQLiteError> readAll(Expected<std::vector<Row>, SQLiteError> rows,
+                                                   Reader read) {
+    if (!rows)
+        return Unexpected{rows.error()};
+    std::vector<Record> records;
+    records.reserve(rows->size());
+    for (const Row& row : *rows) {
+        if (auto record = read(row))
+            records.push_back(std::move(*record));
+    }
+    return records;
+}
+
+} // namespace
+
+Database::Database(std::unique_ptr<SQLiteConnection> connection) : connection_(std::move(connection)) {}
+
+std::optional<QString> Database::applicationSupportFolder() {
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!dataHome.isEmpty() && QDir::isAbsolutePath(dataHome))
+        return QDir::cleanPath(dataHome);
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty() || !QDir::isAbsolutePath(home))
+        return std::nullopt;
+    return QDir::cleanPath(home + QStringLiteral("/.local/share"));
+}
+
+Expected<std::shared_ptr<Database>, DatabaseOpenError> Database::openDefault() {
+    const auto folder = applicationSupportFolder();
+    if (!folder)
+        return Unexpected{
+            DatabaseOpenError{FileSystemError{QStringLiteral("find the data folder"), QStringLiteral("$HOME"),
+                                              QStringLiteral("No home folder is set")}}};
+    return openDefault(*folder);
+}
+
+Expected<std::shared_ptr<Database>, DatabaseOpenError>
+Database::openDefault(const QString& applicationSupport) {
+    if (auto created = DatabaseFiles::createFolder(applicationSupport); !created)
+        return Unexpected{DatabaseOpenError{created.error()}};
+    const QString folder = applicationSupport + QLatin1Char('/') + defaultDirectoryName;
+    if (auto created = DatabaseFiles::createFolder(folder); !created)
+        return Unexpected{DatabaseOpenError{created.error()}};
+    const QString file = folder + QStringLiteral("/talkzaffo.sqlite");
+    const QString former = applicationSupport + QStringLiteral("/Velmo/velmo.sqlite");
+    if (auto copied = DatabaseFiles::copyFormerDatabase(former, file); !copied)
+        return Unexpected{DatabaseOpenError{copied.error()}};
+    auto database = open(file);
+    if (!database)
+        return Unexpected{DatabaseOpenError{database.error()}};
+    return std::move(*database);
+}
+
+Expected<std::shared_ptr<Database>, SQLiteError> Database::open(const QString& path) {
+    if (!path.isEmpty() && path != QLatin1String(":memory:"))
+        DatabaseFiles::createPrivateFile(path);
+    auto connection = SQLiteConnection::open(path);
+    if (!connection)
+        return Unexpected{connection.error()};
+    return withSchema(std::move(*connection));
+}
+
+Expected<std::shared_ptr<Database>, SQLiteError> Database::inMemory() {
+    auto connection = SQLiteConnection::open(QStringLiteral(":memory:"));
+    if (!connection)
+        return Unexpected{connection.error()};
+    return withSchema(std::move(*connection));
+}
+
+Expected<std::shared_ptr<Database>, SQLiteError>
+Database::withSchema(std::unique_ptr<SQLiteConnection> connection) {
+    std::shared_ptr<Database> database(new Database(std::move(connection)));
+    if (auto migrated = database->migrate(); !migrated)
+        return Unexpected{migrated.error()};
+    return database;
+}
+
+Expected<void, SQLiteError> Database::migrate() {
+    // A later version is used as it stands.
+    if (connection_->userVersion() >= currentSchemaVersion)
+        return {};
+    auto created = connection_->transaction([this]() -> Expected<void, SQLiteError> {
+        for (const char* statement : schemaStatements) {
+            if (auto done = connection_->execute(QString::fromUtf8(statement)); !done)
+                return done;
+        }
+        return {};
+    });
+    if (!created)
+        return created;
+    // Every statement is IF NOT EXISTS, so a lost version write only repeats them next time.
+    connection_->setUserVersion(currentSchemaVersion);
+    return {};
+}
+
+Expected<std::vector<Session>, SQLiteError> Database::sessions() {
+    return readAll<Session>(
+        connection_->query(QStringLiteral(
+            "SELECT * FROM sessions ORDER BY COALESCE(started_at, created_at) DESC, created_at DESC")),
+        sessionFrom);
+}
+
+Expected<std::optional<Session>, SQLiteError> Database::session(const QString& id) {
+    auto rows =
+        connection_->query(QStringLiteral("SELECT * FROM sessions WHERE id = ?"), {SQLValue::text(id)});
+    if (!rows)
+        return Unexpected{rows.error()};
+    if (rows->empty())
+        return std::optional<Session>();
+    return sessionFrom(rows->front());
+}
+
+Expected<void, SQLiteError> Database::saveSession(const Session& session) {
+    return connection_->execute(saveSessionStatement, {
+                                                          SQLValue::text(session.id),
+                                                          SQLValue::text(session.title),
+                                                          SQLValue::text(name(session.kind)),
+                                                          SQLValue::text(session.company),
+                                                          SQLValue::text(session.role),
+                                                          SQLValue::text(session.background),
+                                                          SQLValue::text(session.briefing),
+                                                          SQLValue::text(session.extraInstructions),
+                                                          SQLValue::text(session.languageIdentifier),
+                                                          SQLValue::text(name(session.answerLength)),
+                                                          SQLValue::text(name(session.answerFormat)),
+                                                          SQLValue::text(name(session.answerTone)),
+                                                          SQLValue::boolean(session.useSTAR),
+                                                          SQLValue::boolean(session.saveTranscript),
+                                                          SQLValue::text(name(session.status)),
+                                                          SQLValue::date(session.createdAt),
+                                                          SQLValue::optionalDate(session.startedAt),
+                                                          SQLValue::optionalDate(session.endedAt),
+                                                      });
+}
+
+Expected<void, SQLiteError> Database::deleteSession(const QString& id) {
+    return connection_->execute(QStringLiteral("DELETE FROM sessions WHERE id = ?"), {SQLValue::text(id)});
+}
+
+Expected<std::int64_t, SQLiteError> Database::closeInterruptedSessions(double now) {
+    auto updated = connection_->execute(
+        QStringLiteral(
+            "UPDATE sessions SET status = 'ended', ended_at = COALESCE(ended_at, ?) WHERE status = 'live'"),
+        {SQLValue::date(now)});
+    if (!updated)
+        return Unexpected{updated.error()};
+    return connection_->changes();
+}
+
+Expected<std::vector<TranscriptSegment>, SQLiteError> Database::segments(const QString& sessionID) {
+    return readAll<TranscriptSegment>(
+        connection_->query(
+            QStringLiteral(
+                "SELECT * FROM transcript_segments WHERE session_id = ? ORDER BY started_at ASC, rowid ASC"),
+            {SQLValue::text(sessionID)}),
+        segmentFrom);
+}
+
+Expected<void, SQLiteError> Database::saveSegment(const TranscriptSegment& segment) {
+    return connection_->execute(saveSegmentStatement, {
+                                                          SQLValue::text(segment.id),
+                                                          SQLValue::text(segment.sessionID),
+                                                          SQLValue::text(name(segment.speaker)),
+                                                          SQLValue::text(segment.text),
+                                                          SQLValue::date(segment.startedAt),
+                                                          SQLValue::date(segment.endedAt),
+                                                      });
+}
+
+Expected<void, SQLiteError> Database::deleteSegments(const QString& sessionID) {
+    return connection_->execute(QStringLiteral("DELETE FROM transcript_segments WHERE session_id = ?"),
+                                {SQLValue::text(sessionID)});
+}
+
+Expected<std::vector<AIMessage>, SQLiteError> Database::messages(const QString& sessionID) {
+    return readAll<AIMessage>(
+        connection_->query(
+            QStringLiteral(
+                "SELECT * FROM ai_messages WHERE session_id = ? ORDER BY created_at ASC, rowid ASC"),
+            {SQLValue::text(sessionID)}),
+        messageFrom);
+}
+
+Expected<void, SQLiteError> Database::saveMessage(const AIMessage& message) {
+    return connection_->execute(saveMessageStatement, {
+                                                          SQLValue::text(message.id),
+                                                          SQLValue::text(message.sessionID),
+                                                          SQLValue::text(name(message.kind)),
+                                                          SQLValue::text(message.question),
+                                                          SQLValue::text(message.content),
+                                                          SQLValue::text(name(message.status)),
+                                                          SQLValue::text(message.engineName),
+                                                          SQLValue::optionalText(message.errorText),
+                                                          SQLValue::date(message.createdAt),
+                                                      });
+}
+
+Expected<void, SQLiteError> Database::deleteMessage(const QString& id) {
+    return connection_->execute(QStringLiteral("DELETE FROM ai_messages WHERE id = ?"), {SQLValue::text(id)});
+}
+
+Expected<void, SQLiteError> Database::deleteMessages(const QString& sessionID) {
+    return connection_->execute(QStringLiteral("DELETE FROM ai_messages WHERE session_id = ?"),
+                                {SQLValue::text(sessionID)});
+}
+
+Expected<std::vector<SavedBackground>, SQLiteError> Database::backgrounds() {
+    return readAll<SavedBackground>(
+        connection_->query(QStringLiteral("SELECT * FROM saved_backgrounds ORDER BY updated_at DESC")),
+        backgroundFrom);
+}
+
+Expected<void, SQLiteError> Database::saveBackground(const SavedBackground& background) {
+    return connection_->execute(saveBackgroundStatement, {
+                                                             SQLValue::text(background.id),
+                                                             SQLValue::text(background.name),
+                                                             SQLValue::text(background.text),
+                                                             SQLValue::date(background.updatedAt),
+                                                         });
+}
+
+Expected<void, SQLiteError> Database::deleteBackground(const QString& id) {
+    return connection_->execute(QStringLiteral("DELETE FROM saved_backgrounds WHERE id = ?"),
+                                {SQLValue::text(id)});
+}
+
+Expected<void, SQLiteError> Database::eraseAll() {
+    auto erased = connection_->transaction([this]() -> Expected<void, SQLiteError> {
+        for (const char* table : {"ai_messages", "transcript_segments", "sessions", "saved_backgrounds"}) {
+            if (auto done = connection_->execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+                !done)
+                return done;
+        }
+        return {};
+    });
+    if (!erased)
+        return erased;
+    // Deleted rows stay in free pages and in the journal until the file is rebuilt and the
+    // journal's frames are written back and truncated.
+    if (auto vacuumed = connection_->execute(QStringLiteral("VACUUM")); !vacuumed)
+        return vacuumed;
+    const QString checkpoint = QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
+    auto checkpointed = connection_->query(checkpoint);
+    if (!checkpointed)
+        return Unexpected{checkpointed.error()};
+    if (!checkpointed->empty() &&
+        checkpointed->front().value(QStringLiteral("busy"), SQLValue::null()).boolValue())
+        return Unexpected{SQLiteError{SQLITE_BUSY, QStringLiteral("database is locked"), checkpoint}};
+    return {};
+}
+
+} // namespace velmo::core

@@ -1,0 +1,35 @@
+#include "Text/LanguageName.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+namespace velmo::core::text {
+
+namespace {
+
+QString toQString(const icu::UnicodeString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+} // namespace
+
+std::optional<QString> englishLanguageName(QStringView identifier) {
+    QString tag = identifier.toString();
+    tag.replace(u'_', u'-');
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(tag.toStdString(), status);
+    if (U_FAILURE(status) || locale.isBogus() || *locale.getLanguage() == '\0') {
+        return std::nullopt;
+    }
+    icu::UnicodeString language;
+    locale.getDisplayLanguage(icu::Locale::getEnglish(), language);
+    // Without data ICU falls back to the code itself.
+    if (language.isEmpty() || language == icu::UnicodeString(locale.getLanguage())) {
+        return std::nullopt;
+    }
+    icu::UnicodeString name;
+    locale.getDisplayName(icu::Locale::getEnglish(), name);
+    return toQString(name);
+}
+
+} // namespace velmo::core::text
