@@ -114,6 +114,17 @@ QString trimmedOf(QStringView text, QStringView characters) {
 }
 
 qsizetype graphemeCount(QStringView text) {
+    // Below U+0300 nothing combines or extends, and only CR LF joins two code units.
+    qsizetype crlf = 0;
+    bool simple = true;
+    for (qsizetype i = 0; i < text.size() && simple; ++i) {
+        const char16_t c = text[i].unicode();
+        simple = c < 0x0300;
+        crlf += c == u'\n' && i > 0 && text[i - 1] == u'\r';
+    }
+    if (simple) {
+        return text.size() - crlf;
+    }
     return static_cast<qsizetype>(graphemeBoundaries(text).size()) - 1;
 }
 

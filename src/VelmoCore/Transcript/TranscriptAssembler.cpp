@@ -75,7 +75,7 @@ TranscriptAssembler::TranscriptAssembler(QString sessionID, Options options,
     : sessionID_(std::move(sessionID)), options_(options), segments_(std::move(segments)) {
     facts_.reserve(segments_.size());
     for (const auto& segment : segments_) {
-        facts_.append(factsOf(segment.text));
+        facts_.append(TextFacts{text::graphemeCount(segment.text), std::nullopt});
     }
     rebuildTurnsFrom(0);
 }
@@ -111,7 +111,7 @@ TranscriptAssembler::Outcome TranscriptAssembler::apply(const SpeechUpdate& upda
     std::optional<TextFacts> facts;
     if (speaker == Speaker::me && options_.suppressEcho) {
         facts = factsOf(text);
-        if (isEcho(facts->words, end)) {
+        if (isEcho(*facts->words, end)) {
             dropVolatile();
             return hadVolatile || update.isFinal ? Outcome::droppedAsEcho() : Outcome::ignored();
         }
@@ -168,15 +168,16 @@ std::optional<TranscriptSegment> TranscriptAssembler::revise(const QString& segm
         return std::nullopt;
     }
     TextFacts facts = factsOf(cleaned);
-    const auto& oldWords = facts_[index].words;
-    if (facts.words.isEmpty() || oldWords.isEmpty()) {
+    const QStringList& newWords = *facts.words;
+    const QStringList& oldWords = wordsAt(index);
+    if (newWords.isEmpty() || oldWords.isEmpty()) {
         return std::nullopt;
     }
-    const double ratio = double(facts.words.size()) / double(oldWords.size());
+    const double ratio = double(newWords.size()) / double(oldWords.size());
     if (ratio < 0.33 || ratio > 3) {
         return std::nullopt;
     }
-    if (wordSimilarity(oldWords, facts.words) < minimumSimilarity &&
+    if (wordSimilarity(oldWords, newWords) < minimumSimilarity &&
         letterSimilarity(segment.text, cleaned) < 0.3) {
         return std::nullopt;
     }
@@ -307,6 +308,14 @@ TranscriptAssembler::TextFacts TranscriptAssembler::factsOf(const QString& text)
     return {text::graphemeCount(text), QuestionDetector::words(text)};
 }
 
+const QStringList& TranscriptAssembler::wordsAt(qsizetype segmentIndex) {
+    auto& words = facts_[segmentIndex].words;
+    if (!words) {
+        words = QuestionDetector::words(segments_[segmentIndex].text);
+    }
+    return *words;
+}
+
 double TranscriptAssembler::wordSimilarity(const QStringList& a, const QStringList& b) {
     if (a.isEmpty() || b.isEmpty()) {
         return 0;
@@ -316,7 +325,7 @@ double TranscriptAssembler::wordSimilarity(const QStringList& a, const QStringLi
     return double(matches) / double(std::min(a.size(), b.size()));
 }
 
-bool TranscriptAssembler::isEcho(const QStringList& words, double around) const {
+bool TranscriptAssembler::isEcho(const QStringList& words, double around) {
     if (words.size() < 3) {
         return false;
     }
@@ -330,7 +339,7 @@ bool TranscriptAssembler::isEcho(const QStringList& words, double around) const 
         if (around - segment.endedAt > options_.echoWindow) {
             break;
         }
-        for (const auto& word : facts_[i].words) {
+        for (const auto& word : wordsAt(i)) {
             ++pool[word];
         }
     }

@@ -97,10 +97,10 @@ public:
 
 private:
     // What never changes about a segment's text, kept so that turns and the echo test do not
-    // recount the whole transcript.
+    // recount the whole transcript. Words of stored segments are worked out when first needed.
     struct TextFacts {
         qsizetype length = 0;
-        QStringList words;
+        std::optional<QStringList> words;
     };
 
     // Where a committed turn begins in segments_, and its text's length in characters.
@@ -111,7 +111,8 @@ private:
 
     static TextFacts factsOf(const QString& text);
     static double wordSimilarity(const QStringList& a, const QStringList& b);
-    bool isEcho(const QStringList& words, double around) const;
+    bool isEcho(const QStringList& words, double around);
+    const QStringList& wordsAt(qsizetype segmentIndex);
     void insert(TranscriptSegment segment, TextFacts facts);
     TranscriptSegment newSegment(const QString& text, Speaker speaker, double start, double end) const;
     qsizetype indexOf(const QString& segmentID) const;
