@@ -63,9 +63,10 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // Each test has models of its own: the reasoning memory lasts for the process.
+    // Each test run has models of its own: the reasoning memory lasts for the process.
     QString model(const QString& suffix = {}) const {
-        return QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()) + suffix;
+        return QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()) + u'-' +
+               QString::number(run) + suffix;
     }
 
     ModelServerConfiguration configuration() const {
@@ -112,6 +113,8 @@ protected:
             10000, &time);
     }
 
+    static inline int runs = 0;
+    const int run = ++runs;
     VirtualTime time;
     TestHttpServer server;
 };
