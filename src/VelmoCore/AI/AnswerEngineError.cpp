@@ -35,6 +35,10 @@ AnswerEngineError AnswerEngineError::network(QString description) {
     return AnswerEngineError(Kind::network, std::move(description));
 }
 
+AnswerEngineError AnswerEngineError::network(const HttpError& error) {
+    return network(error.description());
+}
+
 AnswerEngineError AnswerEngineError::contextTooLarge() {
     return AnswerEngineError(Kind::contextTooLarge, QString());
 }

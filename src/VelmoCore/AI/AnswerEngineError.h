@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AI/HttpError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -29,6 +31,8 @@ public:
     static AnswerEngineError http(int status, QString body);
     static AnswerEngineError invalidEndpoint(QString address);
     static AnswerEngineError network(QString description);
+    // How every transport failure of an HTTP exchange reaches the user: in the transport's words.
+    static AnswerEngineError network(const HttpError& error);
     static AnswerEngineError contextTooLarge();
     static AnswerEngineError emptyResponse();
 
