@@ -1,0 +1,97 @@
+#include "Live/RefinementTasks.h"
+#include "Speech/TranscriptRefining.h"
+#include "support/VirtualTime.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace velmo::core;
+using velmo::test::VirtualTime;
+
+namespace {
+
+// A service that never answers; it knows whether its requests were stopped.
+class SilentRefiner final : public TranscriptRefining {
+public:
+    Timer transcribe(const QByteArray&, const std::optional<QString>&,
+                     std::function<void(Result)> done) override {
+        pending.push_back(std::move(done));
+        return Timer(std::make_shared<Request>(*this));
+    }
+
+    int stopped = 0;
+    std::vector<std::function<void(Result)>> pending;
+
+private:
+    struct Request final : Timer::Control {
+        explicit Request(SilentRefiner& owner) : owner(owner) {}
+        void cancel() override {
+            if (live) {
+                live = false;
+                ++owner.stopped;
+            }
+        }
+        bool isPending() const override { return live; }
+        SilentRefiner& owner;
+        bool live = true;
+    };
+};
+
+TEST(RefinementTasks, WaitingStopsAfterTheLimitWhateverTheRequestsDo) {
+    VirtualTime time;
+    SilentRefiner refiner;
+    RefinementTasks tasks(time);
+    const auto first = tasks.add(QStringLiteral("a"), refiner.transcribe({}, std::nullopt, [](auto) {}));
+    const auto second = tasks.add(QStringLiteral("b"), refiner.transcribe({}, std::nullopt, [](auto) {}));
+    EXPECT_NE(first, second);
+    bool done = false;
+    tasks.waitForAll(6, [&] { done = true; });
+    time.advance(5.999);
+    EXPECT_FALSE(done);
+    time.advance(0.001);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(refiner.stopped, 2);
+    EXPECT_TRUE(tasks.isEmpty());
+    // A late report finds its task gone.
+    EXPECT_FALSE(tasks.finish(QStringLiteral("a"), first));
+}
+
+TEST(RefinementTasks, WaitingEndsWhenTheLastTaskFinishes) {
+    VirtualTime time;
+    SilentRefiner refiner;
+    RefinementTasks tasks(time);
+    const auto a = tasks.add(QStringLiteral("a"), refiner.transcribe({}, std::nullopt, [](auto) {}));
+    const auto b = tasks.add(QStringLiteral("b"), refiner.transcribe({}, std::nullopt, [](auto) {}));
+    int done = 0;
+    tasks.waitForAll(6, [&] { ++done; });
+    EXPECT_TRUE(tasks.finish(QStringLiteral("a"), a));
+    EXPECT_EQ(done, 0);
+    time.advance(1);
+    EXPECT_TRUE(tasks.finish(QStringLiteral("b"), b));
+    EXPECT_EQ(done, 1);
+    time.advance(10);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(time.pendingTimerCount(), 0u);
+}
+
+TEST(RefinementTasks, NothingToWaitForEndsAtOnce) {
+    VirtualTime time;
+    RefinementTasks tasks(time);
+    bool done = false;
+    tasks.waitForAll(6, [&] { done = true; });
+    EXPECT_TRUE(done);
+}
+
+TEST(RefinementTasks, AReplacedTaskIsStoppedAndItsTokenGoesStale) {
+    VirtualTime time;
+    SilentRefiner refiner;
+    RefinementTasks tasks(time);
+    const auto old = tasks.add(QStringLiteral("a"), refiner.transcribe({}, std::nullopt, [](auto) {}));
+    const auto fresh = tasks.add(QStringLiteral("a"), refiner.transcribe({}, std::nullopt, [](auto) {}));
+    EXPECT_EQ(refiner.stopped, 1);
+    EXPECT_EQ(tasks.count(), 1u);
+    EXPECT_FALSE(tasks.finish(QStringLiteral("a"), old));
+    EXPECT_TRUE(tasks.finish(QStringLiteral("a"), fresh));
+}
+
+} // namespace
