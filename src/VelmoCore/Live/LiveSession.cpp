@@ -15,6 +15,18 @@ namespace {
 constexpr double clockInterval = 1.0;
 constexpr double levelInterval = 0.08;
 constexpr double refinementHistorySeconds = 90;
+constexpr double shortestRefinedSpan = 0.8;
+constexpr double refinementMargin = 0.3;
+constexpr double refinementSimilarity = 0.5;
+
+// The language part of a BCP-47 identifier ("en" of "en-US").
+std::optional<QString> languageCode(const QString& identifier) {
+    const auto code = identifier.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).trimmed();
+    if (code.isEmpty()) {
+        return std::nullopt;
+    }
+    return code;
+}
 
 TranscriptAssembler resumedAssembler(const Session& session, const QList<TranscriptSegment>& segments,
                                      bool suppressEcho) {
@@ -315,9 +327,71 @@ void LiveSession::ingest(const SpeechUpdate& update, Speaker speaker) {
             noteStored(database_->saveSegment(*outcome.segment));
         }
         state_->setTurns(assembler_.turns(true));
+        refine(*outcome.segment, update, speaker);
         break;
     case TranscriptAssembler::Outcome::Kind::ignored:
         break;
+    }
+}
+
+void LiveSession::refine(const TranscriptSegment& segment, const SpeechUpdate& update, Speaker speaker) {
+    if (!settings_.refineTranscript() || update.endOffset - update.startOffset < shortestRefinedSpan ||
+        !refinerProvider_) {
+        return;
+    }
+    auto service = refinerProvider_();
+    if (!service) {
+        return;
+    }
+    const double from = std::max(0.0, update.startOffset - refinementMargin);
+    const double to = update.endOffset + refinementMargin;
+    std::optional<QByteArray> clip;
+    if (refinementAudio_) {
+        clip = refinementAudio_(speaker, from, to);
+    } else if (auto* recognizer = source(speaker).recognizer()) {
+        clip = recognizer->recentAudio(from, to);
+    }
+    if (!clip) {
+        return;
+    }
+    const auto code = languageCode(state_->session().languageIdentifier);
+    const auto token = refinementTasks_.nextToken();
+    auto request = service->transcribe(
+        *clip, code, [this, id = segment.id, speaker, code, token](TranscriptRefining::Result result) {
+            applyRefinement(id, speaker, code, token, result);
+            // The end waits for the whole task, revision included.
+            refinementTasks_.settleIfIdle();
+        });
+    const auto held = refinementTasks_.add(segment.id, std::move(service), std::move(request));
+    Q_ASSERT(held == token);
+}
+
+void LiveSession::applyRefinement(const QString& segmentID, Speaker speaker,
+                                  const std::optional<QString>& code, RefinementTasks::Token token,
+                                  const TranscriptRefining::Result& result) {
+    // A task cut off by the end, or replaced, applies nothing.
+    if (!refinementTasks_.finish(segmentID, token) || !result) {
+        return;
+    }
+    QString text = *result;
+    if (code == QStringLiteral("en")) {
+        text = TranscriptAssembler::latinised(text);
+    }
+    text = TranscriptAssembler::withoutSoundTags(text);
+    const auto revised = assembler_.revise(segmentID, text, refinementSimilarity);
+    if (!revised) {
+        return;
+    }
+    if (state_->session().saveTranscript) {
+        noteStored(database_->saveSegment(*revised));
+    }
+    state_->setRefinedSegments(state_->refinedSegments() + 1);
+    state_->setTurns(assembler_.turns(true));
+    // A corrected remark not yet answered counts as unanswered again.
+    if (speaker == Speaker::them && settings_.autoAnswer() &&
+        (!answeredThrough_ || revised->endedAt > *answeredThrough_) && dismissedThrough_ &&
+        *dismissedThrough_ >= revised->endedAt) {
+        dismissedThrough_ = revised->endedAt - 0.001;
     }
 }
 

@@ -142,6 +142,11 @@ private:
     LiveAudioSource& source(Speaker speaker);
     void reportLevel(float level, Speaker speaker);
     bool isInterviewerAudible() const;
+    // Offers a committed segment for re-transcription.
+    void refine(const TranscriptSegment& segment, const SpeechUpdate& update, Speaker speaker);
+    void applyRefinement(const QString& segmentID, Speaker speaker,
+                         const std::optional<QString>& languageCode, RefinementTasks::Token token,
+                         const TranscriptRefining::Result& result);
     void finishEnd(std::function<void()> done);
 
     // Ignores a failure of the store but tells the first one of a run.

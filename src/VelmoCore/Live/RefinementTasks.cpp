@@ -6,9 +6,10 @@ namespace velmo::core {
 
 RefinementTasks::RefinementTasks(Scheduler& mainThread) : mainThread_(mainThread) {}
 
-RefinementTasks::Token RefinementTasks::add(const QString& segmentID, Timer request) {
+RefinementTasks::Token RefinementTasks::add(const QString& segmentID,
+                                            std::shared_ptr<TranscriptRefining> service, Timer request) {
     const Token token = nextToken_++;
-    tasks_[segmentID] = Entry{std::move(request), token};
+    tasks_[segmentID] = Entry{std::move(service), std::move(request), token};
     return token;
 }
 
@@ -18,10 +19,13 @@ bool RefinementTasks::finish(const QString& segmentID, Token token) {
         return false;
     }
     tasks_.erase(it);
+    return true;
+}
+
+void RefinementTasks::settleIfIdle() {
     if (tasks_.empty() && waiting_) {
         settleWait();
     }
-    return true;
 }
 
 void RefinementTasks::waitForAll(double limit, std::function<void()> done) {

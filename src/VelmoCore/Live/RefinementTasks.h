@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Runtime/Timer.h"
+#include "Speech/TranscriptRefining.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace velmo::core {
 
@@ -20,10 +22,16 @@ public:
 
     explicit RefinementTasks(Scheduler& mainThread);
 
-    // Cancels a task already held for that segment, and returns the token of the new one.
-    [[nodiscard]] Token add(const QString& segmentID, Timer request);
+    // Cancels a task already held for that segment, and returns the token of the new one. The
+    // service is kept as long as its request.
+    [[nodiscard]] Token add(const QString& segmentID, std::shared_ptr<TranscriptRefining> service,
+                            Timer request);
+    // The token the next task will get.
+    Token nextToken() const { return nextToken_; }
     // True when `token` still names the task of that segment; the entry is then removed.
     bool finish(const QString& segmentID, Token token);
+    // For a task that has done all its work: ends a wait when no task is left.
+    void settleIfIdle();
 
     bool isEmpty() const { return tasks_.empty(); }
     std::size_t count() const { return tasks_.size(); }
@@ -36,6 +44,7 @@ public:
 
 private:
     struct Entry {
+        std::shared_ptr<TranscriptRefining> service;
         Timer request;
         Token token = 0;
     };

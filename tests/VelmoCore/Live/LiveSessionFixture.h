@@ -32,9 +32,9 @@ protected:
 
     std::unique_ptr<core::LiveSession> makeLive(const core::Session& session,
                                                 core::LiveSession::RefinerProvider refiner = {},
-                                                std::shared_ptr<core::VoiceOutput> voice = nullptr) {
+                                                core::LiveSession::RefinementAudio audio = {}) {
         return std::make_unique<core::LiveSession>(session, settings, database, nullptr, nullptr, 0.9, time,
-                                                   time, std::move(refiner), nullptr, std::move(voice), 4, 2,
+                                                   time, std::move(refiner), std::move(audio), nullptr, 4, 2,
                                                    0.6, backend);
     }
 

@@ -10,8 +10,8 @@ namespace {
 using LiveSessionRun = LiveSessionFixture;
 
 PracticeSetup practiceSetup(int questionCount = 5) {
-    return PracticeSetup(QStringLiteral("Queues"), PracticeRound{}, PracticeDifficulty{}, questionCount, 2, true,
-                         QStringLiteral("Python"));
+    return PracticeSetup(QStringLiteral("Queues"), PracticeRound{}, PracticeDifficulty{}, questionCount, 2,
+                         true, QStringLiteral("Python"));
 }
 
 TEST_F(LiveSessionRun, StartMarksLiveSavesAndTicksAtOnce) {

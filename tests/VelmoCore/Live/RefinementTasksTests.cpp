@@ -1,48 +1,24 @@
 #include "Live/RefinementTasks.h"
-#include "Speech/TranscriptRefining.h"
+#include "ScriptedRefiner.h"
 #include "support/VirtualTime.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace velmo::core;
+using velmo::test::ScriptedRefiner;
 using velmo::test::VirtualTime;
 
 namespace {
 
-// A service that never answers; it knows whether its requests were stopped.
-class SilentRefiner final : public TranscriptRefining {
-public:
-    Timer transcribe(const QByteArray&, const std::optional<QString>&,
-                     std::function<void(Result)> done) override {
-        pending.push_back(std::move(done));
-        return Timer(std::make_shared<Request>(*this));
-    }
-
-    int stopped = 0;
-    std::vector<std::function<void(Result)>> pending;
-
-private:
-    struct Request final : Timer::Control {
-        explicit Request(SilentRefiner& owner) : owner(owner) {}
-        void cancel() override {
-            if (live) {
-                live = false;
-                ++owner.stopped;
-            }
-        }
-        bool isPending() const override { return live; }
-        SilentRefiner& owner;
-        bool live = true;
-    };
-};
-
 TEST(RefinementTasks, WaitingStopsAfterTheLimitWhateverTheRequestsDo) {
     VirtualTime time;
-    SilentRefiner refiner;
+    ScriptedRefiner refiner;
     RefinementTasks tasks(time);
-    const auto first = tasks.add(QStringLiteral("a"), refiner.transcribe({}, std::nullopt, [](auto) {}));
-    const auto second = tasks.add(QStringLiteral("b"), refiner.transcribe({}, std::nullopt, [](auto) {}));
+    const auto first =
+        tasks.add(QStringLiteral("a"), nullptr, refiner.transcribe({}, std::nullopt, [](auto) {}));
+    const auto second =
+        tasks.add(QStringLiteral("b"), nullptr, refiner.transcribe({}, std::nullopt, [](auto) {}));
     EXPECT_NE(first, second);
     bool done = false;
     tasks.waitForAll(6, [&] { done = true; });
@@ -58,16 +34,19 @@ TEST(RefinementTasks, WaitingStopsAfterTheLimitWhateverTheRequestsDo) {
 
 TEST(RefinementTasks, WaitingEndsWhenTheLastTaskFinishes) {
     VirtualTime time;
-    SilentRefiner refiner;
+    ScriptedRefiner refiner;
     RefinementTasks tasks(time);
-    const auto a = tasks.add(QStringLiteral("a"), refiner.transcribe({}, std::nullopt, [](auto) {}));
-    const auto b = tasks.add(QStringLiteral("b"), refiner.transcribe({}, std::nullopt, [](auto) {}));
+    const auto a = tasks.add(QStringLiteral("a"), nullptr, refiner.transcribe({}, std::nullopt, [](auto) {}));
+    const auto b = tasks.add(QStringLiteral("b"), nullptr, refiner.transcribe({}, std::nullopt, [](auto) {}));
     int done = 0;
     tasks.waitForAll(6, [&] { ++done; });
     EXPECT_TRUE(tasks.finish(QStringLiteral("a"), a));
+    tasks.settleIfIdle();
     EXPECT_EQ(done, 0);
     time.advance(1);
     EXPECT_TRUE(tasks.finish(QStringLiteral("b"), b));
+    EXPECT_EQ(done, 0);
+    tasks.settleIfIdle();
     EXPECT_EQ(done, 1);
     time.advance(10);
     EXPECT_EQ(done, 1);
@@ -84,10 +63,12 @@ TEST(RefinementTasks, NothingToWaitForEndsAtOnce) {
 
 TEST(RefinementTasks, AReplacedTaskIsStoppedAndItsTokenGoesStale) {
     VirtualTime time;
-    SilentRefiner refiner;
+    ScriptedRefiner refiner;
     RefinementTasks tasks(time);
-    const auto old = tasks.add(QStringLiteral("a"), refiner.transcribe({}, std::nullopt, [](auto) {}));
-    const auto fresh = tasks.add(QStringLiteral("a"), refiner.transcribe({}, std::nullopt, [](auto) {}));
+    const auto old =
+        tasks.add(QStringLiteral("a"), nullptr, refiner.transcribe({}, std::nullopt, [](auto) {}));
+    const auto fresh =
+        tasks.add(QStringLiteral("a"), nullptr, refiner.transcribe({}, std::nullopt, [](auto) {}));
     EXPECT_EQ(refiner.stopped, 1);
     EXPECT_EQ(tasks.count(), 1u);
     EXPECT_FALSE(tasks.finish(QStringLiteral("a"), old));
