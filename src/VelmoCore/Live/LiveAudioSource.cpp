@@ -13,6 +13,8 @@ LiveAudioSource::~LiveAudioSource() {
     // The capture goes first so that no buffer reaches a recogniser being destroyed.
     capture_.reset();
     recognizer_.reset();
+    startingRecognizer_.reset();
+    finishing_.clear();
 }
 
 void LiveAudioSource::setState(AudioSourceState state) {
@@ -26,17 +28,16 @@ void LiveAudioSource::setState(AudioSourceState state) {
 }
 
 void LiveAudioSource::start(Parts parts, std::function<void()> done) {
-    if (recognizer_ || starting_ || !parts.recognizer) {
+    if (recognizer_ || startingRecognizer_ || !parts.recognizer) {
         if (done) {
             done();
         }
         return;
     }
-    starting_ = true;
     setState(AudioSourceState::starting());
     const auto generation = generation_;
-    auto shared = std::make_shared<Parts>(std::move(parts));
-    auto* recognizer = shared->recognizer.get();
+    startingRecognizer_ = std::move(parts.recognizer);
+    makeCapture_ = std::move(parts.makeCapture);
     std::weak_ptr<int> alive = alive_;
     auto progress = [this, alive, scheduler = &mainThread_](double fraction) {
         scheduler->post([this, alive, fraction] {
@@ -52,68 +53,65 @@ void LiveAudioSource::start(Parts parts, std::function<void()> done) {
             }
         });
     };
-    recognizer->start(shared->onUpdate, onError, progress,
-                      [this, alive, generation, shared, done](const Expected<void, QString>& started) {
-                          if (!alive.lock()) {
-                              return;
-                          }
-                          starting_ = false;
-                          auto held = std::move(shared->recognizer);
-                          if (generation != generation_) {
-                              // Stopped while starting: nothing of this start may keep running.
-                              finishRecognizer(std::move(held), done);
-                              return;
-                          }
-                          if (events_.progress) {
-                              events_.progress(std::nullopt);
-                          }
-                          if (!started) {
-                              finishRecognizer(std::move(held), nullptr);
-                              setState(AudioSourceState::failed(started.error()));
-                              if (done) {
-                                  done();
-                              }
-                              return;
-                          }
-                          auto capture = shared->makeCapture ? shared->makeCapture() : nullptr;
-                          if (!capture) {
-                              finishRecognizer(std::move(held), nullptr);
-                              setState(AudioSourceState::off());
-                              if (done) {
-                                  done();
-                              }
-                              return;
-                          }
-                          streamStart_ = clock_.now();
-                          auto* target = held.get();
-                          auto handler = [target, alive, this,
-                                          scheduler = &mainThread_](const AudioBuffer& buffer) {
-                              target->append(buffer);
-                              if (alive.expired()) {
-                                  return;
-                              }
-                              const float level = AudioLevel::rms(buffer);
-                              scheduler->post([this, alive, level] {
-                                  if (alive.lock() && events_.level) {
-                                      events_.level(level);
-                                  }
-                              });
-                          };
-                          if (auto captured = capture->start(handler); !captured) {
-                              finishRecognizer(std::move(held), nullptr);
-                              setState(AudioSourceState::failed(captured.error().description()));
-                              if (done) {
-                                  done();
-                              }
-                              return;
-                          }
-                          recognizer_ = std::move(held);
-                          capture_ = std::move(capture);
-                          setState(AudioSourceState::on());
-                          if (done) {
-                              done();
-                          }
-                      });
+    startingRecognizer_->start(std::move(parts.onUpdate), onError, progress,
+                               [this, alive, generation, done](const Expected<void, QString>& result) {
+                                   if (alive.lock()) {
+                                       started(result, generation, done);
+                                   }
+                               });
+}
+
+void LiveAudioSource::started(const Expected<void, QString>& result, std::uint64_t generation,
+                              std::function<void()> done) {
+    auto recognizer = std::move(startingRecognizer_);
+    auto makeCapture = std::move(makeCapture_);
+    makeCapture_ = nullptr;
+    if (generation != generation_) {
+        // Stopped while starting: nothing of this start may keep running.
+        finishRecognizer(std::move(recognizer), std::move(done));
+        return;
+    }
+    if (events_.progress) {
+        events_.progress(std::nullopt);
+    }
+    auto capture = result && makeCapture ? makeCapture() : nullptr;
+    if (!capture) {
+        finishRecognizer(std::move(recognizer), nullptr);
+        setState(result ? AudioSourceState::off() : AudioSourceState::failed(result.error()));
+        if (done) {
+            done();
+        }
+        return;
+    }
+    streamStart_ = clock_.now();
+    auto* target = recognizer.get();
+    std::weak_ptr<int> alive = alive_;
+    auto handler = [this, target, alive, scheduler = &mainThread_](const AudioBuffer& buffer) {
+        target->append(buffer);
+        if (alive.expired()) {
+            return;
+        }
+        const float level = AudioLevel::rms(buffer);
+        scheduler->post([this, alive, level] {
+            if (alive.lock() && events_.level) {
+                events_.level(level);
+            }
+        });
+    };
+    if (auto captured = capture->start(handler); !captured) {
+        finishRecognizer(std::move(recognizer), nullptr);
+        setState(AudioSourceState::failed(captured.error().description()));
+        if (done) {
+            done();
+        }
+        return;
+    }
+    recognizer_ = std::move(recognizer);
+    capture_ = std::move(capture);
+    setState(AudioSourceState::on());
+    if (done) {
+        done();
+    }
 }
 
 void LiveAudioSource::stop(std::function<void()> done) {
@@ -123,12 +121,10 @@ void LiveAudioSource::stop(std::function<void()> done) {
         capture_.reset();
     }
     auto finishing = std::move(recognizer_);
-    auto turnOff = [this, alive = std::weak_ptr<int>(alive_), done] {
-        if (alive.lock()) {
-            setState(AudioSourceState::off());
-            if (events_.level) {
-                events_.level(0);
-            }
+    auto turnOff = [this, done] {
+        setState(AudioSourceState::off());
+        if (events_.level) {
+            events_.level(0);
         }
         if (done) {
             done();
@@ -148,9 +144,19 @@ void LiveAudioSource::fail(const QString& message) {
 void LiveAudioSource::finishRecognizer(std::unique_ptr<SpeechRecognizing> recognizer,
                                        std::function<void()> done) {
     auto held = std::shared_ptr<SpeechRecognizing>(std::move(recognizer));
-    held->finish([held, scheduler = &mainThread_, done]() mutable {
+    // The recogniser keeps only a weak reference to itself in its completion: dropping the
+    // source while it finishes drops it too.
+    std::weak_ptr<SpeechRecognizing> self = held;
+    finishing_.push_back(held);
+    held->finish([this, self, alive = std::weak_ptr<int>(alive_), done] {
+        if (!alive.lock()) {
+            return;
+        }
         // Dropped on a later turn, never inside its own completion.
-        scheduler->post([held = std::move(held)] {});
+        if (auto finished = self.lock()) {
+            std::erase(finishing_, finished);
+            mainThread_.post([finished] {});
+        }
         if (done) {
             done();
         }

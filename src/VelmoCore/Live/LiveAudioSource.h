@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velmo::core {
 
@@ -59,6 +60,7 @@ public:
 
 private:
     void setState(AudioSourceState state);
+    void started(const Expected<void, QString>& result, std::uint64_t generation, std::function<void()> done);
     void finishRecognizer(std::unique_ptr<SpeechRecognizing> recognizer, std::function<void()> done);
 
     Scheduler& mainThread_;
@@ -67,8 +69,12 @@ private:
     AudioSourceState state_;
     std::unique_ptr<SpeechRecognizing> recognizer_;
     std::unique_ptr<AudioCapturing> capture_;
+    // What a start under way has made so far.
+    std::unique_ptr<SpeechRecognizing> startingRecognizer_;
+    std::function<std::unique_ptr<AudioCapturing>()> makeCapture_;
+    // Recognisers finishing after a stop or a failed start.
+    std::vector<std::shared_ptr<SpeechRecognizing>> finishing_;
     std::optional<double> streamStart_;
-    bool starting_ = false;
     // Raised by every stop; a start that completes under an older value is stale.
     std::uint64_t generation_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

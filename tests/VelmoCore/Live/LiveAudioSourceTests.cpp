@@ -118,4 +118,31 @@ TEST_F(LiveAudioSourceTest, StopFinishesTheRecognizerAfterTheCapture) {
               (QStringList{"mic capture stop", "recognizer0 finish", "recognizer0 gone"}));
 }
 
+TEST_F(LiveAudioSourceTest, DroppingASourceWhileItStartsReleasesWhatItMade) {
+    backend.startAtOnce = false;
+    auto dropped = std::make_unique<LiveAudioSource>(time, time, LiveAudioSource::Events{});
+    bool done = false;
+    dropped->start(parts(), [&] { done = true; });
+    dropped.reset();
+    EXPECT_TRUE(backend.log.contains(QStringLiteral("recognizer0 gone")));
+    time.runPending();
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(backend.captures.empty());
+}
+
+TEST_F(LiveAudioSourceTest, ARecognizerFailingWhileRunningFailsTheSourceButKeepsIt) {
+    source.start(parts(), {});
+    time.runPending();
+    source.fail(QStringLiteral("Recognition stopped."));
+    EXPECT_EQ(source.state(), AudioSourceState::failed(QStringLiteral("Recognition stopped.")));
+    EXPECT_NE(source.recognizer(), nullptr);
+    EXPECT_TRUE(backend.captures[0]->running);
+    bool stopped = false;
+    source.stop([&] { stopped = true; });
+    time.runPending();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(source.state(), AudioSourceState::off());
+    EXPECT_FALSE(backend.captures[0]->running);
+}
+
 } // namespace
