@@ -29,6 +29,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <typeinfo>
 
 namespace velmo::core {
 

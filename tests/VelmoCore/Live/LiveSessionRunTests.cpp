@@ -303,4 +303,28 @@ TEST_F(LiveSessionRun, ScriptedSpeechIsTimedFromTheSessionStart) {
     EXPECT_EQ(live->state().turns().at(0).endedAt, start + 3);
 }
 
+TEST_F(LiveSessionRun, LevelsArePublishedAtMostEveryEightyMilliseconds) {
+    settings.setCaptureSystemAudio(false);
+    auto live = makeLive(makeSession());
+    live->start(true, std::nullopt);
+    time.runPending();
+    ASSERT_EQ(backend->captures.size(), 1u);
+    std::vector<float> published;
+    QObject::connect(&live->state(), &LiveState::microphoneLevelChanged,
+                     [&](float level) { published.push_back(level); });
+    const auto deliver = [&](float sample) {
+        auto buffer = AudioBuffer::create(AudioFormat{16000, 1}, 4);
+        buffer->setFrameLength(4);
+        std::fill_n(buffer->floatChannel(0), 4, sample);
+        backend->captures[0]->handler(*buffer);
+        time.runPending();
+    };
+    deliver(0.1f);
+    time.advance(0.05);
+    deliver(0.2f);
+    time.advance(0.05);
+    deliver(0.3f);
+    EXPECT_EQ(published, (std::vector<float>{0.1f, 0.3f}));
+}
+
 } // namespace
