@@ -67,6 +67,7 @@ public:
     bool startAtOnce = true;
     std::optional<core::AudioCaptureError> microphoneFailure;
     std::vector<FakeRecognizer*> recognizers;
+    // Valid while the session holds them.
     std::vector<FakeCapture*> captures;
     std::vector<double> historySeconds;
     QStringList log;

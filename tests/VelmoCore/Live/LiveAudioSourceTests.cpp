@@ -142,7 +142,8 @@ TEST_F(LiveAudioSourceTest, ARecognizerFailingWhileRunningFailsTheSourceButKeeps
     time.runPending();
     EXPECT_TRUE(stopped);
     EXPECT_EQ(source.state(), AudioSourceState::off());
-    EXPECT_FALSE(backend.captures[0]->running);
+    EXPECT_TRUE(backend.log.contains(QStringLiteral("mic capture stop")));
+    EXPECT_FALSE(backend.log.contains(QStringLiteral("mic dropped running")));
 }
 
 } // namespace
