@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Audio/AudioBuffer.h"
+#include "Audio/AudioCaptureError.h"
+#include "Runtime/Expected.h"
+
+#include <functional>
+
+namespace velmo::core {
+
+// One capture of a live session's audio source (the microphone or the system audio), as the
+// audio back-end provides it. `start` and `stop` run on the main thread. The handler runs on the
+// capture's own thread, once per buffer, and must be quick; after `stop` returns no handler call
+// runs and none follows. Destroying a capture stops it.
+class AudioCapturing {
+public:
+    using Handler = std::function<void(const AudioBuffer& buffer)>;
+
+    virtual ~AudioCapturing() = default;
+
+    virtual Expected<void, AudioCaptureError> start(Handler handler) = 0;
+    virtual void stop() = 0;
+};
+
+} // namespace velmo::core

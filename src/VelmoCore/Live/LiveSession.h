@@ -1,0 +1,194 @@
+#pragma once
+
+#include "AI/AnswerEngine.h"
+#include "Live/LiveAudioBackend.h"
+#include "Live/LiveAudioSource.h"
+#include "Live/LiveState.h"
+#include "Live/RefinementTasks.h"
+#include "Live/ScreenCapturing.h"
+#include "Live/ScrollDirection.h"
+#include "Live/SpeechUpdateStream.h"
+#include "Live/TaskSlot.h"
+#include "Models/Session.h"
+#include "Models/Speaker.h"
+#include "Practice/PracticeSetup.h"
+#include "Speech/SpeechUpdate.h"
+#include "Speech/TranscriptRefining.h"
+#include "Storage/SQLiteError.h"
+#include "Transcript/TranscriptAssembler.h"
+#include "Voice/VoiceOutput.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <typeinfo>
+
+namespace velmo::core {
+
+class AppSettings;
+class Clock;
+class Database;
+class Scheduler;
+
+// Runs one live or practice session from its start to its end: the published state the overlay
+// shows (state()), the run (start, the one-second clock, notices, end) and the operations the
+// overlay and the global shortcuts call. Construction resumes a session that ran before: its
+// stored transcript, its complete answers and the point up to which the other side's remarks
+// count as answered.
+//
+// Main thread only. Every wait goes through the injected scheduler and clock, and every pending
+// task sits in a field of its own kind (TaskSlot, RefinementTasks) whose generation token makes a
+// callback of a cancelled or replaced task do nothing. Work on other threads (capture buffers,
+// recogniser results) only posts to the main thread or sends into the update stream.
+//
+// Database failures never stop the session; the first one of a run is told once as a notice.
+class LiveSession final : public QObject {
+    Q_OBJECT
+
+public:
+    using EngineProvider = std::function<std::shared_ptr<AnswerEngine>()>;
+    using RefinerProvider = std::function<std::shared_ptr<TranscriptRefining>()>;
+    // Speaker, from and to (stream offsets in seconds): the WAV clip to re-transcribe, or nothing.
+    using RefinementAudio = std::function<std::optional<QByteArray>(Speaker speaker, double from, double to)>;
+
+    static constexpr int maxAttachedScreens = 4;
+    // How long the end waits for re-transcriptions still out.
+    static constexpr double refinementWaitLimit = 6.0;
+
+    // Starts nothing. Without an audio back-end no source can start; speech then comes only
+    // through ingest(). The settings, database, clock, scheduler and back-end outlive the session.
+    LiveSession(Session session, AppSettings& settings, std::shared_ptr<Database> database,
+                EngineProvider engineProvider, std::shared_ptr<ScreenCapturing> screenCapturer,
+                double autoAnswerDelay, const Clock& clock, Scheduler& scheduler,
+                RefinerProvider refinerProvider = {}, RefinementAudio refinementAudio = {},
+                std::shared_ptr<VoiceOutput> voice = nullptr, double practiceSilenceDelay = 4,
+                double practiceClarifyDelay = 2, double microphoneHoldOff = 0.6,
+                std::shared_ptr<LiveAudioBackend> audioBackend = nullptr);
+    ~LiveSession() override;
+
+    const LiveState& state() const { return *state_; }
+    AppSettings& settings() const { return settings_; }
+
+    // The fields that views and the application may write.
+    void setCurrentIndex(qsizetype index) { state_->setCurrentIndex(index); }
+    void setChatOpen(bool open) { state_->setIsChatOpen(open); }
+    void setChatDraft(const QString& draft) { state_->setChatDraft(draft); }
+    void setHidden(bool hidden) { state_->setIsHidden(hidden); }
+    void setPickingPosition(bool picking) { state_->setIsPickingPosition(picking); }
+
+    // The message at currentIndex, when there is one.
+    std::optional<AIMessage> currentMessage() const;
+    // A source is on (starting does not count).
+    bool isTranscribing() const;
+    int practiceQuestionsAsked() const { return state_->practiceProgress().mainAsked; }
+    bool isPractice() const { return state_->practice().has_value(); }
+    ScrollDirection scrollDirection() const { return scrollDirection_; }
+    const std::optional<PracticeSetup>& practiceSetup() const { return practiceSetup_; }
+    const QStringList& practiceProblemsGiven() const { return practiceProblemsGiven_; }
+    // The end time up to which the other side's remarks count as answered, and as needing none.
+    std::optional<double> answeredThrough() const { return answeredThrough_; }
+    std::optional<double> dismissedThrough() const { return dismissedThrough_; }
+
+    void showPreviousAnswer();
+    void showNextAnswer();
+    void showLatestAnswer();
+    void scrollAnswer(ScrollDirection direction);
+    void toggleChat();
+    void toggleHidden();
+    // Applies the change to the live session record in one step and saves it.
+    void updateSession(const std::function<void(Session&)>& change);
+
+    // Starts the run once; `done` runs when the audio sources have finished starting. `captureAudio`
+    // false starts no source (speech then comes through ingest()); a practice set-up makes it a
+    // practice session.
+    void start(bool captureAudio, std::optional<PracticeSetup> practice, std::function<void()> done = {});
+    // Ends the run once; `done` runs when everything is stopped and stored.
+    void end(std::function<void()> done = {});
+
+    // Shows a transient notice on the overlay; a newer one replaces it at once.
+    void show(const QString& notice);
+    // 3.5 s, plus 0.05 s per character beyond 80, at most 12 s.
+    static double noticeDuration(const QString& notice);
+
+    // Applies one recognised update of a speaker to the transcript.
+    void ingest(const SpeechUpdate& update, Speaker speaker);
+
+    // The user's text of an error.
+    template <typename Error> static QString describe(const Error& error) {
+        if constexpr (requires { error.description(); }) {
+            return error.description();
+        } else if constexpr (std::is_convertible_v<Error, QString>) {
+            return QString(error);
+        } else if constexpr (std::is_base_of_v<std::exception, Error>) {
+            return QString::fromUtf8(error.what());
+        } else {
+            return QString::fromUtf8(typeid(Error).name());
+        }
+    }
+
+private:
+    void tick();
+    void scheduleTick();
+    void startSources(bool captureAudio, std::function<void()> done);
+    void startSource(Speaker speaker, std::function<void()> done);
+    void stopSources(std::function<void()> done);
+    LiveAudioSource& source(Speaker speaker);
+    void reportLevel(float level, Speaker speaker);
+    bool isInterviewerAudible() const;
+    // Offers a committed segment for re-transcription.
+    void refine(const TranscriptSegment& segment, const SpeechUpdate& update, Speaker speaker);
+    void applyRefinement(const QString& segmentID, Speaker speaker,
+                         const std::optional<QString>& languageCode, RefinementTasks::Token token,
+                         const TranscriptRefining::Result& result);
+    void finishEnd(std::function<void()> done);
+
+    // Ignores a failure of the store but tells the first one of a run.
+    void noteStored(const Expected<void, SQLiteError>& stored);
+    void saveSession();
+
+    AppSettings& settings_;
+    std::shared_ptr<Database> database_;
+    EngineProvider engineProvider_;
+    std::shared_ptr<ScreenCapturing> screenCapturer_;
+    double autoAnswerDelay_;
+    const Clock& clock_;
+    Scheduler& scheduler_;
+    RefinerProvider refinerProvider_;
+    RefinementAudio refinementAudio_;
+    std::shared_ptr<VoiceOutput> voice_;
+    double practiceSilenceDelay_;
+    double practiceClarifyDelay_;
+    double microphoneHoldOff_;
+    std::shared_ptr<LiveAudioBackend> audioBackend_;
+
+    LiveState* state_;
+    TranscriptAssembler assembler_;
+    std::optional<double> answeredThrough_;
+    std::optional<double> dismissedThrough_;
+    ScrollDirection scrollDirection_ = ScrollDirection::down;
+    std::optional<PracticeSetup> practiceSetup_;
+    QStringList practiceProblemsGiven_;
+    std::optional<double> ignoreMicrophoneUntil_;
+
+    LiveAudioSource microphone_;
+    LiveAudioSource systemAudio_;
+    std::map<Speaker, double> levelThrottle_;
+    std::unique_ptr<SpeechUpdateStream> updateStream_;
+    TaskSlot<> clockTask_;
+    TaskSlot<> noticeTask_;
+    RefinementTasks refinementTasks_;
+    QMetaObject::Connection settingsObservation_;
+    bool isStarted_ = false;
+    bool storeFailureShown_ = false;
+};
+
+} // namespace velmo::core
