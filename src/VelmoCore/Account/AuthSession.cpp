@@ -4,8 +4,8 @@
 
 namespace velmo::core {
 
-bool AuthSession::expiresWithin(double seconds, double now) const {
-    return expiresAt - now < seconds;
+bool AuthSession::expires(double within, double now) const {
+    return expiresAt - now < within;
 }
 
 QByteArray AuthSession::serialized() const {

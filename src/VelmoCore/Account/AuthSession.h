@@ -16,8 +16,8 @@ struct AuthSession {
     QString userID;
     QString email;
 
-    // Whether less than `seconds` are left until the expiry (strictly less).
-    bool expiresWithin(double seconds, double now) const;
+    // Whether less than `within` seconds are left until the expiry (strictly less).
+    bool expires(double within, double now) const;
 
     // The stored form: one JSON object with the five members, the expiry in seconds since 1970.
     QByteArray serialized() const;

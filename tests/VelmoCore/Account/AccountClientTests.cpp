@@ -26,7 +26,8 @@ protected:
     ~AccountClientTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     ServerEndpoints endpoints() const {
-        return ServerEndpoints(QStringLiteral("https://127.0.0.1:%1/").arg(server.port()), QStringLiteral("pub-key"));
+        return ServerEndpoints(QStringLiteral("https://127.0.0.1:%1/").arg(server.port()),
+                               QStringLiteral("pub-key"));
     }
 
     template <typename T> T wait(std::optional<T>& result) {
@@ -40,15 +41,18 @@ protected:
         return wait(result);
     }
 
-    Expected<AuthSession, AccountError> verify(const AccountClient& target, const QString& email, const QString& code) {
+    Expected<AuthSession, AccountError> verify(const AccountClient& target, const QString& email,
+                                               const QString& code) {
         std::optional<Expected<AuthSession, AccountError>> result;
-        auto handle = target.verify(email, code, [&](Expected<AuthSession, AccountError> value) { result = value; });
+        auto handle =
+            target.verify(email, code, [&](Expected<AuthSession, AccountError> value) { result = value; });
         return wait(result);
     }
 
     Expected<AuthSession, AccountError> refresh(const AccountClient& target) {
         std::optional<Expected<AuthSession, AccountError>> result;
-        auto handle = target.refresh(session, [&](Expected<AuthSession, AccountError> value) { result = value; });
+        auto handle =
+            target.refresh(session, [&](Expected<AuthSession, AccountError> value) { result = value; });
         return wait(result);
     }
 
@@ -58,7 +62,8 @@ protected:
 
     VirtualTime time;
     TestHttpServer server;
-    std::shared_ptr<test::LoopbackAccountTransport> transport = std::make_shared<test::LoopbackAccountTransport>(time);
+    std::shared_ptr<test::LoopbackAccountTransport> transport =
+        std::make_shared<test::LoopbackAccountTransport>(time);
     AccountClient client{endpoints(), time, time, transport};
     AuthSession session{QStringLiteral("old-access"), QStringLiteral("old-refresh"), 1, QStringLiteral("u-1"),
                         QStringLiteral("old@example.com")};
@@ -79,7 +84,8 @@ TEST_F(AccountClientTest, SendCodeSendsTheNormalisedAddressWithTheKey) {
 
 TEST_F(AccountClientTest, RefusedAddressesAndShortCodesSendNothing) {
     for (const char* email : {"a@b@c.co", "@b.co", "a@bco", "a@.b.co", "a@b.co.", "a b@c.co"}) {
-        EXPECT_EQ(sendCode(client, QString::fromUtf8(email)).error(), (AccountError{AccountError::Kind::invalidEmail, {}}))
+        EXPECT_EQ(sendCode(client, QString::fromUtf8(email)).error(),
+                  (AccountError{AccountError::Kind::invalidEmail, {}}))
             << email;
     }
     EXPECT_EQ(verify(client, QStringLiteral("me@example.com"), QStringLiteral("12-3 4a5")).error(),
@@ -91,8 +97,9 @@ TEST_F(AccountClientTest, VerifySendsTheDigitsAndReadsTheSession) {
     server.enqueue("/auth/v1/verify", ScriptedReply::json(200, sessionReply));
     const auto verified = verify(client, QStringLiteral(" ME@example.com"), QStringLiteral("123 456"));
     ASSERT_TRUE(verified);
-    EXPECT_EQ(*verified, (AuthSession{QStringLiteral("new-access"), QStringLiteral("new-refresh"), time.now() + 60,
-                                      QStringLiteral("u-9"), QStringLiteral("me@example.com")}));
+    EXPECT_EQ(*verified,
+              (AuthSession{QStringLiteral("new-access"), QStringLiteral("new-refresh"), time.now() + 60,
+                           QStringLiteral("u-9"), QStringLiteral("me@example.com")}));
     EXPECT_EQ(bodyOf(server.requests().at(0)),
               (nlohmann::json{{"type", "email"}, {"email", "me@example.com"}, {"token", "123456"}}));
 
@@ -101,7 +108,8 @@ TEST_F(AccountClientTest, VerifySendsTheDigitsAndReadsTheSession) {
               AccountError::server(QStringLiteral("The sign-in answer from the server could not be read.")));
     EXPECT_EQ(bodyOf(server.requests().at(1))["token"], "12345678");
 
-    server.enqueue("/auth/v1/verify", ScriptedReply::json(400, R"({"error_code":"otp_expired","msg":"Token has expired"})"));
+    server.enqueue("/auth/v1/verify",
+                   ScriptedReply::json(400, R"({"error_code":"otp_expired","msg":"Token has expired"})"));
     EXPECT_EQ(verify(client, QStringLiteral("me@example.com"), QStringLiteral("123456")).error(),
               (AccountError{AccountError::Kind::wrongCode, {}}));
 }
@@ -122,7 +130,8 @@ TEST_F(AccountClientTest, RefreshTakesTheNewSessionFromTheReply) {
     EXPECT_EQ(refresh(client).error(), (AccountError{AccountError::Kind::signedOut, {}}));
     server.enqueue("/auth/v1/token", ScriptedReply::json(503, R"({"msg":"db down"})"));
     EXPECT_EQ(refresh(client).error(),
-              AccountError::server(QStringLiteral("The TalkZaffo server is having trouble (503). Try again in a moment.")));
+              AccountError::server(
+                  QStringLiteral("The TalkZaffo server is having trouble (503). Try again in a moment.")));
 }
 
 TEST_F(AccountClientTest, SignOutCarriesTheTokenAndNeverFails) {
@@ -182,7 +191,8 @@ TEST_F(AccountClientTest, UnconfiguredEndpointsSendNothing) {
         const AccountClient offline(unconfigured, time, time, transport);
         const AccountError notConfigured{AccountError::Kind::notConfigured, {}};
         EXPECT_EQ(sendCode(offline, QStringLiteral("me@example.com")).error(), notConfigured);
-        EXPECT_EQ(verify(offline, QStringLiteral("me@example.com"), QStringLiteral("123456")).error(), notConfigured);
+        EXPECT_EQ(verify(offline, QStringLiteral("me@example.com"), QStringLiteral("123456")).error(),
+                  notConfigured);
         EXPECT_EQ(refresh(offline).error(), notConfigured);
         bool done = false;
         auto handle = offline.signOut(session, [&] { done = true; });

@@ -16,8 +16,9 @@ TEST(AccountErrorTest, Descriptions) {
               QStringLiteral("This copy of TalkZaffo is not connected to its server."));
     EXPECT_EQ((AccountError{Kind::invalidEmail, {}}.description()),
               QStringLiteral("That email address does not look right."));
-    EXPECT_EQ((AccountError{Kind::wrongCode, {}}.description()),
-              QStringLiteral("That code is wrong or has expired. Check the latest email, or send a new code."));
+    EXPECT_EQ(
+        (AccountError{Kind::wrongCode, {}}.description()),
+        QStringLiteral("That code is wrong or has expired. Check the latest email, or send a new code."));
     EXPECT_EQ((AccountError{Kind::tooManyRequests, {}}.description()),
               QStringLiteral("Too many tries. Wait a minute, then try again."));
     EXPECT_EQ((AccountError{Kind::signedOut, {}}.description()),
@@ -43,7 +44,9 @@ TEST(AccountErrorTest, FailedRepliesMapInTableOrder) {
          server("TalkZaffo cannot email this address yet. Try again later.")},
         {400, R"({"error_code":"refresh_token_not_found"})", false, {Kind::signedOut, {}}},
         {404, R"({"error_code":"session_not_found"})", false, {Kind::signedOut, {}}},
-        {400, R"({"error":"invalid_grant","error_description":"Invalid Refresh Token"})", false,
+        {400,
+         R"({"error":"invalid_grant","error_description":"Invalid Refresh Token"})",
+         false,
          {Kind::signedOut, {}}},
         {401, R"({"msg":"JWT expired"})", true, {Kind::signedOut, {}}},
         {401, R"({"msg":"JWT expired"})", false, server("JWT expired")},
@@ -54,11 +57,13 @@ TEST(AccountErrorTest, FailedRepliesMapInTableOrder) {
         {302, "<html>moved</html>", false, server("The TalkZaffo server refused the request (302).")},
         {502, R"({"msg":"upstream secret detail"})", false,
          server("The TalkZaffo server is having trouble (502). Try again in a moment.")},
-        {500, R"({"msg":"x"})", true, server("The TalkZaffo server is having trouble (500). Try again in a moment.")},
+        {500, R"({"msg":"x"})", true,
+         server("The TalkZaffo server is having trouble (500). Try again in a moment.")},
         {0, "", false, server("The TalkZaffo server is having trouble (0). Try again in a moment.")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AccountClient::error(c.status, c.body, c.signedIn), c.expected) << c.status << " " << c.body;
+        EXPECT_EQ(AccountClient::error(c.status, c.body, c.signedIn), c.expected)
+            << c.status << " " << c.body;
     }
 }
 
@@ -78,10 +83,11 @@ TEST(AccountErrorTest, ReadsSessionsAndTheirExpiry) {
             "user":{"id":"u-1","email":"me@example.com"}})",
         now);
     ASSERT_TRUE(full);
-    EXPECT_EQ(*full, (AuthSession{QStringLiteral("at"), QStringLiteral("rt"), 1750003600.5, QStringLiteral("u-1"),
-                                  QStringLiteral("me@example.com")}));
+    EXPECT_EQ(*full, (AuthSession{QStringLiteral("at"), QStringLiteral("rt"), 1750003600.5,
+                                  QStringLiteral("u-1"), QStringLiteral("me@example.com")}));
 
-    const auto inAMinute = AccountClient::authSession(R"({"access_token":"at","refresh_token":"rt","expires_in":60})", now);
+    const auto inAMinute =
+        AccountClient::authSession(R"({"access_token":"at","refresh_token":"rt","expires_in":60})", now);
     ASSERT_TRUE(inAMinute);
     EXPECT_EQ(inAMinute->expiresAt, now + 60);
     EXPECT_EQ(inAMinute->userID, QString());
@@ -91,7 +97,8 @@ TEST(AccountErrorTest, ReadsSessionsAndTheirExpiry) {
     ASSERT_TRUE(anHour);
     EXPECT_EQ(anHour->expiresAt, now + 3600);
 
-    const AccountError unreadable = AccountError::server(QStringLiteral("The sign-in answer from the server could not be read."));
+    const AccountError unreadable =
+        AccountError::server(QStringLiteral("The sign-in answer from the server could not be read."));
     for (const char* reply : {R"({"access_token":"at"})", R"({"access_token":"at","refresh_token":""})",
                               R"({"access_token":"","refresh_token":"rt"})", "[]", "not json"}) {
         const auto read = AccountClient::authSession(reply, now);

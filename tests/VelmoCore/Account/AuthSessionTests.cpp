@@ -33,11 +33,11 @@ TEST(AuthSessionTest, DocumentsThatAreNotASession) {
 
 TEST(AuthSessionTest, ExpiresWithinIsStrict) {
     const double now = session.expiresAt;
-    EXPECT_FALSE(session.expiresWithin(300, now - 301));
-    EXPECT_TRUE(session.expiresWithin(300, now - 299));
-    EXPECT_FALSE(session.expiresWithin(300, now - 300));
-    EXPECT_TRUE(session.expiresWithin(300, now + 1));
-    EXPECT_TRUE(session.expiresWithin(0, now + 1));
+    EXPECT_FALSE(session.expires(300, now - 301));
+    EXPECT_TRUE(session.expires(300, now - 299));
+    EXPECT_FALSE(session.expires(300, now - 300));
+    EXPECT_TRUE(session.expires(300, now + 1));
+    EXPECT_TRUE(session.expires(0, now + 1));
 }
 
 } // namespace

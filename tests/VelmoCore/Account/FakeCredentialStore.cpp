@@ -15,7 +15,8 @@ CredentialStoreError FakeCredentialStore::noService() {
     return {CredentialStoreError::Kind::unavailable, QStringLiteral("No Secret Service on the bus")};
 }
 
-std::optional<CredentialStoreError> FakeCredentialStore::failure(std::deque<CredentialStoreError>& scripted) const {
+std::optional<CredentialStoreError>
+FakeCredentialStore::failure(std::deque<CredentialStoreError>& scripted) const {
     if (state_->unavailable) {
         return noService();
     }

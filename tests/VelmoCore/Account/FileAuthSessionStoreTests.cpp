@@ -17,8 +17,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
 
     std::unique_ptr<FileAuthSessionStore> makeStore() {
-        return std::make_unique<FileAuthSessionStore>(olderFile, key,
-                                                      std::make_unique<FakeCredentialStore>(state, time), time);
+        return std::make_unique<FileAuthSessionStore>(
+            olderFile, key, std::make_unique<FakeCredentialStore>(state, time), time);
     }
 
     std::optional<AuthSession> load(FileAuthSessionStore& target) {

@@ -7,7 +7,8 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
-// Runs inside tests/support/with-test-keyring: a private session bus with an unlocked keyring.
+// KeychainCredentialStoreTest runs inside tests/support/with-test-keyring (a private session bus
+// with an unlocked keyring); NoSecretServiceTest runs with a session bus address that leads nowhere.
 namespace velmo::core {
 namespace {
 
@@ -61,9 +62,9 @@ TEST_F(KeychainCredentialStoreTest, SignInOutlastsTheStoreAndSignOutEndsIt) {
     const AuthSession session{QStringLiteral("access"), QStringLiteral("refresh"), 1'750'000'000.5,
                               QStringLiteral("u"), QStringLiteral("me@example.com")};
     const auto makeStore = [&] {
-        return std::make_unique<FileAuthSessionStore>(
-            olderFile, QStringLiteral("https://project.example"),
-            std::make_unique<KeychainCredentialStore>(service), scheduler);
+        return std::make_unique<FileAuthSessionStore>(olderFile, QStringLiteral("https://project.example"),
+                                                      std::make_unique<KeychainCredentialStore>(service),
+                                                      scheduler);
     };
     const auto load = [](FileAuthSessionStore& target) {
         std::optional<std::optional<AuthSession>> result;
@@ -84,6 +85,25 @@ TEST_F(KeychainCredentialStoreTest, SignInOutlastsTheStoreAndSignOutEndsIt) {
     EXPECT_EQ(load(*second), session);
     save(*second, std::nullopt);
     EXPECT_EQ(load(*makeStore()), std::nullopt);
+}
+
+TEST(NoSecretServiceTest, TheSignInLastsForTheRunAndTheStoreSaysWhy) {
+    EventLoopScheduler scheduler;
+    FileAuthSessionStore store(
+        QString(), QStringLiteral("https://project.example"),
+        std::make_unique<KeychainCredentialStore>(FileAuthSessionStore::credentialService), scheduler);
+    const AuthSession session{QStringLiteral("access"), QStringLiteral("refresh"), 5, {}, {}};
+    std::optional<bool> saved;
+    store.save(session, [&] { saved = true; });
+    waitFor(saved);
+    std::optional<std::optional<AuthSession>> loaded;
+    store.load([&](std::optional<AuthSession> value) { loaded = value; });
+    EXPECT_EQ(waitFor(loaded), session);
+    const auto reason = store.notKeptReason();
+    ASSERT_TRUE(reason);
+    EXPECT_TRUE(reason->contains(QStringLiteral("No credential store is available on this computer")))
+        << reason->toStdString();
+    EXPECT_FALSE(reason->contains(session.accessToken));
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 
 namespace velmo::test {
 
-core::RequestHandle
-LoopbackAccountTransport::send(const core::HttpRequest& request,
-                               std::function<void(core::Expected<core::HttpResponse, core::HttpError>)> done) {
+core::RequestHandle LoopbackAccountTransport::send(
+    const core::HttpRequest& request,
+    std::function<void(core::Expected<core::HttpResponse, core::HttpError>)> done) {
     sent.push_back(request);
     core::HttpRequest local = request;
     if (local.url.host() == QLatin1String("127.0.0.1") && local.url.scheme() == QLatin1String("https")) {

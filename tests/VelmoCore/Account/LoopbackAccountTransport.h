@@ -11,8 +11,9 @@ class LoopbackAccountTransport final : public core::AccountTransport {
 public:
     explicit LoopbackAccountTransport(core::Scheduler& scheduler) : network_(scheduler) {}
 
-    core::RequestHandle send(const core::HttpRequest& request,
-                             std::function<void(core::Expected<core::HttpResponse, core::HttpError>)> done) override;
+    core::RequestHandle
+    send(const core::HttpRequest& request,
+         std::function<void(core::Expected<core::HttpResponse, core::HttpError>)> done) override;
 
     // What the client handed over, before the scheme was changed.
     std::vector<core::HttpRequest> sent;
