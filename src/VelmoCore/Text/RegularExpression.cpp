@@ -64,54 +64,43 @@ RegularExpression::RegularExpression(RegularExpression&&) noexcept = default;
 RegularExpression& RegularExpression::operator=(RegularExpression&&) noexcept = default;
 
 std::optional<bool> RegularExpression::contains(QStringView text) const {
-    if (!pattern_) {
-        return std::nullopt;
-    }
-    const icu::UnicodeString input = alias(text);
-    auto matcher = makeMatcher(*pattern_, input, limits_);
-    if (!matcher) {
-        return std::nullopt;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const bool found = matcher->find(status);
-    return U_SUCCESS(status) ? std::optional<bool>(found) : std::nullopt;
+    return run(text, [](icu::RegexMatcher& matcher, UErrorCode& status) {
+        return std::optional<bool>(matcher.find(status));
+    });
 }
 
 std::optional<bool> RegularExpression::matchesWhole(QStringView text) const {
-    if (!pattern_) {
-        return std::nullopt;
-    }
-    const icu::UnicodeString input = alias(text);
-    auto matcher = makeMatcher(*pattern_, input, limits_);
-    if (!matcher) {
-        return std::nullopt;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const bool found = matcher->matches(status);
-    return U_SUCCESS(status) ? std::optional<bool>(found) : std::nullopt;
+    return run(text, [](icu::RegexMatcher& matcher, UErrorCode& status) {
+        return std::optional<bool>(matcher.matches(status));
+    });
 }
 
 std::optional<std::vector<RegularExpression::Match>> RegularExpression::allMatches(QStringView text) const {
-    if (!pattern_) {
-        return std::nullopt;
-    }
-    const icu::UnicodeString input = alias(text);
-    auto matcher = makeMatcher(*pattern_, input, limits_);
-    if (!matcher) {
-        return std::nullopt;
-    }
-    std::vector<Match> matches;
-    UErrorCode status = U_ZERO_ERROR;
-    while (matcher->find(status) && U_SUCCESS(status)) {
-        matches.push_back(currentMatch(*matcher, text, status));
-    }
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
-    return matches;
+    return run(text, [text](icu::RegexMatcher& matcher, UErrorCode& status) {
+        std::vector<Match> matches;
+        while (matcher.find(status) && U_SUCCESS(status)) {
+            matches.push_back(currentMatch(matcher, text, status));
+        }
+        return std::optional(std::move(matches));
+    });
 }
 
 std::optional<QString> RegularExpression::replaceAll(QStringView text, QStringView replacement) const {
+    // ICU's own replaceAll does not report a limit hit; this loop checks every step.
+    return run(text, [replacement](icu::RegexMatcher& matcher, UErrorCode& status) {
+        const icu::UnicodeString replacementText = alias(replacement);
+        icu::UnicodeString result;
+        while (matcher.find(status) && U_SUCCESS(status)) {
+            matcher.appendReplacement(result, replacementText, status);
+        }
+        matcher.appendTail(result);
+        return std::optional(toQString(result));
+    });
+}
+
+template <typename Operation>
+auto RegularExpression::run(QStringView text, Operation operation) const
+    -> decltype(operation(std::declval<icu::RegexMatcher&>(), std::declval<UErrorCode&>())) {
     if (!pattern_) {
         return std::nullopt;
     }
@@ -120,21 +109,12 @@ std::optional<QString> RegularExpression::replaceAll(QStringView text, QStringVi
     if (!matcher) {
         return std::nullopt;
     }
-    // ICU's own replaceAll does not report a limit hit; this loop checks every step.
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString replacementText = alias(replacement);
-    icu::UnicodeString result;
-    while (matcher->find(status) && U_SUCCESS(status)) {
-        matcher->appendReplacement(result, replacementText, status);
-        if (U_FAILURE(status)) {
-            return std::nullopt;
-        }
-    }
+    auto result = operation(*matcher, status);
     if (U_FAILURE(status)) {
         return std::nullopt;
     }
-    matcher->appendTail(result);
-    return toQString(result);
+    return result;
 }
 
 std::optional<QString>

@@ -6,11 +6,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unicode/uversion.h>
+#include <unicode/utypes.h>
 #include <vector>
 
 U_NAMESPACE_BEGIN
 class RegexPattern;
+class RegexMatcher;
 U_NAMESPACE_END
 
 namespace velmo::core::text {
@@ -60,6 +61,11 @@ public:
                                       const std::function<QString(const Match&)>& replacement) const;
 
 private:
+    // Runs `operation` on a fresh matcher over `text` under the limits; nothing when one was hit.
+    template <typename Operation>
+    auto run(QStringView text, Operation operation) const
+        -> decltype(operation(std::declval<icu::RegexMatcher&>(), std::declval<UErrorCode&>()));
+
     std::unique_ptr<icu::RegexPattern> pattern_;
     Limits limits_;
 };

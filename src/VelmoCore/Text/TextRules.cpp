@@ -108,11 +108,23 @@ QString trimmedHorizontal(QStringView text) {
 }
 
 QString trimmedOf(QStringView text, QStringView characters) {
-    const QString set = characters.toString();
-    return trimmedBy(text, [&set](char32_t c) { return set.contains(QString::fromUcs4(&c, 1)); });
+    // Code points, so that no text is built per tested character.
+    const QList<uint> set = characters.toUcs4();
+    return trimmedBy(text, [&set](char32_t c) { return set.contains(uint(c)); });
 }
 
 qsizetype graphemeCount(QStringView text) {
+    // Below U+0300 nothing combines or extends, and only CR LF joins two code units.
+    qsizetype crlf = 0;
+    bool simple = true;
+    for (qsizetype i = 0; i < text.size() && simple; ++i) {
+        const char16_t c = text[i].unicode();
+        simple = c < 0x0300;
+        crlf += c == u'\n' && i > 0 && text[i - 1] == u'\r';
+    }
+    if (simple) {
+        return text.size() - crlf;
+    }
     return static_cast<qsizetype>(graphemeBoundaries(text).size()) - 1;
 }
 
@@ -188,8 +200,9 @@ bool isAlphanumeric(char32_t c) {
 QStringList words(QStringView text) {
     const QString lower = lowercased(text);
     QStringList result;
-    QString current;
-    for (qsizetype i = 0; i < lower.size(); ++i) {
+    // Each word is cut out whole: appending it character by character costs most of the time.
+    qsizetype wordStart = -1;
+    for (qsizetype i = 0; i < lower.size();) {
         char32_t c = lower[i].unicode();
         qsizetype width = 1;
         if (QChar::isHighSurrogate(c) && i + 1 < lower.size() && lower[i + 1].isLowSurrogate()) {
@@ -197,15 +210,17 @@ QStringList words(QStringView text) {
             width = 2;
         }
         if (isAlphanumeric(c)) {
-            current.append(QStringView(lower).sliced(i, width));
-        } else if (!current.isEmpty()) {
-            result.append(current);
-            current.clear();
+            if (wordStart < 0) {
+                wordStart = i;
+            }
+        } else if (wordStart >= 0) {
+            result.append(lower.sliced(wordStart, i - wordStart));
+            wordStart = -1;
         }
-        i += width - 1;
+        i += width;
     }
-    if (!current.isEmpty()) {
-        result.append(current);
+    if (wordStart >= 0) {
+        result.append(lower.sliced(wordStart));
     }
     return result;
 }

@@ -2,10 +2,12 @@
 
 #include "Text/TextRules.h"
 
+#include <QHash>
 #include <algorithm>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +49,34 @@ bool beginsWithFollowedBySpace(const QString& sentence, const QString& prefix) {
     return sentence.size() > prefix.size() && sentence.startsWith(prefix) && sentence[prefix.size()] == u' ';
 }
 
+// Equal to an opener, or beginning with one followed by a space.
+bool beginsWithOpener(const QString& form) {
+    if (form.isEmpty()) {
+        return false;
+    }
+    const QChar first = form.front();
+    for (const auto& opener : QuestionDetector::openers()) {
+        if (opener.front() == first && form.startsWith(opener) &&
+            (form.size() == opener.size() || form[opener.size()] == u' ')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the text has at least `count` user-perceived characters, without counting a long text
+// whole: the boundaries inside a prefix are those of the whole text, except near its cut end.
+bool hasAtLeastCharacters(QStringView text, qsizetype count) {
+    if (text.size() < count) {
+        return false;
+    }
+    const qsizetype window = 4 * count + 16;
+    if (text.size() > window && text::graphemeCount(text.first(window)) >= count + 2) {
+        return true;
+    }
+    return text::graphemeCount(text) >= count;
+}
+
 bool isTerminator(QChar c) {
     return c == u'.' || c == u'?' || c == u'!' || c == u'\n';
 }
@@ -60,6 +90,43 @@ bool allSmallTalk(const QStringList& words) {
 }
 
 } // namespace
+
+bool QuestionDetector::containsCueWord(QStringView folded) {
+    // The cues by their first code unit: a word is compared only with the few that share it.
+    static const QHash<char16_t, std::vector<QString>> byFirst = [] {
+        QHash<char16_t, std::vector<QString>> table;
+        for (const auto& cue : hinglishCues()) {
+            table[cue.front().unicode()].push_back(cue);
+        }
+        return table;
+    }();
+    const auto isCue = [](QStringView word) {
+        const auto bucket = byFirst.constFind(word.front().unicode());
+        return bucket != byFirst.cend() && std::any_of(bucket->begin(), bucket->end(),
+                                                       [word](const QString& cue) { return cue == word; });
+    };
+    qsizetype wordStart = -1;
+    for (qsizetype i = 0; i < folded.size();) {
+        char32_t c = folded[i].unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < folded.size() && folded[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(folded[i], folded[i + 1]);
+            width = 2;
+        }
+        if (text::isAlphanumeric(c)) {
+            if (wordStart < 0) {
+                wordStart = i;
+            }
+        } else if (wordStart >= 0) {
+            if (isCue(folded.sliced(wordStart, i - wordStart))) {
+                return true;
+            }
+            wordStart = -1;
+        }
+        i += width;
+    }
+    return wordStart >= 0 && isCue(folded.sliced(wordStart));
+}
 
 const QStringList& QuestionDetector::openers() {
     static const QStringList openers = {
@@ -287,12 +354,30 @@ QStringList QuestionDetector::sentences(QStringView text) {
 }
 
 QString QuestionDetector::stripLeadIn(QStringView sentence) {
-    QStringList pieces = sentence.toString().split(u' ', Qt::SkipEmptyParts);
     const auto& leadIns = leadInWords();
-    while (!pieces.isEmpty() && leadIns.contains(text::trimmedOf(pieces.front(), u",\u2026"))) {
-        pieces.removeFirst();
+    qsizetype position = 0;
+    while (true) {
+        while (position < sentence.size() && sentence[position] == u' ') {
+            ++position;
+        }
+        if (position == sentence.size()) {
+            break;
+        }
+        qsizetype end = sentence.indexOf(u' ', position);
+        if (end < 0) {
+            end = sentence.size();
+        }
+        if (!leadIns.contains(text::trimmedOf(sentence.sliced(position, end - position), u",\u2026"))) {
+            break;
+        }
+        position = end;
     }
-    return pieces.join(u' ');
+    // The remaining pieces joined by single spaces.
+    const QStringView rest = sentence.sliced(position);
+    if (!rest.contains(u"  ") && !rest.endsWith(u' ')) {
+        return rest.toString();
+    }
+    return rest.toString().split(u' ', Qt::SkipEmptyParts).join(u' ');
 }
 
 QString QuestionDetector::questionForm(QStringView sentence) {
@@ -301,27 +386,25 @@ QString QuestionDetector::questionForm(QStringView sentence) {
 
 bool QuestionDetector::looksLikeQuestion(QStringView text) {
     const QString remark = text::trimmed(text);
-    if (remark.size() < 8 || text::graphemeCount(remark) < 8) {
+    if (!hasAtLeastCharacters(remark, 8)) {
         return false;
     }
     if (remark.contains(u'?')) {
         return true;
     }
-    const auto& cues = hinglishCues();
-    const QStringList remarkWords = words(remark);
-    if (std::any_of(remarkWords.begin(), remarkWords.end(),
-                    [&cues](const QString& w) { return cues.contains(w); })) {
+    const QString folded = text::nfc(text::lowercased(remark));
+    if (containsCueWord(folded)) {
         return true;
     }
-    for (const auto& sentence : sentences(remark)) {
-        const QString form = questionForm(sentence);
+    // Lower-casing and composing leave the terminators and what surrounds them as they are, so
+    // the sentences of the folded remark are the folded sentences: the remark is folded once.
+    for (const auto& sentence : sentences(folded)) {
+        const QString form = stripLeadIn(text::trimmedOf(sentence, u".!;"));
         if (form.startsWith(u"what a "_s)) {
             continue;
         }
-        for (const auto& opener : openers()) {
-            if (form == opener || beginsWithFollowedBySpace(form, opener)) {
-                return true;
-            }
+        if (beginsWithOpener(form)) {
+            return true;
         }
     }
     return false;
@@ -385,7 +468,7 @@ bool QuestionDetector::isSmallTalk(QStringView text) {
 
 bool QuestionDetector::asksForClarification(QStringView text) {
     const QString remark = text::trimmed(text);
-    if (remark.size() < 6 || text::graphemeCount(remark) < 6) {
+    if (!hasAtLeastCharacters(remark, 6)) {
         return false;
     }
     if (remark.contains(u'?')) {

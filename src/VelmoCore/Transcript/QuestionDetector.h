@@ -43,6 +43,9 @@ public:
 private:
     // Leading lead-in words ("so", "okay,", "um…") removed from a lower-cased sentence.
     static QString stripLeadIn(QStringView sentence);
+    // Whether a word of the lower-cased, composed text is a Hindi or Hinglish cue. The word rule's
+    // pieces are walked as views: a long remark costs no copy per word.
+    static bool containsCueWord(QStringView folded);
     // A sentence lower-cased and composed, end punctuation and lead-ins removed.
     static QString questionForm(QStringView sentence);
 };

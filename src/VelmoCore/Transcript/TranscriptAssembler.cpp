@@ -75,7 +75,17 @@ TranscriptAssembler::TranscriptAssembler(QString sessionID, Options options,
     : sessionID_(std::move(sessionID)), options_(options), segments_(std::move(segments)) {
     facts_.reserve(segments_.size());
     for (const auto& segment : segments_) {
-        facts_.append(factsOf(segment.text));
+        facts_.append(TextFacts{text::graphemeCount(segment.text), std::nullopt});
+    }
+    rebuildTurnsFrom(0);
+}
+
+void TranscriptAssembler::setOptions(const Options& options) {
+    const bool turnsChange =
+        options.mergeGap != options_.mergeGap || options.maxTurnCharacters != options_.maxTurnCharacters;
+    options_ = options;
+    if (turnsChange) {
+        rebuildTurnsFrom(0);
     }
 }
 
@@ -98,16 +108,19 @@ TranscriptAssembler::Outcome TranscriptAssembler::apply(const SpeechUpdate& upda
         return Outcome::ignored();
     }
 
-    TextFacts facts = factsOf(text);
-    if (speaker == Speaker::me && options_.suppressEcho && isEcho(facts.words, end)) {
-        dropVolatile();
-        return hadVolatile || update.isFinal ? Outcome::droppedAsEcho() : Outcome::ignored();
+    std::optional<TextFacts> facts;
+    if (speaker == Speaker::me && options_.suppressEcho) {
+        facts = factsOf(text);
+        if (isEcho(*facts->words, end)) {
+            dropVolatile();
+            return hadVolatile || update.isFinal ? Outcome::droppedAsEcho() : Outcome::ignored();
+        }
     }
 
     if (update.isFinal) {
         dropVolatile();
         TranscriptSegment segment = newSegment(text, speaker, start, end);
-        insert(segment, std::move(facts));
+        insert(segment, facts ? std::move(*facts) : factsOf(text));
         return Outcome::committed(std::move(segment));
     }
 
@@ -121,27 +134,7 @@ TranscriptAssembler::Outcome TranscriptAssembler::apply(const SpeechUpdate& upda
 }
 
 QList<TranscriptTurn> TranscriptAssembler::turns(bool includeVolatile) const {
-    QList<TranscriptTurn> result;
-    result.reserve(segments_.size() + 2);
-    qsizetype lastLength = 0;
-    for (qsizetype i = 0; i < segments_.size(); ++i) {
-        const auto& segment = segments_[i];
-        const qsizetype length = facts_[i].length;
-        if (!result.isEmpty()) {
-            auto& last = result.back();
-            if (last.speaker == segment.speaker && segment.startedAt - last.endedAt <= options_.mergeGap &&
-                lastLength + length + 1 <= options_.maxTurnCharacters) {
-                last.text += u' ';
-                last.text += segment.text;
-                last.endedAt = std::max(last.endedAt, segment.endedAt);
-                lastLength += length + 1;
-                continue;
-            }
-        }
-        result.append({segment.id, segment.speaker, segment.text, segment.startedAt, segment.endedAt, false});
-        lastLength = length;
-    }
-
+    QList<TranscriptTurn> result = committedTurns_;
     if (includeVolatile) {
         QList<TranscriptTurn> lines;
         for (const auto& [speaker, text] : volatileText_) {
@@ -175,20 +168,22 @@ std::optional<TranscriptSegment> TranscriptAssembler::revise(const QString& segm
         return std::nullopt;
     }
     TextFacts facts = factsOf(cleaned);
-    const auto& oldWords = facts_[index].words;
-    if (facts.words.isEmpty() || oldWords.isEmpty()) {
+    const QStringList& newWords = *facts.words;
+    const QStringList& oldWords = wordsAt(index);
+    if (newWords.isEmpty() || oldWords.isEmpty()) {
         return std::nullopt;
     }
-    const double ratio = double(facts.words.size()) / double(oldWords.size());
+    const double ratio = double(newWords.size()) / double(oldWords.size());
     if (ratio < 0.33 || ratio > 3) {
         return std::nullopt;
     }
-    if (wordSimilarity(oldWords, facts.words) < minimumSimilarity &&
+    if (wordSimilarity(oldWords, newWords) < minimumSimilarity &&
         letterSimilarity(segment.text, cleaned) < 0.3) {
         return std::nullopt;
     }
     segment.text = cleaned;
     facts_[index] = std::move(facts);
+    rebuildTurnsFrom(index);
     return segment;
 }
 
@@ -209,12 +204,15 @@ std::optional<TranscriptSegment> TranscriptAssembler::setEnd(const QString& segm
     }
     auto& segment = segments_[index];
     segment.endedAt = std::max(segment.startedAt, to);
+    rebuildTurnsFrom(index);
     return segment;
 }
 
 void TranscriptAssembler::clear() {
     segments_.clear();
     facts_.clear();
+    committedTurns_.clear();
+    turnSpans_.clear();
     volatileText_.clear();
     volatileStart_.clear();
 }
@@ -310,6 +308,14 @@ TranscriptAssembler::TextFacts TranscriptAssembler::factsOf(const QString& text)
     return {text::graphemeCount(text), QuestionDetector::words(text)};
 }
 
+const QStringList& TranscriptAssembler::wordsAt(qsizetype segmentIndex) {
+    auto& words = facts_[segmentIndex].words;
+    if (!words) {
+        words = QuestionDetector::words(segments_[segmentIndex].text);
+    }
+    return *words;
+}
+
 double TranscriptAssembler::wordSimilarity(const QStringList& a, const QStringList& b) {
     if (a.isEmpty() || b.isEmpty()) {
         return 0;
@@ -319,7 +325,7 @@ double TranscriptAssembler::wordSimilarity(const QStringList& a, const QStringLi
     return double(matches) / double(std::min(a.size(), b.size()));
 }
 
-bool TranscriptAssembler::isEcho(const QStringList& words, double around) const {
+bool TranscriptAssembler::isEcho(const QStringList& words, double around) {
     if (words.size() < 3) {
         return false;
     }
@@ -333,7 +339,7 @@ bool TranscriptAssembler::isEcho(const QStringList& words, double around) const 
         if (around - segment.endedAt > options_.echoWindow) {
             break;
         }
-        for (const auto& word : facts_[i].words) {
+        for (const auto& word : wordsAt(i)) {
             ++pool[word];
         }
     }
@@ -356,6 +362,37 @@ void TranscriptAssembler::insert(TranscriptSegment segment, TextFacts facts) {
     }
     segments_.insert(position, std::move(segment));
     facts_.insert(position, std::move(facts));
+    rebuildTurnsFrom(position);
+}
+
+void TranscriptAssembler::rebuildTurnsFrom(qsizetype segmentIndex) {
+    const auto holder =
+        std::upper_bound(turnSpans_.begin(), turnSpans_.end(), segmentIndex,
+                         [](qsizetype index, const TurnSpan& span) { return index < span.firstSegment; });
+    const qsizetype keep = holder == turnSpans_.begin() ? 0 : qsizetype(holder - turnSpans_.begin()) - 1;
+    const qsizetype start = turnSpans_.isEmpty() ? 0 : turnSpans_[keep].firstSegment;
+    committedTurns_.resize(keep);
+    turnSpans_.resize(keep);
+
+    for (qsizetype i = start; i < segments_.size(); ++i) {
+        const auto& segment = segments_[i];
+        const qsizetype length = facts_[i].length;
+        if (!committedTurns_.isEmpty()) {
+            auto& last = committedTurns_.back();
+            auto& span = turnSpans_.back();
+            if (last.speaker == segment.speaker && segment.startedAt - last.endedAt <= options_.mergeGap &&
+                span.length + length + 1 <= options_.maxTurnCharacters) {
+                last.text += u' ';
+                last.text += segment.text;
+                last.endedAt = std::max(last.endedAt, segment.endedAt);
+                span.length += length + 1;
+                continue;
+            }
+        }
+        committedTurns_.append(
+            {segment.id, segment.speaker, segment.text, segment.startedAt, segment.endedAt, false});
+        turnSpans_.append({i, length});
+    }
 }
 
 TranscriptSegment TranscriptAssembler::newSegment(const QString& text, Speaker speaker, double start,

@@ -62,7 +62,7 @@ public:
 
     const QString& sessionID() const { return sessionID_; }
     const Options& options() const { return options_; }
-    void setOptions(const Options& options) { options_ = options; }
+    void setOptions(const Options& options);
     // Ordered by start; equal starts keep insertion order.
     const QList<TranscriptSegment>& segments() const { return segments_; }
 
@@ -97,24 +97,37 @@ public:
 
 private:
     // What never changes about a segment's text, kept so that turns and the echo test do not
-    // recount the whole transcript.
+    // recount the whole transcript. Words of stored segments are worked out when first needed.
     struct TextFacts {
         qsizetype length = 0;
-        QStringList words;
+        std::optional<QStringList> words;
+    };
+
+    // Where a committed turn begins in segments_, and its text's length in characters.
+    struct TurnSpan {
+        qsizetype firstSegment = 0;
+        qsizetype length = 0;
     };
 
     static TextFacts factsOf(const QString& text);
     static double wordSimilarity(const QStringList& a, const QStringList& b);
-    bool isEcho(const QStringList& words, double around) const;
+    bool isEcho(const QStringList& words, double around);
+    const QStringList& wordsAt(qsizetype segmentIndex);
     void insert(TranscriptSegment segment, TextFacts facts);
     TranscriptSegment newSegment(const QString& text, Speaker speaker, double start, double end) const;
     qsizetype indexOf(const QString& segmentID) const;
+    // Rebuilds the committed turns from the one that holds segment `segmentIndex` onwards; the
+    // turns before it cannot change, because merging only ever looks at the last turn.
+    void rebuildTurnsFrom(qsizetype segmentIndex);
 
     QString sessionID_;
     Options options_;
     QList<TranscriptSegment> segments_;
     // Parallel to segments_.
     QList<TextFacts> facts_;
+    // The committed turns, kept up to date by every change of the segments, and their spans.
+    QList<TranscriptTurn> committedTurns_;
+    QList<TurnSpan> turnSpans_;
     std::map<Speaker, QString> volatileText_;
     std::map<Speaker, double> volatileStart_;
 };

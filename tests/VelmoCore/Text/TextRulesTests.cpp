@@ -20,6 +20,7 @@ TEST(TextRules, GraphemeCountsUserPerceivedCharacters) {
         {QString::fromUtf8("👨‍👩‍👧‍👦"), 1}, // family joined by ZWJ
         {QString::fromUtf8("🇩🇪🇫🇷"), 2},                      // two flags
         {QStringLiteral("\r\n"), 1},                         // CR LF is one character
+        {QStringLiteral("a\r\n\rb\n"), 5},                   // a lone CR and LF count alone
         {QString::fromUtf8("क्या"), 1},                       // a Devanagari conjunct with its vowel sign
         {QString::fromUtf8("a😀b"), 3},
     };

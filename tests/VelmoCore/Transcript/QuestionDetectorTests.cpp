@@ -84,6 +84,7 @@ TEST(QuestionDetector, LooksLikeQuestion) {
         {u"Um, let's say you have a million rows"_s, true},
         {u"Aap kya kar rahe ho"_s, true},
         {u"\u0906\u092A \u0915\u094D\u092F\u093E \u0915\u0930 \u0930\u0939\u0947 \u0939\u094B"_s, true},
+        {u"Yeh kaise"_s, true},
         {u"Kyanite is a mineral"_s, false}, // cues are whole words
         {u"I think we are done here."_s, false},
         {u"The weather is nice today"_s, false},

@@ -1,6 +1,7 @@
 #include "Transcript/TranscriptAssembler.h"
 #include "support/QStringPrinter.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -290,12 +291,73 @@ TEST(TranscriptAssembler, ReviseAcceptsOnlyPlausibleTexts) {
 }
 
 TEST(TranscriptAssembler, RevisedTextCountsForLaterTurns) {
-    TranscriptAssembler assembler(
-        u"session"_s, TranscriptAssembler::Options{.maxTurnCharacters = 12},
-        {segment(u"a"_s, Speaker::them, u"hello"_s, 0, 1), segment(u"b"_s, Speaker::them, u"world"_s, 1, 2)});
-    EXPECT_EQ(texts(assembler.turns(false)), QStringList{u"hello world"_s});
+    TranscriptAssembler assembler(u"session"_s, TranscriptAssembler::Options{.maxTurnCharacters = 12},
+                                  {segment(u"a"_s, Speaker::them, u"hello"_s, 0, 1),
+                                   segment(u"b"_s, Speaker::them, u"world"_s, 1, 2),
+                                   segment(u"c"_s, Speaker::them, u"bbbbbbbbbbbbbbb"_s, 2, 3)});
+    EXPECT_EQ(texts(assembler.turns(false)), (QStringList{u"hello world"_s, u"bbbbbbbbbbbbbbb"_s}));
     ASSERT_TRUE(assembler.revise(u"a"_s, u"hellooooo"_s, 0.0));
-    EXPECT_EQ(texts(assembler.turns(false)), (QStringList{u"hellooooo"_s, u"world"_s}));
+    EXPECT_EQ(texts(assembler.turns(false)), (QStringList{u"hellooooo"_s, u"world"_s, u"bbbbbbbbbbbbbbb"_s}));
+    // A shorter text now fits into the turn before it.
+    ASSERT_TRUE(assembler.revise(u"c"_s, u"bbbb"_s, 0.5));
+    EXPECT_EQ(texts(assembler.turns(false)), (QStringList{u"hellooooo"_s, u"world bbbb"_s}));
+}
+
+// The turns are kept up to date change by change; they must always equal those of an assembler
+// built afresh over the same segments.
+TEST(TranscriptAssembler, TurnsStayThoseOfAFreshBuildAfterEveryChange) {
+    QRandomGenerator random(2024);
+    TranscriptAssembler::Options options;
+    options.maxTurnCharacters = 40;
+    options.mergeGap = 1.5;
+    options.suppressEcho = false;
+    TranscriptAssembler assembler(u"session"_s, options);
+    const QStringList vocabulary = {u"alpha"_s, u"beta"_s, u"gamma"_s, u"delta"_s, u"e\u0301psilon"_s};
+    const auto words = [&](int count) {
+        QStringList picked;
+        for (int i = 0; i < count; ++i) {
+            picked.append(vocabulary[random.bounded(qsizetype(vocabulary.size()))]);
+        }
+        return picked.join(u' ');
+    };
+    double now = 0;
+    for (int step = 0; step < 400; ++step) {
+        const Speaker speaker = random.bounded(2) == 0 ? Speaker::me : Speaker::them;
+        const auto& segments = assembler.segments();
+        switch (random.bounded(6)) {
+        case 0:
+        case 1:
+            now += random.bounded(20) / 10.0;
+            assembler.apply(
+                update(words(1 + random.bounded(4)), true, now - random.bounded(30) / 10.0, now + 1), speaker,
+                0);
+            break;
+        case 2:
+            assembler.append(words(1 + random.bounded(3)), speaker, now - random.bounded(50) / 10.0);
+            break;
+        case 3:
+            if (!segments.isEmpty()) {
+                const auto& target = segments[random.bounded(segments.size())];
+                assembler.setEnd(target.id, target.startedAt + random.bounded(40) / 10.0);
+            }
+            break;
+        case 4:
+            if (!segments.isEmpty()) {
+                assembler.revise(segments[random.bounded(segments.size())].id, words(1 + random.bounded(4)),
+                                 0.0);
+            }
+            break;
+        case 5:
+            if (random.bounded(10) == 0) {
+                options.maxTurnCharacters = 20 + random.bounded(60);
+                assembler.setOptions(options);
+            }
+            break;
+        }
+        const TranscriptAssembler fresh(u"session"_s, assembler.options(), assembler.segments());
+        ASSERT_EQ(assembler.turns(false), fresh.turns(false)) << "step " << step;
+    }
+    EXPECT_GT(assembler.turns(false).size(), 20);
 }
 
 TEST(TranscriptAssembler, TypicalHallucinations) {

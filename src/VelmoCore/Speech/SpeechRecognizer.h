@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Audio/AudioFormat.h"
+#include "Runtime/Expected.h"
+#include "Speech/ModelInstallation.h"
+#include "Speech/RecognitionCallbacks.h"
+#include "Speech/RecognitionSession.h"
+#include "Speech/RecognizerError.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace velmo::core {
+
+// An on-device speech recogniser: which languages it serves, their models, and sessions that
+// decode one stream each. Locales are BCP 47 identifiers ("en-US").
+//
+// Threads: every operation may be called from any thread. `installationRequest`,
+// `ModelInstallation::downloadAndInstall` and `startSession` may block for a long time (model
+// files, loading); call them off the main thread.
+class SpeechRecognizer {
+public:
+    virtual ~SpeechRecognizer() = default;
+
+    // True when recognition can run on this machine at all.
+    virtual bool isAvailable() const = 0;
+
+    virtual QStringList supportedLocales() const = 0;
+    virtual QStringList installedLocales() const = 0;
+
+    // The supported locale that serves `locale` (the same one, or another region of its language),
+    // or nothing.
+    virtual std::optional<QString> supportedLocale(const QString& locale) const = 0;
+
+    // Nothing when the model of a supported locale is installed, else the installation to run.
+    virtual Expected<std::unique_ptr<ModelInstallation>, RecognizerError>
+    installationRequest(const QString& locale) = 0;
+
+    // The format in which a session for `locale` wants its audio, or nothing.
+    virtual std::optional<AudioFormat> audioFormat(const QString& locale) const = 0;
+
+    // Loads the model of a supported, installed locale and starts decoding. Callbacks come on the
+    // session's own thread, starting once this has returned a session.
+    virtual Expected<std::unique_ptr<RecognitionSession>, RecognizerError>
+    startSession(const QString& locale, RecognitionCallbacks callbacks) = 0;
+};
+
+} // namespace velmo::core
