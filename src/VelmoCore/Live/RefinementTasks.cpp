@@ -7,7 +7,8 @@ namespace velmo::core {
 RefinementTasks::RefinementTasks(Scheduler& mainThread) : mainThread_(mainThread) {}
 
 RefinementTasks::Token RefinementTasks::add(const QString& segmentID,
-                                            std::shared_ptr<TranscriptRefining> service, Timer request) {
+                                            std::shared_ptr<TranscriptRefining> service,
+                                            RequestHandle request) {
     const Token token = nextToken_++;
     tasks_[segmentID] = Entry{std::move(service), std::move(request), token};
     return token;

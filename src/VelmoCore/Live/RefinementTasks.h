@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AI/RequestHandle.h"
 #include "Runtime/Timer.h"
 #include "Speech/TranscriptRefining.h"
 
@@ -25,7 +26,7 @@ public:
     // Cancels a task already held for that segment, and returns the token of the new one. The
     // service is kept as long as its request.
     [[nodiscard]] Token add(const QString& segmentID, std::shared_ptr<TranscriptRefining> service,
-                            Timer request);
+                            RequestHandle request);
     // The token the next task will get.
     Token nextToken() const { return nextToken_; }
     // True when `token` still names the task of that segment; the entry is then removed.
@@ -45,7 +46,7 @@ public:
 private:
     struct Entry {
         std::shared_ptr<TranscriptRefining> service;
-        Timer request;
+        RequestHandle request;
         Token token = 0;
     };
 

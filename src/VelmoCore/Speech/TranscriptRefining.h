@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AI/CloudSpeechError.h"
+#include "AI/CloudRequest.h"
+#include "AI/RequestHandle.h"
 #include "Runtime/Expected.h"
-#include "Runtime/Timer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,18 +11,19 @@
 
 namespace velmo::core {
 
-// Transcribes one WAV clip again with a cloud service. Called on the main thread; `done` runs
-// once on the main thread, never inside the call. Destroying or cancelling the handle stops the
-// request and drops the report.
+// What the live session asks for a better transcription of one committed segment's audio.
+// Called on the main thread; `done` runs later on the main thread, exactly once, unless the handle
+// is dropped or cancelled first.
 class TranscriptRefining {
 public:
-    using Result = Expected<QString, CloudSpeechError>;
+    using Result = Expected<QString, CloudRequest::Failure>;
 
     virtual ~TranscriptRefining() = default;
 
-    // `languageCode` is a language such as "en"; none lets the service decide.
-    [[nodiscard]] virtual Timer transcribe(const QByteArray& wav, const std::optional<QString>& languageCode,
-                                           std::function<void(Result)> done) = 0;
+    // `wav` is one WAV clip; `languageCode` the ISO 639 language of the speech, when known.
+    [[nodiscard]] virtual RequestHandle transcribe(const QByteArray& wav,
+                                                   const std::optional<QString>& languageCode,
+                                                   std::function<void(Result)> done) = 0;
 };
 
 } // namespace velmo::core

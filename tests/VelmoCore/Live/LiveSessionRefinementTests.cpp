@@ -84,7 +84,8 @@ TEST_F(LiveSessionRefinement, AFailedOrRejectedRevisionChangesNothing) {
     live->ingest({spoken, true, 1, 3}, Speaker::them);
     live->ingest({QStringLiteral("and the notes go out on monday"), true, 10, 12}, Speaker::me);
     ASSERT_EQ(refiner->requests.size(), 2u);
-    refiner->answer(0, Unexpected{CloudSpeechError::network(QStringLiteral("offline"))});
+    refiner->answer(0,
+                    Unexpected{CloudRequest::Failure{CloudSpeechError::network(QStringLiteral("offline"))}});
     refiner->answer(1, QStringLiteral("completely unrelated"));
     EXPECT_EQ(live->state().refinedSegments(), 0);
     EXPECT_EQ(live->state().turns().at(0).text, spoken);

@@ -6,16 +6,16 @@ namespace velmo::test {
 
 namespace {
 
-class RequestControl final : public core::Timer::Control {
+// Dropping the handle stops the request; one that was still unanswered counts as stopped.
+class RequestOperation final : public core::RequestHandle::Operation {
 public:
-    RequestControl(int& stopped, std::shared_ptr<bool> live) : stopped_(stopped), live_(std::move(live)) {}
-    void cancel() override {
+    RequestOperation(int& stopped, std::shared_ptr<bool> live) : stopped_(stopped), live_(std::move(live)) {}
+    ~RequestOperation() override {
         if (*live_) {
             *live_ = false;
             ++stopped_;
         }
     }
-    bool isPending() const override { return *live_; }
 
 private:
     int& stopped_;
@@ -24,11 +24,12 @@ private:
 
 } // namespace
 
-core::Timer ScriptedRefiner::transcribe(const QByteArray& wav, const std::optional<QString>& languageCode,
-                                        std::function<void(Result)> done) {
+core::RequestHandle ScriptedRefiner::transcribe(const QByteArray& wav,
+                                                const std::optional<QString>& languageCode,
+                                                std::function<void(Result)> done) {
     auto live = std::make_shared<bool>(true);
     requests.push_back({wav, languageCode, std::move(done), live});
-    return core::Timer(std::make_shared<RequestControl>(stopped, live));
+    return core::RequestHandle(std::make_unique<RequestOperation>(stopped, live));
 }
 
 void ScriptedRefiner::answer(std::size_t index, Result result) {

@@ -23,8 +23,8 @@ public:
         std::shared_ptr<bool> live;
     };
 
-    core::Timer transcribe(const QByteArray& wav, const std::optional<QString>& languageCode,
-                           std::function<void(Result)> done) override;
+    core::RequestHandle transcribe(const QByteArray& wav, const std::optional<QString>& languageCode,
+                                   std::function<void(Result)> done) override;
     // Answers request `index` as a service would; a stopped request still answers, as a late
     // reply would.
     void answer(std::size_t index, Result result);
