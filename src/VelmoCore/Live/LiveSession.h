@@ -150,6 +150,17 @@ private:
                          const std::optional<QString>& languageCode, RefinementTasks::Token token,
                          const TranscriptRefining::Result& result);
     void finishEnd(std::function<void()> done);
+    bool isPracticeState(PracticeState state) const { return state_->practice() == state; }
+
+    // Automatic answers: restarts the wait before the next check of the other side's remarks.
+    void scheduleAutoAnswer();
+    // The resting status: waiting while automatic answers are on, else off.
+    void settleAutoAnswer();
+
+    // Practice pacing after a finished phrase of the candidate: the silence advance while
+    // listening, the clarification check while coding.
+    void schedulePracticeAdvance();
+    void scheduleClarification();
 
     // Ignores a failure of the store but tells the first one of a run.
     void noteStored(const Expected<void, SQLiteError>& stored);
@@ -185,6 +196,8 @@ private:
     std::unique_ptr<SpeechUpdateStream> updateStream_;
     TaskSlot<> clockTask_;
     TaskSlot<> noticeTask_;
+    TaskSlot<> autoAnswerTask_;
+    TaskSlot<> practiceAdvanceTask_;
     RefinementTasks refinementTasks_;
     QMetaObject::Connection settingsObservation_;
     bool isStarted_ = false;
