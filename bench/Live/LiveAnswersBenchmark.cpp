@@ -156,6 +156,7 @@ void report(benchmark::State& state, std::vector<double> samples) {
 void RemarkToRequest(benchmark::State& state) {
     Bench bench;
     std::vector<double> samples;
+    std::vector<double> ingestSamples;
     double offset = transcriptSpan + 10;
     for (auto _ : state) {
         const int before = bench.engine->requests;
@@ -164,6 +165,8 @@ void RemarkToRequest(benchmark::State& state) {
         offset += 5;
         const auto entered = SteadyClock::now();
         bench.live->ingest(update, Speaker::them);
+        const std::chrono::duration<double> ingesting = SteadyClock::now() - entered;
+        ingestSamples.push_back(ingesting.count());
         bench.turnUntil([&] { return bench.engine->requests > before; });
         const std::chrono::duration<double> spent = bench.engine->requestedAt - entered;
         state.SetIterationTime(spent.count());
@@ -174,6 +177,10 @@ void RemarkToRequest(benchmark::State& state) {
         }
     }
     report(state, std::move(samples));
+    std::sort(ingestSamples.begin(), ingestSamples.end());
+    if (!ingestSamples.empty()) {
+        state.counters["ingest_median_ms"] = ingestSamples[ingestSamples.size() / 2] * 1e3;
+    }
 }
 BENCHMARK(RemarkToRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 

@@ -49,6 +49,11 @@ void LiveSession::scheduleAutoAnswer() {
         return;
     }
     const auto token = autoAnswerTask_.renew();
+    // An attempt that ends without an answer replaces this wait with the "No question" display, so
+    // the remark is checked again once the running generation has ended.
+    if (state_->isGenerating()) {
+        autoRecheckPending_ = true;
+    }
     if (state_->autoAnswer() != AutoAnswerStatus::generating) {
         state_->setAutoAnswer(AutoAnswerStatus::checking);
     }

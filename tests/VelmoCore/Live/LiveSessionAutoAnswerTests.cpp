@@ -348,6 +348,22 @@ TEST_F(LiveSessionAutoAnswer, ARemarkDuringAnAnswerIsCheckedOnceItEnds) {
     EXPECT_EQ(remarksOf(engine->requests().at(1)), QStringLiteral("What about reads?"));
 }
 
+TEST_F(LiveSessionAutoAnswer, ARemarkDuringAConfirmingAttemptIsCheckedAfterItsVerdict) {
+    auto live = makeAnswering();
+    say(*live, statement, 2);
+    time.advance(0.9);
+    time.runPending();
+    ASSERT_EQ(engine->requests().size(), 1);
+    say(*live, question, 5);
+    // The verdict comes before the new remark's wait is over.
+    engine->latestFeed().send(QStringLiteral("NO_QUESTION"));
+    time.runPending();
+    EXPECT_EQ(live->dismissedThrough(), started + 2);
+    time.advance(1);
+    ASSERT_EQ(engine->requests().size(), 2);
+    EXPECT_EQ(remarksOf(engine->requests().at(1)), question);
+}
+
 TEST_F(LiveSessionAutoAnswer, AnAnswerArrivingWhileAnOlderIsReadLeavesThePanelThere) {
     auto live = makeAnswering();
     live->requestAnswer();
