@@ -5,7 +5,8 @@
 //   remains of the wait; the engine is already known to be available.
 // - PieceToMessage: from the engine handing over the first piece of a reply to the message's
 //   content changing on the main thread (the messagesChanged signal).
-// Both report the median and the 95th percentile of their samples as counters.
+// Both report the median and the 95th percentile of their samples as counters; the first also
+// the medians of ingest() alone and of building the prompt alone.
 #include "AI/AnswerEngine.h"
 #include "AI/AnswerStreamFeed.h"
 #include "Live/LiveSession.h"
@@ -144,6 +145,14 @@ struct Bench {
     std::unique_ptr<LiveSession> live;
 };
 
+double median(std::vector<double> samples) {
+    if (samples.empty()) {
+        return 0;
+    }
+    std::nth_element(samples.begin(), samples.begin() + qsizetype(samples.size() / 2), samples.end());
+    return samples[samples.size() / 2];
+}
+
 void report(benchmark::State& state, std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     if (samples.empty()) {
@@ -156,7 +165,9 @@ void report(benchmark::State& state, std::vector<double> samples) {
 void RemarkToRequest(benchmark::State& state) {
     Bench bench;
     std::vector<double> samples;
+    // Parts of each sample: ingest() alone, and building the prompt alone.
     std::vector<double> ingestSamples;
+    std::vector<double> promptSamples;
     double offset = transcriptSpan + 10;
     for (auto _ : state) {
         const int before = bench.engine->requests;
@@ -175,12 +186,17 @@ void RemarkToRequest(benchmark::State& state) {
         if (bench.live->state().messages().size() > 80) {
             bench.live->clearAnswers();
         }
+        // The prompt for the same transcript on its own, for the breakdown.
+        const auto building = SteadyClock::now();
+        benchmark::DoNotOptimize(PromptBuilder::build(
+            bench.live->state().session(), bench.live->state().turns(),
+            PromptBuilder::AutoAnswer{update.text, false}, bench.engine->contextTokenLimit(), std::nullopt));
+        const std::chrono::duration<double> built = SteadyClock::now() - building;
+        promptSamples.push_back(built.count());
     }
     report(state, std::move(samples));
-    std::sort(ingestSamples.begin(), ingestSamples.end());
-    if (!ingestSamples.empty()) {
-        state.counters["ingest_median_ms"] = ingestSamples[ingestSamples.size() / 2] * 1e3;
-    }
+    state.counters["ingest_median_ms"] = median(std::move(ingestSamples)) * 1e3;
+    state.counters["prompt_median_ms"] = median(std::move(promptSamples)) * 1e3;
 }
 BENCHMARK(RemarkToRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
