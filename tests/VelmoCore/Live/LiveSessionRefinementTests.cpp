@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "LiveSessionFixture.h"
 #include "LiveSessionProbe.h"
 #include "ScriptedRefiner.h"
@@ -124,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveSessionRefinementOffer,
                          ::testing::Values(OfferCase{"0.79 s", true, true, 1, 1.79, false},
                                            OfferCase{"0.8 s", true, true, 1, 1.8, true},
                                            OfferCase{"preference off", false, true, 2, 5, false},
-                                           OfferCase{"no service", true, false, 2, 5, false}));
+                                           OfferCase{"no service", true, false, 2, 5, false}),
+                         velmo::test::CaseName());
 
 TEST_F(LiveSessionRefinement, TheClipReachesAMarginAroundTheSegment) {
     auto live = makeRefiningLive(makeSession());
@@ -182,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReopenCase{"answered", Speaker::them, true, 0, 0, false, 0},
                       ReopenCase{"automatic answers off", Speaker::them, false, -5, 0, false, 0},
                       ReopenCase{"my own words", Speaker::me, true, -5, 0, false, 0},
-                      ReopenCase{"after the end", Speaker::them, true, -5, 0, true, 0}));
+                      ReopenCase{"after the end", Speaker::them, true, -5, 0, true, 0}),
+    velmo::test::CaseName());
 
 TEST_F(LiveSessionRefinement, TheLanguageCodeIsTheLanguagePart) {
     auto session = makeSession();

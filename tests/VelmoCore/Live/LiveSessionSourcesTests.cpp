@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "LiveSessionFixture.h"
 #include "Speech/SpeechPipelineError.h"
 
@@ -185,7 +186,8 @@ TEST_P(LiveSessionSelectMicrophone, RestartsTheMicrophoneUnlessItIsOff) {
 INSTANTIATE_TEST_SUITE_P(States, LiveSessionSelectMicrophone,
                          ::testing::Values(SelectCase{"on", true, false, true},
                                            SelectCase{"failed", true, true, true},
-                                           SelectCase{"off", false, false, false}));
+                                           SelectCase{"off", false, false, false}),
+                         velmo::test::CaseName());
 
 TEST_F(LiveSessionSourceControl, TheEmptyDeviceIsTheSystemDefault) {
     settings.setMicrophoneUID(QStringLiteral("usb-headset"));

@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "LiveSessionFixture.h"
 #include "LiveSessionProbe.h"
 #include "ScriptedRefiner.h"
@@ -101,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"after the hold-off", PracticeState::listening, 0.6, 0.6, Speaker::me, true},
                       GateCase{"listening", PracticeState::listening, {}, 0, Speaker::me, true},
                       GateCase{"the other side", PracticeState::speaking, {}, 0, Speaker::them, true},
-                      GateCase{"outside practice", std::nullopt, 0.6, 0.1, Speaker::me, true}));
+                      GateCase{"outside practice", std::nullopt, 0.6, 0.1, Speaker::me, true}),
+    velmo::test::CaseName());
 
 TEST_F(LiveSessionTranscript, ClearingEmptiesTheTranscriptAndKeepsAnswersAndSources) {
     settings.setAutoAnswer(true);
