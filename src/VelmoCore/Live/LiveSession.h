@@ -124,7 +124,7 @@ public:
     // latest capture (or the session's start when it never captured).
     void ingest(const SpeechUpdate& update, Speaker speaker);
 
-    // Switch one source off when it is starting or on, else on, and store the choice for later
+    // Switches one source off when it is starting or on, else on, and stores the choice for later
     // sessions; `done` runs when the source has stopped or finished starting.
     void toggleMicrophone(std::function<void()> done = {});
     void toggleSystemAudio(std::function<void()> done = {});

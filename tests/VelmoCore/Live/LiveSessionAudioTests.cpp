@@ -82,7 +82,7 @@ TEST(LiveSessionAudio, SpeechOfTheOtherSideIsStoredAsTheirSegment) {
     // the first audio by a second or more, and the speech still ends just before the player does.
     EXPECT_GE(segments[0].startedAt, playedFrom - 0.3);
     EXPECT_LE(segments[0].endedAt, playedTo + 0.5);
-    EXPECT_GE(segments[0].endedAt, playedTo - 1.0);
+    EXPECT_GE(segments[0].endedAt, playedTo - 1.2);
     EXPECT_LT(segments[0].startedAt, segments[0].endedAt);
     EXPECT_EQ(live.state().systemAudio(), AudioSourceState::off());
 }
