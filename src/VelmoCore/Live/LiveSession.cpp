@@ -43,16 +43,6 @@ QList<AIMessage> restoredMessages(Database& database, const QString& sessionID) 
     return kept;
 }
 
-std::optional<double> latestRemarkEnd(const QList<TranscriptSegment>& segments) {
-    std::optional<double> latest;
-    for (const auto& segment : segments) {
-        if (segment.speaker == Speaker::them && (!latest || segment.endedAt > *latest)) {
-            latest = segment.endedAt;
-        }
-    }
-    return latest;
-}
-
 } // namespace
 
 LiveSession::LiveSession(Session session, AppSettings& settings, std::shared_ptr<Database> database,
@@ -84,7 +74,7 @@ LiveSession::LiveSession(Session session, AppSettings& settings, std::shared_ptr
     state_->setMessages(messages);
     state_->setCurrentIndex(std::max<qsizetype>(messages.size() - 1, 0));
     state_->setAutoAnswer(settings_.autoAnswer() ? AutoAnswerStatus::waiting : AutoAnswerStatus::off);
-    answeredThrough_ = latestRemarkEnd(assembler_.segments());
+    answeredThrough_ = latestRemarkEnd();
     dismissedThrough_ = answeredThrough_;
 }
 
@@ -227,6 +217,7 @@ void LiveSession::end(std::function<void()> done) {
         return;
     }
     state_->setHasEnded(true);
+    cancelGeneration();
     autoAnswerTask_.cancel();
     clockTask_.cancel();
     QObject::disconnect(settingsObservation_);

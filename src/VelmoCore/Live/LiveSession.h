@@ -1,7 +1,10 @@
 #pragma once
 
 #include "AI/AnswerEngine.h"
+#include "AI/AnswerEngineError.h"
+#include "AI/PromptBuilder.h"
 #include "Live/CaptureRun.h"
+#include "Live/GenerationTask.h"
 #include "Live/LiveAudioBackend.h"
 #include "Live/LiveAudioSource.h"
 #include "Live/LiveState.h"
@@ -10,6 +13,7 @@
 #include "Live/ScrollDirection.h"
 #include "Live/SpeechUpdateStream.h"
 #include "Live/TaskSlot.h"
+#include "Models/AIMessage.h"
 #include "Models/Session.h"
 #include "Models/Speaker.h"
 #include "Practice/PracticeSetup.h"
@@ -25,6 +29,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
@@ -136,6 +142,26 @@ public:
     // Empties the transcript, in memory and stored; the sources keep running.
     void clearTranscript();
 
+    // Switches automatic answers on or off (the preference is stored); the next remark of the other
+    // side starts a check.
+    void toggleAutoAnswer();
+    // Answers the latest remarks now.
+    void requestAnswer();
+    // A different answer to the one shown.
+    void requestAnotherAngle();
+    // Takes a screenshot and answers what is on it.
+    void requestScreenAnswer();
+    // Stops the running answer: what it had so far is kept as complete, an empty one disappears.
+    void cancelGeneration();
+    // Removes every answer of this run, from the list and from the store.
+    void clearAnswers();
+
+    // Takes a screenshot for the next chat message (at most maxAttachedScreens).
+    void attachScreenToChat();
+    void removeAttachedScreen(const QUuid& id);
+    // Sends the draft with the attached screenshots; an empty draft without screenshots does nothing.
+    void sendChat();
+
     // The user's text of an error.
     template <typename Error> static QString describe(const Error& error) {
         if constexpr (requires { error.description(); }) {
@@ -180,6 +206,33 @@ private:
     void scheduleAutoAnswer();
     // The resting status: waiting while automatic answers are on, else off.
     void settleAutoAnswer();
+    void evaluateAutoAnswer();
+    // The other side's remarks not yet answered or dismissed, without small talk and call
+    // logistics (`substance` is nothing when that leaves no text), and the latest end among them.
+    struct Remarks {
+        std::optional<QString> substance;
+        double through = 0;
+    };
+    std::optional<Remarks> unansweredRemarks() const;
+    // Shows "No question" for a moment.
+    void markNoQuestion();
+    std::optional<double> latestRemarkEnd() const;
+
+    // Answer generation. The data of the running one; its handles are in generationTask_.
+    struct Generation;
+    using GenerationToken = TaskSlot<GenerationTask>::Token;
+    void generate(AIMessageKind kind, const PromptBuilder::Mode& mode, const std::optional<QByteArray>& image,
+                  bool automatic, bool confirmFirst, std::optional<double> covers);
+    void streamGeneration(GenerationToken token);
+    void receivePiece(GenerationToken token, const QString& piece);
+    void endGeneration(GenerationToken token, const AnswerStream::End& end);
+    void failGeneration(const AnswerEngineError& error);
+    void present(const AIMessage& message, bool automatic, std::optional<double> covers);
+    void complete(const QString& messageID, AIMessageStatus status, const std::optional<QString>& error);
+    void finishWithoutAnswer(const std::optional<QString>& error, std::optional<double> covers);
+    void finishStreamingMessages(AIMessageStatus status);
+    // Takes a screenshot; `done` runs with it, or after the failure was told.
+    void captureScreen(std::function<void(CapturedScreen)> done);
 
     // Practice pacing after a finished phrase of the candidate: the silence advance while
     // listening, the clarification check while coding.
@@ -209,6 +262,8 @@ private:
     TranscriptAssembler assembler_;
     std::optional<double> answeredThrough_;
     std::optional<double> dismissedThrough_;
+    bool autoRecheckPending_ = false;
+    std::optional<QString> verifiedEngine_;
     ScrollDirection scrollDirection_ = ScrollDirection::down;
     std::optional<PracticeSetup> practiceSetup_;
     QStringList practiceProblemsGiven_;
@@ -221,6 +276,11 @@ private:
     TaskSlot<> clockTask_;
     TaskSlot<> noticeTask_;
     TaskSlot<> autoAnswerTask_;
+    // Declared before its handles, so that the engine outlives the stream it feeds.
+    std::shared_ptr<Generation> generation_;
+    TaskSlot<GenerationTask> generationTask_;
+    std::map<std::uint64_t, Timer> screenCaptures_;
+    std::uint64_t nextScreenCapture_ = 0;
     TaskSlot<> practiceAdvanceTask_;
     RefinementTasks refinementTasks_;
     QMetaObject::Connection settingsObservation_;
