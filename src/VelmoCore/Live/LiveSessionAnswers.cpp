@@ -232,6 +232,11 @@ void LiveSession::clearAnswers() {
 void LiveSession::generate(AIMessageKind kind, const PromptBuilder::Mode& mode,
                            const std::optional<QByteArray>& image, bool automatic, bool confirmFirst,
                            std::optional<double> covers) {
+    // An ended session asks nothing more: a request pressed during the end, or a screenshot
+    // finishing after it, would store an answer after the session was closed.
+    if (state_->hasEnded()) {
+        return;
+    }
     generationTask_.cancel();
     generation_.reset();
     finishStreamingMessages(AIMessageStatus::cancelled);

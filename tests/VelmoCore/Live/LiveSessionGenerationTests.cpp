@@ -309,4 +309,23 @@ TEST_F(LiveSessionGeneration, AScreenAnswerWithoutAScreenshotIsToldAsANotice) {
     EXPECT_EQ(engine->availabilityChecks(), 0);
 }
 
+TEST_F(LiveSessionGeneration, AnEndedSessionAsksNothingMore) {
+    auto live = makeAnswering();
+    say(*live, QStringLiteral("Why did you leave your last job?"), 2);
+    live->requestScreenAnswer();
+    bool ended = false;
+    live->end([&] { ended = true; });
+    time.runPending();
+    ASSERT_TRUE(ended);
+    // Pressed after the end, or a screenshot that finishes after it.
+    live->requestAnswer();
+    capturer->succeed(ScriptedScreenCapturer::screen(QStringLiteral("def two_sum(nums):")));
+    time.runPending();
+    EXPECT_EQ(engine->availabilityChecks(), 0);
+    EXPECT_TRUE(engine->requests().isEmpty());
+    EXPECT_TRUE(live->state().messages().isEmpty());
+    EXPECT_FALSE(live->state().isGenerating());
+    EXPECT_EQ(storedMessageCount(), 0u);
+}
+
 } // namespace
