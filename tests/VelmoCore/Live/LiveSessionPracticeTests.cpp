@@ -273,6 +273,24 @@ TEST_F(LivePractice, WithoutAVoiceTheLineIsInTheTranscriptAndTheStateMovesOnAtOn
     EXPECT_EQ(lines.front().endedAt, time.now());
 }
 
+TEST_F(LivePractice, TheCandidateIsNotHeardWhileTheInterviewerSpeaksNorJustAfter) {
+    auto live = startPractice(setup());
+    engine->reply({QStringLiteral("Tell me about yourself.")});
+    time.runPending();
+    const auto interviewerOnly = live->state().turns();
+    time.advance(2);
+    candidateSays(*live, QStringLiteral("Tell me about yourself."));
+    voice->finishLine();
+    time.runPending();
+    time.advance(0.5);
+    candidateSays(*live, QStringLiteral("Sure, so"));
+    EXPECT_EQ(live->state().turns().size(), interviewerOnly.size());
+    time.advance(0.2);
+    candidateSays(*live, QStringLiteral("I work on message queues."));
+    EXPECT_EQ(live->state().turns().last().text, QStringLiteral("I work on message queues."));
+    EXPECT_EQ(live->state().turns().last().speaker, Speaker::me);
+}
+
 TEST_F(LivePractice, AnUnusableReplyOrAFailureFallsBackSoTheCandidateCanGoOn) {
     auto live = startPractice(setup());
     // An empty line falls back silently.
@@ -340,6 +358,10 @@ struct SilenceCase {
     bool autoAdvance;
     bool advances;
 };
+
+void PrintTo(const SilenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LivePracticeSilence : public PracticeSessionFixture,
                             public ::testing::WithParamInterface<SilenceCase> {};
@@ -573,6 +595,10 @@ struct ImageCase {
     bool attached;
     QString screenLine;
 };
+
+void PrintTo(const ImageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LivePracticeScreenshot : public LivePracticeCoding, public ::testing::WithParamInterface<ImageCase> {};
 

@@ -31,6 +31,10 @@ struct AdvanceCase {
     PracticeState next;
 };
 
+void PrintTo(const AdvanceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class InterviewPlanAdvance : public ::testing::TestWithParam<AdvanceCase> {};
 
 TEST_P(InterviewPlanAdvance, MovesThePositionPastTheSpokenStep) {
@@ -140,6 +144,10 @@ struct NextCase {
     PracticeProgress progress;
     std::optional<InterviewerStep> expected;
 };
+
+void PrintTo(const NextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InterviewPlanNextStep : public ::testing::TestWithParam<NextCase> {};
 
