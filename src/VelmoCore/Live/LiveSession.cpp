@@ -196,7 +196,7 @@ void LiveSession::start(bool captureAudio, std::optional<PracticeSetup> practice
 
     // With audio, the interviewer opens once the microphone can hear the answer.
     auto openInterview = [this, practiceMode] {
-        if (practiceMode && !state_->hasEnded()) {
+        if (practiceMode) {
             runPracticeStep(InterviewerStep::of(InterviewerStep::Kind::opening));
         }
     };

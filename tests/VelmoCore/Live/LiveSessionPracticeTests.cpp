@@ -705,6 +705,20 @@ TEST_F(LivePractice, TheOpeningWaitsForTheMicrophone) {
     EXPECT_TRUE(asksFor(*live, 0, step(Kind::opening)));
 }
 
+TEST_F(LivePractice, ASessionEndedWhileTheMicrophoneStartsNeverOpens) {
+    backend->startAtOnce = false;
+    auto live = makePractice(makeSession());
+    live->start(true, setup());
+    time.runPending();
+    bool ended = false;
+    live->end([&] { ended = true; });
+    ASSERT_EQ(backend->recognizers.size(), 1u);
+    backend->recognizers.front()->completeStart({});
+    time.advance(1);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(engine->requests().isEmpty());
+}
+
 TEST_F(LivePractice, EndingStopsTheTurnAndTheVoice) {
     auto live = startPractice(setup());
     interviewerSays(QStringLiteral("Tell me about yourself."));
