@@ -4,7 +4,21 @@
 #include "Runtime/Clock.h"
 #include "Runtime/Scheduler.h"
 
+#include <algorithm>
+
 namespace velmo::core {
+
+// The time base of one run, written on the main thread when the capture starts and on the capture
+// thread when the first buffer arrives, read on the recogniser's thread.
+struct LiveAudioSource::RunClock {
+    explicit RunClock(std::uint64_t runID) : id(runID) {}
+
+    const std::uint64_t id;
+    std::atomic<double> streamStart = 0;
+    std::atomic<bool> heard = false;
+
+    CaptureRun snapshot() const { return CaptureRun{id, streamStart.load()}; }
+};
 
 LiveAudioSource::LiveAudioSource(Scheduler& mainThread, const Clock& clock, Events events)
     : mainThread_(mainThread), clock_(clock), events_(std::move(events)) {}
@@ -14,7 +28,27 @@ LiveAudioSource::~LiveAudioSource() {
     capture_.reset();
     recognizer_.reset();
     startingRecognizer_.reset();
+    cutOff_.clear();
     finishing_.clear();
+    queued_.clear();
+}
+
+SpeechRecognizing* LiveAudioSource::recognizer(std::uint64_t run) const {
+    return recognizer_ && run_ && run_->id == run ? recognizer_.get() : nullptr;
+}
+
+std::optional<CaptureRun> LiveAudioSource::run() const {
+    if (!run_) {
+        return std::nullopt;
+    }
+    return run_->snapshot();
+}
+
+std::optional<double> LiveAudioSource::streamStart() const {
+    if (!run_) {
+        return std::nullopt;
+    }
+    return run_->streamStart.load();
 }
 
 void LiveAudioSource::setState(AudioSourceState state) {
@@ -27,7 +61,38 @@ void LiveAudioSource::setState(AudioSourceState state) {
     }
 }
 
+void LiveAudioSource::enqueue(std::function<void()> operation) {
+    queued_.push_back(std::move(operation));
+    runQueued();
+}
+
+void LiveAudioSource::runQueued() {
+    if (runningQueue_) {
+        return;
+    }
+    runningQueue_ = true;
+    const std::weak_ptr<int> alive = alive_;
+    while (!stopping_ && !queued_.empty()) {
+        auto operation = std::move(queued_.front());
+        queued_.pop_front();
+        operation();
+        if (alive.expired()) {
+            return;
+        }
+    }
+    runningQueue_ = false;
+}
+
 void LiveAudioSource::start(Parts parts, std::function<void()> done) {
+    if (stopping_ || runningQueue_ || !queued_.empty()) {
+        auto held = std::make_shared<Parts>(std::move(parts));
+        enqueue([this, held, done = std::move(done)] { beginStart(std::move(*held), done); });
+        return;
+    }
+    beginStart(std::move(parts), std::move(done));
+}
+
+void LiveAudioSource::beginStart(Parts parts, std::function<void()> done) {
     if (recognizer_ || startingRecognizer_ || !parts.recognizer) {
         if (done) {
             done();
@@ -36,12 +101,15 @@ void LiveAudioSource::start(Parts parts, std::function<void()> done) {
     }
     setState(AudioSourceState::starting());
     const auto generation = generation_;
+    startingRun_ = std::make_shared<RunClock>(nextRun_++);
     startingRecognizer_ = std::move(parts.recognizer);
     makeCapture_ = std::move(parts.makeCapture);
-    std::weak_ptr<int> alive = alive_;
-    auto progress = [this, alive, scheduler = &mainThread_](double fraction) {
-        scheduler->post([this, alive, fraction] {
-            if (alive.lock() && events_.progress) {
+    const SpeechRecognizing* recognizer = startingRecognizer_.get();
+    const std::weak_ptr<int> alive = alive_;
+    auto progress = [this, alive, scheduler = &mainThread_, generation](double fraction) {
+        scheduler->post([this, alive, generation, fraction] {
+            if (alive.lock() && generation == generation_ && events_.progress) {
+                reportedProgress_ = fraction < 1;
                 events_.progress(fraction < 1 ? std::optional<double>(fraction) : std::nullopt);
             }
         });
@@ -53,60 +121,86 @@ void LiveAudioSource::start(Parts parts, std::function<void()> done) {
             }
         });
     };
-    startingRecognizer_->start(std::move(parts.onUpdate), onError, progress,
-                               [this, alive, generation, done](const Expected<void, QString>& result) {
-                                   if (alive.lock()) {
-                                       started(result, generation, done);
-                                   }
-                               });
+    auto onUpdate = [forward = std::move(parts.onUpdate), run = startingRun_](const SpeechUpdate& update) {
+        if (forward) {
+            forward(update, run->snapshot());
+        }
+    };
+    startingRecognizer_->start(
+        std::move(onUpdate), std::move(onError), std::move(progress),
+        [this, alive, generation, recognizer, done = std::move(done)](const Expected<void, QString>& result) {
+            if (alive.lock()) {
+                started(result, generation, recognizer, done);
+            }
+        });
 }
 
 void LiveAudioSource::started(const Expected<void, QString>& result, std::uint64_t generation,
-                              std::function<void()> done) {
-    auto recognizer = std::move(startingRecognizer_);
-    auto makeCapture = std::move(makeCapture_);
-    makeCapture_ = nullptr;
+                              const SpeechRecognizing* recognizer, std::function<void()> done) {
     if (generation != generation_) {
-        // Stopped while starting: nothing of this start may keep running.
-        finishRecognizer(std::move(recognizer), std::move(done));
+        // Cut off by a stop: nothing of this start may keep running.
+        const auto cut = std::find_if(cutOff_.begin(), cutOff_.end(),
+                                      [recognizer](const auto& held) { return held.get() == recognizer; });
+        if (cut == cutOff_.end()) {
+            if (done) {
+                done();
+            }
+            return;
+        }
+        auto held = std::move(*cut);
+        cutOff_.erase(cut);
+        finishRecognizer(std::move(held), std::move(done));
         return;
     }
+    auto starting = std::move(startingRecognizer_);
+    auto run = std::move(startingRun_);
+    auto makeCapture = std::move(makeCapture_);
+    makeCapture_ = nullptr;
+    reportedProgress_ = false;
     if (events_.progress) {
         events_.progress(std::nullopt);
     }
     auto capture = result && makeCapture ? makeCapture() : nullptr;
     if (!capture) {
-        finishRecognizer(std::move(recognizer), nullptr);
+        finishRecognizer(std::move(starting), nullptr);
         setState(result ? AudioSourceState::off() : AudioSourceState::failed(result.error()));
         if (done) {
             done();
         }
         return;
     }
-    streamStart_ = clock_.now();
-    auto* target = recognizer.get();
-    std::weak_ptr<int> alive = alive_;
-    auto handler = [this, target, alive, scheduler = &mainThread_](const AudioBuffer& buffer) {
+    run->streamStart = clock_.now();
+    run_ = run;
+    auto* target = starting.get();
+    const std::weak_ptr<int> alive = alive_;
+    auto handler = [this, target, run, alive, scheduler = &mainThread_, clock = &clock_,
+                    lastPosted = std::optional<double>()](const AudioBuffer& buffer) mutable {
+        // The recogniser counts from its first sample: the time base is when that was heard.
+        if (!run->heard.exchange(true) && buffer.format().sampleRate > 0) {
+            run->streamStart = clock->now() - double(buffer.frameLength()) / buffer.format().sampleRate;
+        }
         target->append(buffer);
-        if (alive.expired()) {
+        const double now = clock->monotonicNow();
+        if ((lastPosted && now - *lastPosted < levelInterval) || alive.expired()) {
             return;
         }
+        lastPosted = now;
         const float level = AudioLevel::rms(buffer);
-        scheduler->post([this, alive, level] {
+        scheduler->post([this, alive, level, now] {
             if (alive.lock() && events_.level) {
-                events_.level(level);
+                events_.level(level, now);
             }
         });
     };
-    if (auto captured = capture->start(handler); !captured) {
-        finishRecognizer(std::move(recognizer), nullptr);
+    if (auto captured = capture->start(std::move(handler)); !captured) {
+        finishRecognizer(std::move(starting), nullptr);
         setState(AudioSourceState::failed(captured.error().description()));
         if (done) {
             done();
         }
         return;
     }
-    recognizer_ = std::move(recognizer);
+    recognizer_ = std::move(starting);
     capture_ = std::move(capture);
     setState(AudioSourceState::on());
     if (done) {
@@ -115,30 +209,79 @@ void LiveAudioSource::started(const Expected<void, QString>& result, std::uint64
 }
 
 void LiveAudioSource::stop(std::function<void()> done) {
-    ++generation_;
-    if (capture_) {
-        capture_->stop();
-        capture_.reset();
+    if (stopping_ || runningQueue_ || !queued_.empty()) {
+        enqueue([this, done = std::move(done)] { beginStop(done); });
+        return;
     }
-    auto finishing = std::move(recognizer_);
-    auto turnOff = [this, done] {
-        setState(AudioSourceState::off());
-        if (events_.level) {
-            events_.level(0);
+    beginStop(std::move(done));
+}
+
+void LiveAudioSource::beginStop(std::function<void()> done) {
+    ++generation_;
+    if (startingRecognizer_) {
+        // The start under way is cut off; its recogniser is finished once it has started.
+        cutOff_.push_back(std::move(startingRecognizer_));
+        startingRun_.reset();
+        makeCapture_ = nullptr;
+        if (reportedProgress_) {
+            reportedProgress_ = false;
+            if (events_.progress) {
+                events_.progress(std::nullopt);
+            }
         }
+    }
+    auto finishing = release();
+    if (!finishing) {
+        setState(AudioSourceState::off());
+        resetLevel();
         if (done) {
             done();
         }
-    };
-    if (finishing) {
-        finishRecognizer(std::move(finishing), turnOff);
-    } else {
-        turnOff();
+        return;
+    }
+    stopping_ = true;
+    finishRecognizer(std::move(finishing), [this, done = std::move(done)] {
+        setState(AudioSourceState::off());
+        resetLevel();
+        completeStop(done);
+    });
+}
+
+void LiveAudioSource::completeStop(const std::function<void()>& done) {
+    stopping_ = false;
+    const std::weak_ptr<int> alive = alive_;
+    if (done) {
+        done();
+    }
+    if (!alive.expired()) {
+        runQueued();
     }
 }
 
 void LiveAudioSource::fail(const QString& message) {
+    if (!recognizer_) {
+        return;
+    }
+    // Released at once, so that a later start can make the source again.
+    ++generation_;
+    auto failed = release();
     setState(AudioSourceState::failed(message));
+    resetLevel();
+    finishRecognizer(std::move(failed), nullptr);
+}
+
+std::unique_ptr<SpeechRecognizing> LiveAudioSource::release() {
+    if (capture_) {
+        capture_->stop();
+        capture_.reset();
+    }
+    return std::move(recognizer_);
+}
+
+void LiveAudioSource::resetLevel() {
+    if (events_.level) {
+        events_.level(0, std::nullopt);
+    }
 }
 
 void LiveAudioSource::finishRecognizer(std::unique_ptr<SpeechRecognizing> recognizer,
@@ -148,7 +291,7 @@ void LiveAudioSource::finishRecognizer(std::unique_ptr<SpeechRecognizing> recogn
     // source while it finishes drops it too.
     std::weak_ptr<SpeechRecognizing> self = held;
     finishing_.push_back(held);
-    held->finish([this, self, alive = std::weak_ptr<int>(alive_), done] {
+    held->finish([this, self, alive = std::weak_ptr<int>(alive_), done = std::move(done)] {
         if (!alive.lock()) {
             return;
         }

@@ -2,10 +2,13 @@
 
 #include "Live/AudioCapturing.h"
 #include "Live/AudioSourceState.h"
+#include "Live/CaptureRun.h"
 #include "Live/SpeechRecognizing.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,17 +20,30 @@ class Clock;
 class Scheduler;
 
 // One audio source of a live session: a capture and its recogniser, made together by a start and
-// dropped together by a stop. It serialises its own operations: a start while one is under way or
-// while the source exists does nothing, and a stop during a start makes that start stop what it
-// built once it completes, so no capture or recogniser outlives a stop. Main thread only; the
-// capture thread only appends buffers and posts levels.
+// dropped together by a stop. It serialises its own operations:
+// - a start while one is under way or while the source exists does nothing;
+// - a stop during a start cuts that start off at once (once its recogniser has started, the start
+//   finishes it and makes no capture), so no capture or recogniser outlives a stop;
+// - a start or stop asked for while a stop still finishes its recogniser waits for that stop, so
+//   the states follow each other in the order they were asked for;
+// - a recogniser failing while the source runs releases the capture and the recogniser at once;
+//   the source then shows the failure until it is stopped or started again.
+//
+// Threads: main thread only, except the capture's buffer handler. That handler appends the buffer
+// to the recogniser, takes the time base from the first buffer, and posts at most one level
+// reading per `levelInterval`; it never waits for the main thread. The clock is read there too,
+// so it must be readable from any thread.
 class LiveAudioSource {
 public:
+    // The shortest time between two level readings posted by one capture.
+    static constexpr double levelInterval = 0.08;
+
     struct Events {
         // Every change of the source's state.
         std::function<void(const AudioSourceState& state)> stateChanged;
-        // A level reading of a captured buffer, on the main thread.
-        std::function<void(float level)> level;
+        // A level reading of a captured buffer, on the main thread, with the monotonic time at
+        // which it was read; 0 without a time when the source stops or fails.
+        std::function<void(float level, std::optional<double> readAt)> level;
         // A model-installation fraction (below 1), or nothing once it is over.
         std::function<void(std::optional<double> fraction)> progress;
     };
@@ -35,8 +51,8 @@ public:
         std::unique_ptr<SpeechRecognizing> recognizer;
         // Made once the recogniser has started.
         std::function<std::unique_ptr<AudioCapturing>()> makeCapture;
-        // Where results go, on the recogniser's thread.
-        SpeechRecognizing::UpdateHandler onUpdate;
+        // Where results go, on the recogniser's thread, with the run that produced them.
+        std::function<void(const SpeechUpdate& update, const CaptureRun& run)> onUpdate;
     };
 
     LiveAudioSource(Scheduler& mainThread, const Clock& clock, Events events);
@@ -45,10 +61,14 @@ public:
     LiveAudioSource& operator=(const LiveAudioSource&) = delete;
 
     const AudioSourceState& state() const { return state_; }
-    // The recogniser of the running source (also of a source that failed while running).
+    // The recogniser of the running source.
     SpeechRecognizing* recognizer() const { return recognizer_.get(); }
-    // When the capture last started: the time base of its recognition offsets.
-    std::optional<double> streamStart() const { return streamStart_; }
+    // The recogniser of the running source when it belongs to that run; nothing otherwise.
+    SpeechRecognizing* recognizer(std::uint64_t run) const;
+    // The run whose capture started last (it stays after a stop until the next start).
+    std::optional<CaptureRun> run() const;
+    // The time base of that run.
+    std::optional<double> streamStart() const;
 
     // `done` runs once the start has succeeded or failed (at once when nothing is started).
     void start(Parts parts, std::function<void()> done);
@@ -59,9 +79,21 @@ public:
     void fail(const QString& message);
 
 private:
+    struct RunClock;
+
     void setState(AudioSourceState state);
-    void started(const Expected<void, QString>& result, std::uint64_t generation, std::function<void()> done);
+    void beginStart(Parts parts, std::function<void()> done);
+    void started(const Expected<void, QString>& result, std::uint64_t generation,
+                 const SpeechRecognizing* recognizer, std::function<void()> done);
+    void beginStop(std::function<void()> done);
+    // Stops the capture and hands back the recogniser of the running source.
+    std::unique_ptr<SpeechRecognizing> release();
     void finishRecognizer(std::unique_ptr<SpeechRecognizing> recognizer, std::function<void()> done);
+    void resetLevel();
+    void enqueue(std::function<void()> operation);
+    void runQueued();
+    // Ends the stop under way: `done` runs, then the next operation waiting.
+    void completeStop(const std::function<void()>& done);
 
     Scheduler& mainThread_;
     const Clock& clock_;
@@ -69,14 +101,23 @@ private:
     AudioSourceState state_;
     std::unique_ptr<SpeechRecognizing> recognizer_;
     std::unique_ptr<AudioCapturing> capture_;
-    // What a start under way has made so far.
+    std::shared_ptr<RunClock> run_;
+    // What the start under way has made so far.
     std::unique_ptr<SpeechRecognizing> startingRecognizer_;
+    std::shared_ptr<RunClock> startingRun_;
     std::function<std::unique_ptr<AudioCapturing>()> makeCapture_;
-    // Recognisers finishing after a stop or a failed start.
+    // Recognisers of starts cut off by a stop, until their start completes.
+    std::vector<std::unique_ptr<SpeechRecognizing>> cutOff_;
+    // Recognisers finishing after a stop, a failure or a failed start.
     std::vector<std::shared_ptr<SpeechRecognizing>> finishing_;
-    std::optional<double> streamStart_;
-    // Raised by every stop; a start that completes under an older value is stale.
+    bool reportedProgress_ = false;
+    // A stop is finishing its recogniser; operations asked for meanwhile wait in `queued_`.
+    bool stopping_ = false;
+    bool runningQueue_ = false;
+    std::deque<std::function<void()>> queued_;
+    // Raised by every stop and failure; a start or an error that comes under an older value is stale.
     std::uint64_t generation_ = 0;
+    std::uint64_t nextRun_ = 1;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -72,11 +72,11 @@ LiveSession::LiveSession(Session session, AppSettings& settings, std::shared_ptr
       assembler_(resumedAssembler(session, storedSegments(*database_, session.id), settings.suppressEcho())),
       microphone_(scheduler, clock,
                   {[this](const AudioSourceState& state) { state_->setMicrophone(state); },
-                   [this](float level) { reportLevel(level, Speaker::me); },
+                   [this](float level, std::optional<double> at) { reportLevel(level, Speaker::me, at); },
                    [this](std::optional<double> fraction) { state_->setModelDownloadProgress(fraction); }}),
       systemAudio_(scheduler, clock,
                    {[this](const AudioSourceState& state) { state_->setSystemAudio(state); },
-                    [this](float level) { reportLevel(level, Speaker::them); },
+                    [this](float level, std::optional<double> at) { reportLevel(level, Speaker::them, at); },
                     [this](std::optional<double> fraction) { state_->setModelDownloadProgress(fraction); }}),
       refinementTasks_(scheduler) {
     state_->setTurns(assembler_.turns(true));
@@ -181,7 +181,9 @@ void LiveSession::start(bool captureAudio, std::optional<PracticeSetup> practice
     saveSession();
 
     updateStream_ = std::make_unique<SpeechUpdateStream>(
-        scheduler_, [this](const SpeechUpdate& update, Speaker speaker) { ingest(update, speaker); });
+        scheduler_, [this](const SpeechUpdate& update, Speaker speaker, const CaptureRun& run) {
+            applyUpdate(update, speaker, run);
+        });
 
     scheduleTick();
     tick();

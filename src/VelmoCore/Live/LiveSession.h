@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AI/AnswerEngine.h"
+#include "Live/CaptureRun.h"
 #include "Live/InterviewerTurnTask.h"
 #include "Live/LiveAudioBackend.h"
 #include "Live/LiveAudioSource.h"
@@ -122,8 +123,21 @@ public:
     // 3.5 s, plus 0.05 s per character beyond 80, at most 12 s.
     static double noticeDuration(const QString& notice);
 
-    // Applies one recognised update of a speaker to the transcript.
+    // Applies one recognised update of a speaker to the transcript, timed from the speaker's
+    // latest capture (or the session's start when it never captured).
     void ingest(const SpeechUpdate& update, Speaker speaker);
+
+    // Switches one source off when it is starting or on, else on, and stores the choice for later
+    // sessions; `done` runs when the source has stopped or finished starting.
+    void toggleMicrophone(std::function<void()> done = {});
+    void toggleSystemAudio(std::function<void()> done = {});
+    // Stores the input device (empty: the system's default) and restarts the microphone with it
+    // unless it is off.
+    void selectMicrophone(const QString& uid, std::function<void()> done = {});
+    // Changes the spoken language and restarts the active sources with recognisers for it.
+    void setLanguage(const QString& identifier, std::function<void()> done = {});
+    // Empties the transcript, in memory and stored; the sources keep running.
+    void clearTranscript();
 
     // Practice controls. Each does nothing in a state that does not accept it.
     //
@@ -157,16 +171,26 @@ public:
     }
 
 private:
+    // Tests of the microphone gate and the answer marks set the fields the practice and answer
+    // code own.
+    friend class LiveSessionProbe;
+
     void tick();
     void scheduleTick();
     void startSources(bool captureAudio, std::function<void()> done);
     void startSource(Speaker speaker, std::function<void()> done);
     void stopSources(std::function<void()> done);
+    void toggleSource(Speaker speaker, std::function<void()> done);
     LiveAudioSource& source(Speaker speaker);
-    void reportLevel(float level, Speaker speaker);
+    // A reading without a time (a source that stopped) is always published.
+    void reportLevel(float level, Speaker speaker, std::optional<double> readAt);
     bool isInterviewerAudible() const;
-    // Offers a committed segment for re-transcription.
-    void refine(const TranscriptSegment& segment, const SpeechUpdate& update, Speaker speaker);
+    // Applies an update of the given capture run (none: the speaker never captured).
+    void applyUpdate(const SpeechUpdate& update, Speaker speaker, const std::optional<CaptureRun>& run);
+    // Offers a committed segment for re-transcription; its audio is cut from the recogniser of the
+    // run that produced it.
+    void refine(const TranscriptSegment& segment, const SpeechUpdate& update, Speaker speaker,
+                const std::optional<CaptureRun>& run);
     void applyRefinement(const QString& segmentID, Speaker speaker,
                          const std::optional<QString>& languageCode, RefinementTasks::Token token,
                          const TranscriptRefining::Result& result);

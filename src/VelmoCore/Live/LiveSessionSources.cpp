@@ -9,7 +9,6 @@ namespace velmo::core {
 
 namespace {
 
-constexpr double levelInterval = 0.08;
 constexpr double refinementHistorySeconds = 90;
 constexpr double shortestRefinedSpan = 0.8;
 constexpr double refinementMargin = 0.3;
@@ -22,6 +21,16 @@ std::optional<QString> languageCode(const QString& identifier) {
         return std::nullopt;
     }
     return code;
+}
+
+using Continuation = std::function<void()>;
+
+// `step` when `condition` holds, then `next`; `next` alone otherwise.
+Continuation stepIf(bool condition, std::function<void(Continuation next)> step, Continuation next) {
+    if (!condition) {
+        return next;
+    }
+    return [step = std::move(step), next = std::move(next)] { step(next); };
 }
 
 } // namespace
@@ -55,7 +64,8 @@ LiveAudioSource& LiveSession::source(Speaker speaker) {
 }
 
 void LiveSession::startSource(Speaker speaker, std::function<void()> done) {
-    if (!audioBackend_ || !updateStream_) {
+    // Outside the run nothing may start: a capture started during the end would outlive it.
+    if (!audioBackend_ || !updateStream_ || state_->hasEnded()) {
         if (done) {
             done();
         }
@@ -74,8 +84,9 @@ void LiveSession::startSource(Speaker speaker, std::function<void()> done) {
     } else {
         parts.makeCapture = [backend = audioBackend_] { return backend->makeSystemAudioTap(true); };
     }
-    parts.onUpdate = [feed = updateStream_->feed(), speaker](const SpeechUpdate& update) {
-        feed.send(update, speaker);
+    parts.onUpdate = [feed = updateStream_->feed(), speaker](const SpeechUpdate& update,
+                                                             const CaptureRun& run) {
+        feed.send(update, speaker, run);
     };
     source(speaker).start(std::move(parts), std::move(done));
 }
@@ -84,14 +95,87 @@ void LiveSession::stopSources(std::function<void()> done) {
     microphone_.stop([this, done = std::move(done)]() mutable { systemAudio_.stop(std::move(done)); });
 }
 
-void LiveSession::reportLevel(float level, Speaker speaker) {
-    const double now = clock_.monotonicNow();
-    if (level != 0) {
+void LiveSession::toggleMicrophone(std::function<void()> done) {
+    toggleSource(Speaker::me, std::move(done));
+}
+
+void LiveSession::toggleSystemAudio(std::function<void()> done) {
+    toggleSource(Speaker::them, std::move(done));
+}
+
+void LiveSession::toggleSource(Speaker speaker, std::function<void()> done) {
+    const auto store = [this, speaker](bool capture) {
+        if (speaker == Speaker::me) {
+            settings_.setCaptureMicrophone(capture);
+        } else {
+            settings_.setCaptureSystemAudio(capture);
+        }
+    };
+    if (source(speaker).state().isActive()) {
+        source(speaker).stop([store, done = std::move(done)] {
+            store(false);
+            if (done) {
+                done();
+            }
+        });
+        return;
+    }
+    store(true);
+    startSource(speaker, std::move(done));
+}
+
+void LiveSession::selectMicrophone(const QString& uid, std::function<void()> done) {
+    settings_.setMicrophoneUID(uid);
+    const auto& state = microphone_.state();
+    if (!state.isActive() && state.kind() != AudioSourceState::Kind::failed) {
+        if (done) {
+            done();
+        }
+        return;
+    }
+    // The start reads the new device.
+    microphone_.stop([this, done = std::move(done)] { startSource(Speaker::me, done); });
+}
+
+void LiveSession::setLanguage(const QString& identifier, std::function<void()> done) {
+    if (identifier == state_->session().languageIdentifier) {
+        if (done) {
+            done();
+        }
+        return;
+    }
+    updateSession([&identifier](Session& session) { session.languageIdentifier = identifier; });
+    const bool microphone = microphone_.state().isActive();
+    const bool systemAudio = systemAudio_.state().isActive();
+    // Each start makes a recogniser for the new language.
+    auto startMicrophone = stepIf(
+        microphone, [this](Continuation next) { startSource(Speaker::me, next); }, done ? done : [] {});
+    auto startSystemAudio = stepIf(
+        systemAudio, [this](Continuation next) { startSource(Speaker::them, next); }, startMicrophone);
+    auto stopSystemAudio = stepIf(
+        systemAudio, [this](Continuation next) { systemAudio_.stop(next); }, startSystemAudio);
+    auto stopMicrophone = stepIf(
+        microphone, [this](Continuation next) { microphone_.stop(next); }, stopSystemAudio);
+    stopMicrophone();
+}
+
+void LiveSession::clearTranscript() {
+    assembler_.clear();
+    state_->setTurns({});
+    noteStored(database_->deleteSegments(state_->session().id));
+    autoAnswerTask_.cancel();
+    settleAutoAnswer();
+    show(QStringLiteral("Transcript cleared"));
+}
+
+void LiveSession::reportLevel(float level, Speaker speaker, std::optional<double> readAt) {
+    if (readAt) {
+        // Timed by when the reading was taken, so a late delivery does not drop the next one.
         auto last = levelThrottle_.find(speaker);
-        if (last != levelThrottle_.end() && now - last->second < levelInterval) {
+        if (last != levelThrottle_.end() && *readAt - last->second < LiveAudioSource::levelInterval) {
             return;
         }
-        levelThrottle_[speaker] = now;
+        levelThrottle_[speaker] = *readAt;
     }
     if (speaker == Speaker::me) {
         state_->setMicrophoneLevel(level);
@@ -106,11 +190,16 @@ bool LiveSession::isInterviewerAudible() const {
 }
 
 void LiveSession::ingest(const SpeechUpdate& update, Speaker speaker) {
+    applyUpdate(update, speaker, source(speaker).run());
+}
+
+void LiveSession::applyUpdate(const SpeechUpdate& update, Speaker speaker,
+                              const std::optional<CaptureRun>& run) {
     if (speaker == Speaker::me && isPractice() && isInterviewerAudible()) {
         return;
     }
     const auto& session = state_->session();
-    const double base = source(speaker).streamStart().value_or(session.startedAt.value_or(clock_.now()));
+    const double base = run ? run->streamStart : session.startedAt.value_or(clock_.now());
     const auto outcome = assembler_.apply(update, speaker, base);
     switch (outcome.kind) {
     case TranscriptAssembler::Outcome::Kind::volatileChanged:
@@ -133,9 +222,9 @@ void LiveSession::ingest(const SpeechUpdate& update, Speaker speaker) {
         state_->setTurns(assembler_.turns(true));
         if (speaker == Speaker::them) {
             scheduleAutoAnswer();
-            refine(*outcome.segment, update, speaker);
+            refine(*outcome.segment, update, speaker, run);
         } else {
-            refine(*outcome.segment, update, speaker);
+            refine(*outcome.segment, update, speaker, run);
             if (isPracticeState(PracticeState::listening)) {
                 schedulePracticeAdvance();
             } else if (isPracticeState(PracticeState::coding)) {
@@ -148,7 +237,8 @@ void LiveSession::ingest(const SpeechUpdate& update, Speaker speaker) {
     }
 }
 
-void LiveSession::refine(const TranscriptSegment& segment, const SpeechUpdate& update, Speaker speaker) {
+void LiveSession::refine(const TranscriptSegment& segment, const SpeechUpdate& update, Speaker speaker,
+                         const std::optional<CaptureRun>& run) {
     if (!settings_.refineTranscript() || update.endOffset - update.startOffset < shortestRefinedSpan ||
         !refinerProvider_) {
         return;
@@ -162,7 +252,8 @@ void LiveSession::refine(const TranscriptSegment& segment, const SpeechUpdate& u
     std::optional<QByteArray> clip;
     if (refinementAudio_) {
         clip = refinementAudio_(speaker, from, to);
-    } else if (auto* recognizer = source(speaker).recognizer()) {
+    } else if (auto* recognizer = run ? source(speaker).recognizer(run->id) : nullptr) {
+        // Only the recogniser that heard the update holds its audio at those offsets.
         clip = recognizer->recentAudio(from, to);
     }
     if (!clip) {
@@ -201,8 +292,8 @@ void LiveSession::applyRefinement(const QString& segmentID, Speaker speaker,
     }
     state_->setRefinedSegments(state_->refinedSegments() + 1);
     state_->setTurns(assembler_.turns(true));
-    // A corrected remark not yet answered counts as unanswered again.
-    if (speaker == Speaker::them && settings_.autoAnswer() &&
+    // A corrected remark not yet answered counts as unanswered again, while the session runs.
+    if (speaker == Speaker::them && !state_->hasEnded() && settings_.autoAnswer() &&
         (!answeredThrough_ || revised->endedAt > *answeredThrough_)) {
         if (dismissedThrough_ && *dismissedThrough_ >= revised->endedAt) {
             dismissedThrough_ = revised->endedAt - 0.001;

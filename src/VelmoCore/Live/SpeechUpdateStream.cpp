@@ -9,7 +9,7 @@ struct SpeechUpdateStream::Channel {
     // Touched on the main thread only.
     Consumer consumer;
     std::mutex lock;
-    std::deque<std::pair<SpeechUpdate, Speaker>> pending;
+    std::deque<std::tuple<SpeechUpdate, Speaker, CaptureRun>> pending;
     bool finished = false;
 
     static void deliver(const std::shared_ptr<Channel>& channel) {
@@ -17,7 +17,7 @@ struct SpeechUpdateStream::Channel {
             if (!channel->consumer) {
                 return;
             }
-            std::pair<SpeechUpdate, Speaker> next;
+            std::tuple<SpeechUpdate, Speaker, CaptureRun> next;
             {
                 std::lock_guard guard(channel->lock);
                 if (channel->pending.empty()) {
@@ -26,12 +26,13 @@ struct SpeechUpdateStream::Channel {
                 next = std::move(channel->pending.front());
                 channel->pending.pop_front();
             }
-            channel->consumer(next.first, next.second);
+            std::apply(channel->consumer, next);
         }
     }
 };
 
-void SpeechUpdateStream::Feed::send(const SpeechUpdate& update, Speaker speaker) const {
+void SpeechUpdateStream::Feed::send(const SpeechUpdate& update, Speaker speaker,
+                                    const CaptureRun& run) const {
     auto channel = channel_.lock();
     if (!channel) {
         return;
@@ -41,7 +42,7 @@ void SpeechUpdateStream::Feed::send(const SpeechUpdate& update, Speaker speaker)
         if (channel->finished) {
             return;
         }
-        channel->pending.emplace_back(update, speaker);
+        channel->pending.emplace_back(update, speaker, run);
     }
     // One delivery turn per send keeps the order: each turn takes what is waiting.
     channel->mainThread->post([weak = std::weak_ptr<Channel>(channel)] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Live/CaptureRun.h"
 #include "Models/Speaker.h"
 #include "Speech/SpeechUpdate.h"
 
@@ -7,19 +8,19 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <utility>
+#include <tuple>
 
 namespace velmo::core {
 
 class Scheduler;
 
-// The unbounded stream through which both recognisers hand their results to the live session.
-// Feeds send from any thread; the consumer runs on the main thread, one pair at a time, in the
-// order they were sent. Nothing is dropped until the stream is finished; sends after that, or
-// after the stream is gone, are lost.
+// The unbounded stream through which both recognisers hand their results to the live session,
+// each with its speaker and the capture run that produced it. Feeds send from any thread; the
+// consumer runs on the main thread, one update at a time, in the order they were sent. Nothing is
+// dropped until the stream is finished; sends after that, or after the stream is gone, are lost.
 class SpeechUpdateStream {
 public:
-    using Consumer = std::function<void(const SpeechUpdate& update, Speaker speaker)>;
+    using Consumer = std::function<void(const SpeechUpdate& update, Speaker speaker, const CaptureRun& run)>;
 
 private:
     struct Channel;
@@ -28,7 +29,7 @@ public:
     // The sending end; copies feed the same stream.
     class Feed {
     public:
-        void send(const SpeechUpdate& update, Speaker speaker) const;
+        void send(const SpeechUpdate& update, Speaker speaker, const CaptureRun& run) const;
 
     private:
         friend class SpeechUpdateStream;
@@ -45,7 +46,7 @@ public:
     Feed feed() const { return Feed(channel_); }
     // Accepts nothing more; what was sent before is still delivered.
     void finish();
-    // Delivers, now, every pair sent and not yet consumed.
+    // Delivers, now, every update sent and not yet consumed.
     void drain();
 
 private:

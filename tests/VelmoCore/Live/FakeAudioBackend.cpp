@@ -11,9 +11,12 @@ FakeRecognizer::~FakeRecognizer() {
     log_.append(name_ + QStringLiteral(" gone"));
 }
 
-void FakeRecognizer::start(UpdateHandler update, ErrorHandler, ProgressHandler, StartCompletion completion) {
+void FakeRecognizer::start(UpdateHandler update, ErrorHandler error, ProgressHandler progress,
+                           StartCompletion completion) {
     log_.append(name_ + QStringLiteral(" start"));
     onUpdate = std::move(update);
+    onError = std::move(error);
+    onProgress = std::move(progress);
     completion_ = std::move(completion);
 }
 
@@ -26,7 +29,9 @@ void FakeRecognizer::completeStart(const Expected<void, QString>& result) {
     });
 }
 
-void FakeRecognizer::append(const AudioBuffer&) {}
+void FakeRecognizer::append(const AudioBuffer&) {
+    ++appended;
+}
 
 void FakeRecognizer::finish(std::function<void()> completion) {
     log_.append(name_ + QStringLiteral(" finish"));
@@ -37,16 +42,21 @@ void FakeRecognizer::finish(std::function<void()> completion) {
     scheduler_.post(std::move(completion));
 }
 
-std::optional<QByteArray> FakeRecognizer::recentAudio(double, double) const {
-    return std::nullopt;
+std::optional<QByteArray> FakeRecognizer::recentAudio(double from, double to) const {
+    if (historySeconds <= 0) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1 %2-%3").arg(name_).arg(from).arg(to).toUtf8();
 }
 
-FakeCapture::FakeCapture(QStringList& log, QString name, std::optional<AudioCaptureError> failure)
-    : log_(log), name_(std::move(name)), failure_(std::move(failure)) {}
+FakeCapture::FakeCapture(QStringList& log, QString name, std::optional<AudioCaptureError> failure,
+                         int& runningCount)
+    : log_(log), name_(std::move(name)), failure_(std::move(failure)), runningCount_(runningCount) {}
 
 FakeCapture::~FakeCapture() {
     if (running) {
         log_.append(name_ + QStringLiteral(" dropped running"));
+        --runningCount_;
     }
 }
 
@@ -57,31 +67,40 @@ Expected<void, AudioCaptureError> FakeCapture::start(Handler h) {
     }
     handler = std::move(h);
     running = true;
+    ++runningCount_;
     return {};
 }
 
 void FakeCapture::stop() {
     log_.append(name_ + QStringLiteral(" capture stop"));
+    if (running) {
+        --runningCount_;
+    }
     running = false;
     handler = nullptr;
 }
 
-std::unique_ptr<AudioCapturing> FakeAudioBackend::makeMicrophone(const std::optional<QString>&, bool) {
-    auto capture = std::make_unique<FakeCapture>(log, QStringLiteral("mic"), microphoneFailure);
+std::unique_ptr<AudioCapturing> FakeAudioBackend::makeMicrophone(const std::optional<QString>& deviceUID,
+                                                                 bool) {
+    microphoneUIDs.push_back(deviceUID);
+    auto capture =
+        std::make_unique<FakeCapture>(log, QStringLiteral("mic"), microphoneFailure, runningCaptures);
     captures.push_back(capture.get());
     return capture;
 }
 
 std::unique_ptr<AudioCapturing> FakeAudioBackend::makeSystemAudioTap(bool) {
-    auto capture = std::make_unique<FakeCapture>(log, QStringLiteral("tap"), std::nullopt);
+    auto capture = std::make_unique<FakeCapture>(log, QStringLiteral("tap"), std::nullopt, runningCaptures);
     captures.push_back(capture.get());
     return capture;
 }
 
-std::unique_ptr<SpeechRecognizing> FakeAudioBackend::makeRecognizer(const QString&, double history) {
+std::unique_ptr<SpeechRecognizing> FakeAudioBackend::makeRecognizer(const QString& locale, double history) {
     historySeconds.push_back(history);
+    locales.push_back(locale);
     auto recognizer = std::make_unique<FakeRecognizer>(
         scheduler_, log, QStringLiteral("recognizer%1").arg(recognizers.size()));
+    recognizer->historySeconds = history;
     recognizers.push_back(recognizer.get());
     if (startAtOnce) {
         recognizer->completeStart({});

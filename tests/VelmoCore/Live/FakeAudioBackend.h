@@ -28,6 +28,11 @@ public:
     std::optional<core::SpeechUpdate> lastWords;
 
     UpdateHandler onUpdate;
+    ErrorHandler onError;
+    ProgressHandler onProgress;
+    // With a history, recentAudio answers a clip naming the recogniser and the span.
+    double historySeconds = 0;
+    int appended = 0;
 
 private:
     core::Scheduler& scheduler_;
@@ -38,7 +43,8 @@ private:
 
 class FakeCapture final : public core::AudioCapturing {
 public:
-    FakeCapture(QStringList& log, QString name, std::optional<core::AudioCaptureError> failure);
+    FakeCapture(QStringList& log, QString name, std::optional<core::AudioCaptureError> failure,
+                int& runningCount);
     ~FakeCapture() override;
     core::Expected<void, core::AudioCaptureError> start(Handler handler) override;
     void stop() override;
@@ -50,6 +56,7 @@ private:
     QStringList& log_;
     QString name_;
     std::optional<core::AudioCaptureError> failure_;
+    int& runningCount_;
 };
 
 // Records every object it makes, in order, and what happens to them in `log`.
@@ -69,7 +76,11 @@ public:
     std::vector<FakeRecognizer*> recognizers;
     // Valid while the session holds them.
     std::vector<FakeCapture*> captures;
+    // Captures started and not yet stopped or dropped.
+    int runningCaptures = 0;
     std::vector<double> historySeconds;
+    std::vector<QString> locales;
+    std::vector<std::optional<QString>> microphoneUIDs;
     QStringList log;
 
 private:

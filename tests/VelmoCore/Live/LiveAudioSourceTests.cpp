@@ -16,14 +16,17 @@ protected:
     LiveAudioSourceTest()
         : backend(time), source(time, time,
                                 {[this](const AudioSourceState& state) { states.append(state); },
-                                 [this](float level) { levels.push_back(level); },
+                                 [this](float level, std::optional<double>) { levels.push_back(level); },
                                  [this](std::optional<double> fraction) { progress.push_back(fraction); }}) {}
 
     LiveAudioSource::Parts parts() {
         LiveAudioSource::Parts made;
         made.recognizer = backend.makeRecognizer(QStringLiteral("en-US"), 0);
         made.makeCapture = [this] { return backend.makeMicrophone(std::nullopt, false); };
-        made.onUpdate = [this](const SpeechUpdate& update) { updates.append(update.text); };
+        made.onUpdate = [this](const SpeechUpdate& update, const CaptureRun& run) {
+            updates.append(update.text);
+            runs.push_back(run);
+        };
         return made;
     }
 
@@ -33,6 +36,7 @@ protected:
     std::vector<float> levels;
     std::vector<std::optional<double>> progress;
     QStringList updates;
+    std::vector<CaptureRun> runs;
     LiveAudioSource source;
 };
 
@@ -130,20 +134,137 @@ TEST_F(LiveAudioSourceTest, DroppingASourceWhileItStartsReleasesWhatItMade) {
     EXPECT_TRUE(backend.captures.empty());
 }
 
-TEST_F(LiveAudioSourceTest, ARecognizerFailingWhileRunningFailsTheSourceButKeepsIt) {
+TEST_F(LiveAudioSourceTest, ARecognizerFailingWhileRunningReleasesTheSourceAndKeepsTheFailure) {
     source.start(parts(), {});
     time.runPending();
-    source.fail(QStringLiteral("Recognition stopped."));
-    EXPECT_EQ(source.state(), AudioSourceState::failed(QStringLiteral("Recognition stopped.")));
-    EXPECT_NE(source.recognizer(), nullptr);
-    EXPECT_TRUE(backend.captures[0]->running);
+    const auto onError = backend.recognizers[0]->onError;
+    onError(QStringLiteral("Recognition stopped."));
+    time.runPending();
+    const auto failed = AudioSourceState::failed(QStringLiteral("Recognition stopped."));
+    EXPECT_EQ(source.state(), failed);
+    EXPECT_EQ(source.recognizer(), nullptr);
+    EXPECT_EQ(backend.runningCaptures, 0);
+    EXPECT_EQ(levels.back(), 0);
+    EXPECT_EQ(backend.log.mid(2),
+              (QStringList{"mic capture stop", "recognizer0 finish", "recognizer0 gone"}));
+    // A second error of the released recogniser changes nothing.
+    onError(QStringLiteral("Later."));
+    time.runPending();
+    EXPECT_EQ(source.state(), failed);
+
+    // It can start again, and a stop turns a failed source off.
+    source.start(parts(), {});
+    time.runPending();
+    EXPECT_EQ(source.state(), AudioSourceState::on());
+    EXPECT_EQ(backend.runningCaptures, 1);
+    source.fail(QStringLiteral("Again."));
     bool stopped = false;
     source.stop([&] { stopped = true; });
-    time.runPending();
     EXPECT_TRUE(stopped);
     EXPECT_EQ(source.state(), AudioSourceState::off());
-    EXPECT_TRUE(backend.log.contains(QStringLiteral("mic capture stop")));
-    EXPECT_FALSE(backend.log.contains(QStringLiteral("mic dropped running")));
+}
+
+TEST_F(LiveAudioSourceTest, TheTimeBaseIsWhenTheFirstBufferWasHeard) {
+    source.start(parts(), {});
+    time.runPending();
+    const double started = time.now();
+    EXPECT_EQ(source.streamStart(), started);
+    auto buffer = AudioBuffer::create(AudioFormat{16000, 1}, 1600);
+    ASSERT_TRUE(buffer);
+    buffer->setFrameLength(1600);
+    time.advance(1.5);
+    backend.captures[0]->handler(*buffer);
+    // The buffer holds 0.1 s, its first sample was heard 0.1 s before it arrived.
+    EXPECT_DOUBLE_EQ(*source.streamStart(), started + 1.4);
+    time.advance(1);
+    backend.captures[0]->handler(*buffer);
+    EXPECT_DOUBLE_EQ(*source.streamStart(), started + 1.4);
+    EXPECT_EQ(backend.recognizers[0]->appended, 2);
+
+    // Updates carry their run; a new start is a new run with its own base.
+    backend.recognizers[0]->onUpdate({QStringLiteral("one"), true, 0, 1});
+    source.stop({});
+    time.runPending();
+    time.advance(5);
+    source.start(parts(), {});
+    time.runPending();
+    backend.recognizers[1]->onUpdate({QStringLiteral("two"), true, 0, 1});
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_DOUBLE_EQ(runs[0].streamStart, started + 1.4);
+    EXPECT_EQ(runs[1].streamStart, time.now());
+    EXPECT_NE(runs[0].id, runs[1].id);
+    EXPECT_EQ(source.run(), runs[1]);
+    EXPECT_EQ(source.recognizer(runs[0].id), nullptr);
+    EXPECT_EQ(source.recognizer(runs[1].id), backend.recognizers[1]);
+}
+
+TEST_F(LiveAudioSourceTest, TheCaptureThreadPostsAtMostOneLevelPerInterval) {
+    source.start(parts(), {});
+    time.runPending();
+    auto buffer = AudioBuffer::create(AudioFormat{16000, 1}, 160);
+    ASSERT_TRUE(buffer);
+    buffer->setFrameLength(160);
+    std::fill_n(buffer->floatChannel(0), 160, 0.5f);
+    const auto deliverFor = [&](int buffers) {
+        for (int i = 0; i < buffers; ++i) {
+            backend.captures[0]->handler(*buffer);
+            time.advance(0.01);
+        }
+    };
+    // Ten buffers of 10 ms: readings at 0 and 0.08 s only, every buffer still appended.
+    deliverFor(10);
+    EXPECT_EQ(levels.size(), 2u);
+    EXPECT_EQ(backend.recognizers[0]->appended, 10);
+    deliverFor(8);
+    EXPECT_EQ(levels.size(), 3u);
+}
+
+TEST_F(LiveAudioSourceTest, AStopCutsOffAStartAndALaterStartRunsAlone) {
+    backend.startAtOnce = false;
+    source.start(parts(), {});
+    source.stop({});
+    bool restarted = false;
+    source.start(parts(), [&] { restarted = true; });
+    EXPECT_EQ(source.state(), AudioSourceState::starting());
+    // The cut-off start completes after the new one began: it makes no capture.
+    backend.recognizers[0]->completeStart({});
+    time.runPending();
+    EXPECT_TRUE(backend.captures.empty());
+    EXPECT_FALSE(restarted);
+    backend.recognizers[1]->completeStart({});
+    time.runPending();
+    EXPECT_TRUE(restarted);
+    EXPECT_EQ(source.state(), AudioSourceState::on());
+    ASSERT_EQ(backend.captures.size(), 1u);
+    EXPECT_TRUE(backend.captures[0]->running);
+    EXPECT_EQ(source.recognizer(), backend.recognizers[1]);
+    EXPECT_TRUE(backend.log.contains(QStringLiteral("recognizer0 gone")));
+}
+
+TEST_F(LiveAudioSourceTest, OperationsAskedForWhileAStopFinishesWaitForIt) {
+    source.start(parts(), {});
+    time.runPending();
+    states.clear();
+    QStringList order;
+    source.stop([&] { order.append(QStringLiteral("stopped")); });
+    source.start(parts(), [&] { order.append(QStringLiteral("started")); });
+    EXPECT_EQ(source.state(), AudioSourceState::on());
+    time.runPending();
+    EXPECT_EQ(order, (QStringList{"stopped", "started"}));
+    EXPECT_EQ(states, (QList<AudioSourceState>{AudioSourceState::off(), AudioSourceState::starting(),
+                                               AudioSourceState::on()}));
+    EXPECT_EQ(backend.runningCaptures, 1);
+
+    // A stop and a start behind a stop: the last word holds.
+    source.stop({});
+    source.start(parts(), {});
+    source.stop([&] { order.append(QStringLiteral("off again")); });
+    time.runPending();
+    EXPECT_EQ(order.back(), QStringLiteral("off again"));
+    EXPECT_EQ(source.state(), AudioSourceState::off());
+    EXPECT_EQ(source.recognizer(), nullptr);
+    EXPECT_EQ(backend.captures.size(), 2u);
+    EXPECT_EQ(backend.runningCaptures, 0);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "CaseName.h"
 #include "LiveSessionFixture.h"
+#include "LiveSessionProbe.h"
 #include "ScriptedRefiner.h"
 
 using namespace velmo::core;
@@ -123,7 +125,67 @@ INSTANTIATE_TEST_SUITE_P(Cases, LiveSessionRefinementOffer,
                          ::testing::Values(OfferCase{"0.79 s", true, true, 1, 1.79, false},
                                            OfferCase{"0.8 s", true, true, 1, 1.8, true},
                                            OfferCase{"preference off", false, true, 2, 5, false},
-                                           OfferCase{"no service", true, false, 2, 5, false}));
+                                           OfferCase{"no service", true, false, 2, 5, false}),
+                         velmo::test::CaseName());
+
+TEST_F(LiveSessionRefinement, TheClipReachesAMarginAroundTheSegment) {
+    auto live = makeRefiningLive(makeSession());
+    live->start(false, std::nullopt);
+    live->ingest({spoken, true, 2, 3.5}, Speaker::me);
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0].speaker, Speaker::me);
+    EXPECT_DOUBLE_EQ(clips[0].from, 1.7);
+    EXPECT_DOUBLE_EQ(clips[0].to, 3.8);
+}
+
+struct ReopenCase {
+    const char* what;
+    Speaker speaker;
+    bool autoAnswer;
+    // Seconds after the segment's end; none: no mark.
+    std::optional<double> answered;
+    std::optional<double> dismissed;
+    bool endFirst;
+    // Expected dismissed mark, from the segment's end.
+    std::optional<double> expectedDismissed;
+};
+
+class LiveSessionRefinementReopen : public LiveSessionRefinement,
+                                    public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(LiveSessionRefinementReopen, ACorrectedRemarkWithoutAnAnswerCountsAsUnansweredAgain) {
+    const auto& c = GetParam();
+    settings.setAutoAnswer(c.autoAnswer);
+    auto live = makeRefiningLive(makeSession());
+    live->start(false, std::nullopt);
+    live->ingest({spoken, true, 1, 3}, c.speaker);
+    const double end = live->state().turns().at(0).endedAt;
+    const auto at = [end](std::optional<double> offset) {
+        return offset ? std::optional<double>(end + *offset) : std::nullopt;
+    };
+    LiveSessionProbe::setMarks(*live, at(c.answered), at(c.dismissed));
+    if (c.endFirst) {
+        live->end();
+    }
+    ASSERT_EQ(refiner->requests.size(), 1u);
+    refiner->answer(0, QStringLiteral("We should ship the release on Friday."));
+    EXPECT_EQ(live->state().refinedSegments(), 1) << c.what;
+    ASSERT_EQ(live->dismissedThrough().has_value(), c.expectedDismissed.has_value()) << c.what;
+    if (c.expectedDismissed) {
+        EXPECT_DOUBLE_EQ(*live->dismissedThrough(), end + *c.expectedDismissed) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LiveSessionRefinementReopen,
+    ::testing::Values(ReopenCase{"dismissed, not answered", Speaker::them, true, -5, 0, false, -0.001},
+                      ReopenCase{"dismissed later", Speaker::them, true, std::nullopt, 2, false, -0.001},
+                      ReopenCase{"dismissed before it", Speaker::them, true, -5, -1, false, -1},
+                      ReopenCase{"answered", Speaker::them, true, 0, 0, false, 0},
+                      ReopenCase{"automatic answers off", Speaker::them, false, -5, 0, false, 0},
+                      ReopenCase{"my own words", Speaker::me, true, -5, 0, false, 0},
+                      ReopenCase{"after the end", Speaker::them, true, -5, 0, true, 0}),
+    velmo::test::CaseName());
 
 TEST_F(LiveSessionRefinement, TheLanguageCodeIsTheLanguagePart) {
     auto session = makeSession();
