@@ -153,6 +153,7 @@ void LiveSession::start(bool captureAudio, std::optional<PracticeSetup> practice
     }
     isStarted_ = true;
     storeFailureShown_ = false;
+    const bool practiceMode = practice.has_value();
     state_->setHasEnded(false);
     if (practice) {
         practiceSetup_ = std::move(practice);
@@ -185,7 +186,23 @@ void LiveSession::start(bool captureAudio, std::optional<PracticeSetup> practice
     applyEcho(settings_.suppressEcho());
     settingsObservation_ = QObject::connect(&settings_, &AppSettings::suppressEchoChanged, this, applyEcho);
 
-    startSources(captureAudio, std::move(done));
+    // With audio, the interviewer opens once the microphone can hear the answer.
+    auto openInterview = [this, practiceMode] {
+        if (practiceMode) {
+            runPracticeStep(InterviewerStep::of(InterviewerStep::Kind::opening));
+        }
+    };
+    if (!captureAudio) {
+        openInterview();
+    }
+    startSources(captureAudio, [captureAudio, openInterview, done = std::move(done)] {
+        if (captureAudio) {
+            openInterview();
+        }
+        if (done) {
+            done();
+        }
+    });
 }
 
 void LiveSession::scheduleTick() {
@@ -221,6 +238,7 @@ void LiveSession::end(std::function<void()> done) {
     autoAnswerTask_.cancel();
     clockTask_.cancel();
     QObject::disconnect(settingsObservation_);
+    practiceTask_.cancel();
     practiceAdvanceTask_.cancel();
     if (voice_) {
         voice_->stop();

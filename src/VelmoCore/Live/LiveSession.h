@@ -5,6 +5,7 @@
 #include "AI/PromptBuilder.h"
 #include "Live/CaptureRun.h"
 #include "Live/GenerationTask.h"
+#include "Live/InterviewerTurnTask.h"
 #include "Live/LiveAudioBackend.h"
 #include "Live/LiveAudioSource.h"
 #include "Live/LiveState.h"
@@ -16,6 +17,8 @@
 #include "Models/AIMessage.h"
 #include "Models/Session.h"
 #include "Models/Speaker.h"
+#include "Practice/InterviewerReply.h"
+#include "Practice/InterviewerStep.h"
 #include "Practice/PracticeSetup.h"
 #include "Speech/SpeechUpdate.h"
 #include "Speech/TranscriptRefining.h"
@@ -162,6 +165,24 @@ public:
     // Sends the draft with the attached screenshots; an empty draft without screenshots does nothing.
     void sendChat();
 
+    // Practice controls. Each does nothing in a state that does not accept it.
+    //
+    // The candidate is done answering (while listening).
+    void finishPracticeAnswer();
+    // Speaks the interviewer's last line again (while listening or coding, with a voice).
+    void repeatPracticeQuestion();
+    // Shares the screen after a test screenshot proves it can be captured, then asks for the
+    // problem (while waiting for the screen).
+    void sharePracticeScreen();
+    void continueWithoutSharingScreen();
+    // In any state.
+    void stopSharingScreen();
+    // While coding.
+    void requestPracticeHint();
+    void finishCoding();
+    // Where the interview stands, for the practice bar.
+    QString practiceStepLabel() const;
+
     // The user's text of an error.
     template <typename Error> static QString describe(const Error& error) {
         if constexpr (requires { error.description(); }) {
@@ -239,6 +260,22 @@ private:
     void schedulePracticeAdvance();
     void scheduleClarification();
 
+    // One interviewer turn: what it was started with.
+    struct PracticeTurn;
+    void runPracticeStep(const InterviewerStep& step);
+    void beginPracticeTurn(const std::shared_ptr<const PracticeTurn>& turn);
+    void requestInterviewerLine(const std::shared_ptr<const PracticeTurn>& turn,
+                                const std::optional<CapturedScreen>& screen);
+    void streamInterviewerLine(const std::shared_ptr<const PracticeTurn>& turn, const AnswerRequest& request);
+    void failPracticeTurn(const std::shared_ptr<const PracticeTurn>& turn, const AnswerStream::End& end);
+    void takeInterviewerReply(const std::shared_ptr<const PracticeTurn>& turn, const QString& text);
+    void finishInterviewerLine(const std::shared_ptr<const PracticeTurn>& turn, const QString& segmentID,
+                               PracticeState next);
+    // Applies the plan for a spoken step and returns the state to enter after the line.
+    PracticeState advancePractice(const InterviewerStep& step, const InterviewerReply& reply);
+    std::optional<InterviewerStep> nextPracticeStepAfterAnswer() const;
+    bool isPracticeTurnCurrent(const PracticeTurn& turn) const;
+
     // Ignores a failure of the store but tells the first one of a run.
     void noteStored(const Expected<void, SQLiteError>& stored);
     void saveSession();
@@ -268,6 +305,8 @@ private:
     std::optional<PracticeSetup> practiceSetup_;
     QStringList practiceProblemsGiven_;
     std::optional<double> ignoreMicrophoneUntil_;
+    std::optional<QString> lastInterviewerLine_;
+    std::optional<double> lastInterviewerLineEnded_;
 
     LiveAudioSource microphone_;
     LiveAudioSource systemAudio_;
@@ -282,6 +321,9 @@ private:
     std::map<std::uint64_t, Timer> screenCaptures_;
     std::uint64_t nextScreenCapture_ = 0;
     TaskSlot<> practiceAdvanceTask_;
+    TaskSlot<InterviewerTurnTask> practiceTask_;
+    // The test screenshot of sharePracticeScreen().
+    TaskSlot<> screenShareCheck_;
     RefinementTasks refinementTasks_;
     QMetaObject::Connection settingsObservation_;
     bool isStarted_ = false;
