@@ -238,6 +238,9 @@ private:
     // Shows "No question" for a moment.
     void markNoQuestion();
     std::optional<double> latestRemarkEnd() const;
+    // A remark that grew longer once covered (an interviewer's line once said) stays covered: the
+    // marks and the running answer's cover move to its new end.
+    void keepCovered(const TranscriptSegment& remark);
 
     // Answer generation. The data of the running one; its handles are in generationTask_.
     struct Generation;

@@ -152,6 +152,20 @@ void LiveSession::markNoQuestion() {
     }));
 }
 
+void LiveSession::keepCovered(const TranscriptSegment& remark) {
+    const auto extend = [&remark](std::optional<double>& mark) {
+        if (mark && *mark >= remark.startedAt && *mark < remark.endedAt) {
+            mark = remark.endedAt;
+        }
+    };
+    extend(answeredThrough_);
+    extend(dismissedThrough_);
+    // An answer still confirming covers the remark as it is now, not as it was when asked for.
+    if (generation_) {
+        extend(generation_->covers);
+    }
+}
+
 std::optional<double> LiveSession::latestRemarkEnd() const {
     std::optional<double> latest;
     for (const auto& segment : assembler_.segments()) {

@@ -29,14 +29,6 @@ namespace {
 
 using StepKind = InterviewerStep::Kind;
 
-// Moves a mark that covered an interviewer line past the line's new end, so that the line does not
-// count as a new remark once it has been said.
-void keepCovered(std::optional<double>& mark, const TranscriptSegment& line) {
-    if (mark && *mark >= line.startedAt && *mark < line.endedAt) {
-        mark = line.endedAt;
-    }
-}
-
 } // namespace
 
 void LiveSession::runPracticeStep(const InterviewerStep& step) {
@@ -178,8 +170,7 @@ void LiveSession::finishInterviewerLine(const std::shared_ptr<const PracticeTurn
                                         const QString& segmentID, PracticeState next) {
     const double now = clock_.now();
     if (const auto line = assembler_.setEnd(segmentID, now)) {
-        keepCovered(answeredThrough_, *line);
-        keepCovered(dismissedThrough_, *line);
+        keepCovered(*line);
         if (state_->session().saveTranscript) {
             noteStored(database_->saveSegment(*line));
         }
