@@ -1,5 +1,7 @@
 #include "../Audio/CaptureTestTools.h"
 #include "../Audio/PrivateSoundServer.h"
+#include "AI/OpenAICompatibleEngine.h"
+#include "AI/Platform/HttpSession.h"
 #include "Audio/PulseContext.h"
 #include "Live/DeviceAudioBackend.h"
 #include "Live/LiveSession.h"
@@ -11,12 +13,15 @@
 #include "Storage/Database.h"
 #include "support/EventLoopWait.h"
 #include "support/QStringPrinter.h"
+#include "support/TestHttpServer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace velmo::core;
+using velmo::test::ScriptedReply;
+using velmo::test::TestHttpServer;
 using velmo::test::waitUntil;
 
 namespace {
@@ -85,6 +90,92 @@ TEST(LiveSessionAudio, SpeechOfTheOtherSideIsStoredAsTheirSegment) {
     EXPECT_GE(segments[0].endedAt, playedTo - 1.2);
     EXPECT_LT(segments[0].startedAt, segments[0].endedAt);
     EXPECT_EQ(live.state().systemAudio(), AudioSourceState::off());
+}
+
+// The whole road of an automatic answer: the other side's question played into the default sink,
+// recognised from the system audio, checked after the pause, answered by a model server on this
+// computer (the local test server speaking the OpenAI-compatible protocol) and stored complete.
+TEST(LiveSessionAudio, AQuestionOfTheOtherSideIsAnsweredAutomaticallyAndStored) {
+    QTemporaryDir dir;
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    const QString question = QStringLiteral("what is your greatest strength");
+    const QString clip = capture_test::speechFile(dir.path(), QStringLiteral("them"), question);
+    QFile grammar(dir.filePath(QStringLiteral("questions.gram")));
+    ASSERT_TRUE(grammar.open(QIODevice::WriteOnly));
+    grammar.write("#JSGF V1.0;\ngrammar questions;\npublic <question> = tell me about your last project | "
+                  "what is your greatest strength;\n");
+    grammar.close();
+
+    TestHttpServer modelServer;
+    modelServer.setFallback("/v1/models", ScriptedReply::json(200, R"({"data":[{"id":"local-model"}]})"));
+    const auto delta = [](const QByteArray& text) {
+        return "data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"" + text + "\"}}]}\n\n";
+    };
+    modelServer.enqueue("/v1/chat/completions",
+                        ScriptedReply::eventStream({{delta("My greatest strength"), 0},
+                                                    {delta(" is staying calm"), 50},
+                                                    {delta(" under pressure."), 50},
+                                                    {"data: [DONE]\n\n", 0}}));
+
+    EventLoopScheduler scheduler;
+    ModelServerConfiguration configuration;
+    configuration.baseURL = modelServer.url(QStringLiteral("/v1")).toString();
+    configuration.model = QStringLiteral("local-model");
+    configuration.contextTokenLimit = 8192;
+    auto engine = std::make_shared<OpenAICompatibleEngine>(
+        configuration,
+        std::make_shared<HttpSession>(HttpSessionConfiguration{&scheduler, &SystemClock::shared()}));
+
+    PocketSphinxRecognizer recognizer(PocketSphinxModelDirectory::system(), grammar.fileName());
+    PulseContext::Options options;
+    options.server = server.address();
+    PulseContext context(options);
+    auto backend = std::make_shared<DeviceAudioBackend>(context, recognizer, scheduler);
+    auto database = Database::inMemory().value();
+    AppSettings settings(std::make_shared<InMemoryStore>());
+    settings.setCaptureMicrophone(false);
+    settings.setAutoAnswer(true);
+
+    Session session;
+    session.id = QStringLiteral("session-1");
+    session.languageIdentifier = QStringLiteral("en-US");
+    session.saveTranscript = true;
+    LiveSession live(
+        session, settings, database, [engine] { return engine; }, nullptr, 0.9, SystemClock::shared(),
+        scheduler, {}, {}, nullptr, 4, 2, 0.6, backend);
+    bool started = false;
+    live.start(true, std::nullopt, [&] { started = true; });
+    ASSERT_TRUE(waitUntil([&] { return started; }, 20000));
+    ASSERT_EQ(live.state().systemAudio(), AudioSourceState::on());
+
+    const auto storedMessages = [&] {
+        auto stored = database->messages(session.id);
+        return stored ? *stored : std::vector<AIMessage>{};
+    };
+    {
+        capture_test::Player player(server.address(), QStringLiteral("spk"), clip);
+        ASSERT_TRUE(waitUntil([&] { return player.isFinished(); }, 20000));
+    }
+    EXPECT_TRUE(waitUntil([&] { return !storedMessages().empty(); }, 30000));
+    bool ended = false;
+    live.end([&] { ended = true; });
+    ASSERT_TRUE(waitUntil([&] { return ended; }, 10000));
+
+    const auto messages = storedMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, AIMessageKind::answer);
+    EXPECT_EQ(messages[0].status, AIMessageStatus::complete);
+    EXPECT_EQ(messages[0].content, QStringLiteral("My greatest strength is staying calm under pressure."));
+    EXPECT_EQ(messages[0].engineName, QStringLiteral("local-model"));
+    ASSERT_EQ(live.state().messages().size(), 1);
+    EXPECT_EQ(live.state().messages().at(0), messages[0]);
+    const auto requests = modelServer.requests();
+    const auto chat = std::find_if(requests.begin(), requests.end(), [](const auto& request) {
+        return request.target == "/v1/chat/completions";
+    });
+    ASSERT_NE(chat, requests.end());
+    EXPECT_TRUE(chat->body.contains(question.toUtf8()));
 }
 
 } // namespace
