@@ -237,6 +237,8 @@ private:
     std::optional<Remarks> unansweredRemarks() const;
     // Shows "No question" for a moment.
     void markNoQuestion();
+    // The one pending wait of automatic answers; replaces the one before.
+    void waitForAutoAnswer(double seconds, void (LiveSession::*then)());
     std::optional<double> latestRemarkEnd() const;
     // A remark that grew longer once covered (an interviewer's line once said) stays covered: the
     // marks and the running answer's cover move to its new end.

@@ -48,7 +48,6 @@ void LiveSession::scheduleAutoAnswer() {
     if (!settings_.autoAnswer()) {
         return;
     }
-    const auto token = autoAnswerTask_.renew();
     // An attempt that ends without an answer replaces this wait with the "No question" display, so
     // the remark is checked again once the running generation has ended.
     if (state_->isGenerating()) {
@@ -57,12 +56,17 @@ void LiveSession::scheduleAutoAnswer() {
     if (state_->autoAnswer() != AutoAnswerStatus::generating) {
         state_->setAutoAnswer(AutoAnswerStatus::checking);
     }
-    autoAnswerTask_.hold(scheduler_.singleShot(autoAnswerDelay_, [this, token] {
+    waitForAutoAnswer(autoAnswerDelay_, &LiveSession::evaluateAutoAnswer);
+}
+
+void LiveSession::waitForAutoAnswer(double seconds, void (LiveSession::*then)()) {
+    const auto token = autoAnswerTask_.renew();
+    autoAnswerTask_.hold(scheduler_.singleShot(seconds, [this, token, then] {
         if (!autoAnswerTask_.isCurrent(token)) {
             return;
         }
         autoAnswerTask_.finish(token);
-        evaluateAutoAnswer();
+        (this->*then)();
     }));
 }
 
@@ -76,14 +80,7 @@ void LiveSession::evaluateAutoAnswer() {
     }
     if (const auto unfinished = assembler_.volatileText(Speaker::them);
         unfinished && !unfinished->isEmpty()) {
-        const auto token = autoAnswerTask_.renew();
-        autoAnswerTask_.hold(scheduler_.singleShot(volatileRecheckDelay, [this, token] {
-            if (!autoAnswerTask_.isCurrent(token)) {
-                return;
-            }
-            autoAnswerTask_.finish(token);
-            evaluateAutoAnswer();
-        }));
+        waitForAutoAnswer(volatileRecheckDelay, &LiveSession::evaluateAutoAnswer);
         return;
     }
     if (state_->isGenerating()) {
@@ -142,14 +139,7 @@ void LiveSession::markNoQuestion() {
         return;
     }
     state_->setAutoAnswer(AutoAnswerStatus::noQuestion);
-    const auto token = autoAnswerTask_.renew();
-    autoAnswerTask_.hold(scheduler_.singleShot(noQuestionDisplay, [this, token] {
-        if (!autoAnswerTask_.isCurrent(token)) {
-            return;
-        }
-        autoAnswerTask_.finish(token);
-        settleAutoAnswer();
-    }));
+    waitForAutoAnswer(noQuestionDisplay, &LiveSession::settleAutoAnswer);
 }
 
 void LiveSession::keepCovered(const TranscriptSegment& remark) {

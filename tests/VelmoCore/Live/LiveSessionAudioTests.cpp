@@ -26,58 +26,94 @@ using velmo::test::waitUntil;
 
 namespace {
 
-// The other side of a call, end to end: speech played into the default sink of a sound server of
-// the test's own, the live session's system-audio source with a PocketSphinx pipeline (a grammar,
-// since synthetic speech defeats the general language model), and the stored transcript.
-TEST(LiveSessionAudio, SpeechOfTheOtherSideIsStoredAsTheirSegment) {
-    QTemporaryDir dir;
-    PrivateSoundServer server;
-    ASSERT_TRUE(server.start());
-    const QString sentence = QStringLiteral("tell me about your last project");
-    const QString clip = capture_test::speechFile(dir.path(), QStringLiteral("them"), sentence);
-    QFile grammar(dir.filePath(QStringLiteral("questions.gram")));
-    ASSERT_TRUE(grammar.open(QIODevice::WriteOnly));
-    grammar.write("#JSGF V1.0;\ngrammar questions;\npublic <question> = tell me about your last project | "
-                  "what is your greatest strength;\n");
-    grammar.close();
+// A live session over real system-audio capture and recognition, end to end: speech played into
+// the default sink of a sound server of the test's own, the session's system-audio source with a
+// PocketSphinx pipeline (a grammar, since synthetic speech defeats the general language model),
+// an in-memory database.
+class LiveSessionAudio : public ::testing::Test {
+protected:
+    LiveSessionAudio() {
+        QFile file(dir.filePath(QStringLiteral("questions.gram")));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("#JSGF V1.0;\ngrammar questions;\npublic <question> = tell me about your last "
+                       "project | what is your greatest strength;\n");
+        }
+        grammar = file.fileName();
+        settings.setCaptureMicrophone(false);
+        session.id = QStringLiteral("session-1");
+        session.languageIdentifier = QStringLiteral("en-US");
+        session.saveTranscript = true;
+    }
 
-    EventLoopScheduler scheduler;
-    PocketSphinxRecognizer recognizer(PocketSphinxModelDirectory::system(), grammar.fileName());
-    PulseContext::Options options;
-    options.server = server.address();
-    PulseContext context(options);
-    auto backend = std::make_shared<DeviceAudioBackend>(context, recognizer, scheduler);
-    auto database = Database::inMemory().value();
-    AppSettings settings(std::make_shared<InMemoryStore>());
-    settings.setCaptureMicrophone(false);
+    // Starts the server, the recogniser and a session that answers with `engine` (none: no answers),
+    // and waits until its system audio is on.
+    std::unique_ptr<LiveSession> startLive(std::shared_ptr<AnswerEngine> engine = nullptr) {
+        if (!server.start()) {
+            ADD_FAILURE() << "the sound server did not start";
+            return nullptr;
+        }
+        recognizer.emplace(PocketSphinxModelDirectory::system(), grammar);
+        PulseContext::Options options;
+        options.server = server.address();
+        context.emplace(options);
+        auto backend = std::make_shared<DeviceAudioBackend>(*context, *recognizer, scheduler);
+        LiveSession::EngineProvider provider;
+        if (engine) {
+            provider = [engine] { return engine; };
+        }
+        auto live = std::make_unique<LiveSession>(
+            session, settings, database, provider, nullptr, 0.9, SystemClock::shared(), scheduler,
+            LiveSession::RefinerProvider(), LiveSession::RefinementAudio(), nullptr, 4, 2, 0.6, backend);
+        bool started = false;
+        live->start(true, std::nullopt, [&] { started = true; });
+        EXPECT_TRUE(waitUntil([&] { return started; }, 20000));
+        EXPECT_EQ(live->state().systemAudio(), AudioSourceState::on());
+        EXPECT_EQ(live->state().microphone(), AudioSourceState::off());
+        return live;
+    }
 
-    Session session;
-    session.id = QStringLiteral("session-1");
-    session.languageIdentifier = QStringLiteral("en-US");
-    session.saveTranscript = true;
-    LiveSession live(session, settings, database, nullptr, nullptr, 0.9, SystemClock::shared(), scheduler, {},
-                     {}, nullptr, 4, 2, 0.6, backend);
-    bool started = false;
-    live.start(true, std::nullopt, [&] { started = true; });
-    ASSERT_TRUE(waitUntil([&] { return started; }, 20000));
-    ASSERT_EQ(live.state().systemAudio(), AudioSourceState::on());
-    EXPECT_EQ(live.state().microphone(), AudioSourceState::off());
+    // Plays espeak-ng speech of `text` into the default sink until it has been played.
+    void play(const QString& text) {
+        const QString clip = capture_test::speechFile(dir.path(), QStringLiteral("them"), text);
+        capture_test::Player player(server.address(), QStringLiteral("spk"), clip);
+        EXPECT_TRUE(waitUntil([&] { return player.isFinished(); }, 20000));
+    }
 
-    const auto storedSegments = [&] {
+    void end(LiveSession& live) {
+        bool ended = false;
+        live.end([&] { ended = true; });
+        EXPECT_TRUE(waitUntil([&] { return ended; }, 10000));
+    }
+
+    std::vector<TranscriptSegment> storedSegments() {
         auto stored = database->segments(session.id);
         return stored ? *stored : std::vector<TranscriptSegment>{};
-    };
-    const double playedFrom = SystemClock::shared().now();
-    double playedTo = 0;
-    {
-        capture_test::Player player(server.address(), QStringLiteral("spk"), clip);
-        ASSERT_TRUE(waitUntil([&] { return player.isFinished(); }, 20000));
-        playedTo = SystemClock::shared().now();
     }
+    std::vector<AIMessage> storedMessages() {
+        auto stored = database->messages(session.id);
+        return stored ? *stored : std::vector<AIMessage>{};
+    }
+
+    QTemporaryDir dir;
+    QString grammar;
+    PrivateSoundServer server;
+    EventLoopScheduler scheduler;
+    std::optional<PocketSphinxRecognizer> recognizer;
+    std::optional<PulseContext> context;
+    std::shared_ptr<Database> database = Database::inMemory().value();
+    AppSettings settings{std::make_shared<InMemoryStore>()};
+    Session session;
+};
+
+TEST_F(LiveSessionAudio, SpeechOfTheOtherSideIsStoredAsTheirSegment) {
+    auto live = startLive();
+    ASSERT_TRUE(live);
+    const QString sentence = QStringLiteral("tell me about your last project");
+    const double playedFrom = SystemClock::shared().now();
+    play(sentence);
+    const double playedTo = SystemClock::shared().now();
     EXPECT_TRUE(waitUntil([&] { return !storedSegments().empty(); }, 20000));
-    bool ended = false;
-    live.end([&] { ended = true; });
-    ASSERT_TRUE(waitUntil([&] { return ended; }, 10000));
+    end(*live);
 
     const auto segments = storedSegments();
     ASSERT_EQ(segments.size(), 1u);
@@ -89,24 +125,13 @@ TEST(LiveSessionAudio, SpeechOfTheOtherSideIsStoredAsTheirSegment) {
     EXPECT_LE(segments[0].endedAt, playedTo + 0.5);
     EXPECT_GE(segments[0].endedAt, playedTo - 1.2);
     EXPECT_LT(segments[0].startedAt, segments[0].endedAt);
-    EXPECT_EQ(live.state().systemAudio(), AudioSourceState::off());
+    EXPECT_EQ(live->state().systemAudio(), AudioSourceState::off());
 }
 
-// The whole road of an automatic answer: the other side's question played into the default sink,
-// recognised from the system audio, checked after the pause, answered by a model server on this
-// computer (the local test server speaking the OpenAI-compatible protocol) and stored complete.
-TEST(LiveSessionAudio, AQuestionOfTheOtherSideIsAnsweredAutomaticallyAndStored) {
-    QTemporaryDir dir;
-    PrivateSoundServer server;
-    ASSERT_TRUE(server.start());
-    const QString question = QStringLiteral("what is your greatest strength");
-    const QString clip = capture_test::speechFile(dir.path(), QStringLiteral("them"), question);
-    QFile grammar(dir.filePath(QStringLiteral("questions.gram")));
-    ASSERT_TRUE(grammar.open(QIODevice::WriteOnly));
-    grammar.write("#JSGF V1.0;\ngrammar questions;\npublic <question> = tell me about your last project | "
-                  "what is your greatest strength;\n");
-    grammar.close();
-
+// The whole road of an automatic answer: the question is recognised from the system audio, checked
+// after the pause, answered by a model server on this computer (the local test server speaking the
+// OpenAI-compatible protocol) and stored complete.
+TEST_F(LiveSessionAudio, AQuestionOfTheOtherSideIsAnsweredAutomaticallyAndStored) {
     TestHttpServer modelServer;
     modelServer.setFallback("/v1/models", ScriptedReply::json(200, R"({"data":[{"id":"local-model"}]})"));
     const auto delta = [](const QByteArray& text) {
@@ -117,8 +142,6 @@ TEST(LiveSessionAudio, AQuestionOfTheOtherSideIsAnsweredAutomaticallyAndStored) 
                                                     {delta(" is staying calm"), 50},
                                                     {delta(" under pressure."), 50},
                                                     {"data: [DONE]\n\n", 0}}));
-
-    EventLoopScheduler scheduler;
     ModelServerConfiguration configuration;
     configuration.baseURL = modelServer.url(QStringLiteral("/v1")).toString();
     configuration.model = QStringLiteral("local-model");
@@ -126,41 +149,14 @@ TEST(LiveSessionAudio, AQuestionOfTheOtherSideIsAnsweredAutomaticallyAndStored) 
     auto engine = std::make_shared<OpenAICompatibleEngine>(
         configuration,
         std::make_shared<HttpSession>(HttpSessionConfiguration{&scheduler, &SystemClock::shared()}));
-
-    PocketSphinxRecognizer recognizer(PocketSphinxModelDirectory::system(), grammar.fileName());
-    PulseContext::Options options;
-    options.server = server.address();
-    PulseContext context(options);
-    auto backend = std::make_shared<DeviceAudioBackend>(context, recognizer, scheduler);
-    auto database = Database::inMemory().value();
-    AppSettings settings(std::make_shared<InMemoryStore>());
-    settings.setCaptureMicrophone(false);
     settings.setAutoAnswer(true);
 
-    Session session;
-    session.id = QStringLiteral("session-1");
-    session.languageIdentifier = QStringLiteral("en-US");
-    session.saveTranscript = true;
-    LiveSession live(
-        session, settings, database, [engine] { return engine; }, nullptr, 0.9, SystemClock::shared(),
-        scheduler, {}, {}, nullptr, 4, 2, 0.6, backend);
-    bool started = false;
-    live.start(true, std::nullopt, [&] { started = true; });
-    ASSERT_TRUE(waitUntil([&] { return started; }, 20000));
-    ASSERT_EQ(live.state().systemAudio(), AudioSourceState::on());
-
-    const auto storedMessages = [&] {
-        auto stored = database->messages(session.id);
-        return stored ? *stored : std::vector<AIMessage>{};
-    };
-    {
-        capture_test::Player player(server.address(), QStringLiteral("spk"), clip);
-        ASSERT_TRUE(waitUntil([&] { return player.isFinished(); }, 20000));
-    }
+    auto live = startLive(engine);
+    ASSERT_TRUE(live);
+    const QString question = QStringLiteral("what is your greatest strength");
+    play(question);
     EXPECT_TRUE(waitUntil([&] { return !storedMessages().empty(); }, 30000));
-    bool ended = false;
-    live.end([&] { ended = true; });
-    ASSERT_TRUE(waitUntil([&] { return ended; }, 10000));
+    end(*live);
 
     const auto messages = storedMessages();
     ASSERT_EQ(messages.size(), 1u);
@@ -168,8 +164,8 @@ TEST(LiveSessionAudio, AQuestionOfTheOtherSideIsAnsweredAutomaticallyAndStored) 
     EXPECT_EQ(messages[0].status, AIMessageStatus::complete);
     EXPECT_EQ(messages[0].content, QStringLiteral("My greatest strength is staying calm under pressure."));
     EXPECT_EQ(messages[0].engineName, QStringLiteral("local-model"));
-    ASSERT_EQ(live.state().messages().size(), 1);
-    EXPECT_EQ(live.state().messages().at(0), messages[0]);
+    ASSERT_EQ(live->state().messages().size(), 1);
+    EXPECT_EQ(live->state().messages().at(0), messages[0]);
     const auto requests = modelServer.requests();
     const auto chat = std::find_if(requests.begin(), requests.end(), [](const auto& request) {
         return request.target == "/v1/chat/completions";
