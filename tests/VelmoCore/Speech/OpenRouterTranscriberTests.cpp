@@ -43,7 +43,10 @@ protected:
             }
         }
         EXPECT_TRUE(result.has_value());
-        return result.value_or(TranscriptRefining::Result{Unexpected{CloudRequest::Failure::cancellation()}});
+        if (result) {
+            return *result;
+        }
+        return Unexpected{CloudRequest::Failure::cancellation()};
     }
 
     static nlohmann::json bodyOf(const test::RecordedRequest& request) {

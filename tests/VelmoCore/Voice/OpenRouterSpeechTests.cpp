@@ -54,7 +54,10 @@ protected:
             }
         }
         EXPECT_TRUE(result.has_value());
-        return result.value_or(SpeechSynthesizing::Result{Unexpected{CloudRequest::Failure::cancellation()}});
+        if (result) {
+            return *result;
+        }
+        return Unexpected{CloudRequest::Failure::cancellation()};
     }
 
     static std::optional<CloudSpeechError> errorOf(const SpeechSynthesizing::Result& result) {
