@@ -186,9 +186,9 @@ void LiveAudioSource::started(const Expected<void, QString>& result, std::uint64
         }
         lastPosted = now;
         const float level = AudioLevel::rms(buffer);
-        scheduler->post([this, alive, level, now] {
+        scheduler->post([this, alive, level] {
             if (alive.lock() && events_.level) {
-                events_.level(level, now);
+                events_.level(level);
             }
         });
     };
@@ -280,7 +280,7 @@ std::unique_ptr<SpeechRecognizing> LiveAudioSource::release() {
 
 void LiveAudioSource::resetLevel() {
     if (events_.level) {
-        events_.level(0, std::nullopt);
+        events_.level(0);
     }
 }
 

@@ -41,9 +41,9 @@ public:
     struct Events {
         // Every change of the source's state.
         std::function<void(const AudioSourceState& state)> stateChanged;
-        // A level reading of a captured buffer, on the main thread, with the monotonic time at
-        // which it was read; 0 without a time when the source stops or fails.
-        std::function<void(float level, std::optional<double> readAt)> level;
+        // A level reading of a captured buffer, on the main thread; 0 when the source stops or
+        // fails.
+        std::function<void(float level)> level;
         // A model-installation fraction (below 1), or nothing once it is over.
         std::function<void(std::optional<double> fraction)> progress;
     };

@@ -62,11 +62,11 @@ LiveSession::LiveSession(Session session, AppSettings& settings, std::shared_ptr
       assembler_(resumedAssembler(session, storedSegments(*database_, session.id), settings.suppressEcho())),
       microphone_(scheduler, clock,
                   {[this](const AudioSourceState& state) { state_->setMicrophone(state); },
-                   [this](float level, std::optional<double> at) { reportLevel(level, Speaker::me, at); },
+                   [this](float level) { reportLevel(level, Speaker::me); },
                    [this](std::optional<double> fraction) { state_->setModelDownloadProgress(fraction); }}),
       systemAudio_(scheduler, clock,
                    {[this](const AudioSourceState& state) { state_->setSystemAudio(state); },
-                    [this](float level, std::optional<double> at) { reportLevel(level, Speaker::them, at); },
+                    [this](float level) { reportLevel(level, Speaker::them); },
                     [this](std::optional<double> fraction) { state_->setModelDownloadProgress(fraction); }}),
       refinementTasks_(scheduler) {
     state_->setTurns(assembler_.turns(true));

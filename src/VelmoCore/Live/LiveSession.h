@@ -209,7 +209,8 @@ private:
     void toggleSource(Speaker speaker, std::function<void()> done);
     LiveAudioSource& source(Speaker speaker);
     // A reading without a time (a source that stopped) is always published.
-    void reportLevel(float level, Speaker speaker, std::optional<double> readAt);
+    // Readings arrive already spaced by the source (one per capture interval at most).
+    void reportLevel(float level, Speaker speaker);
     bool isInterviewerAudible() const;
     // Applies an update of the given capture run (none: the speaker never captured).
     void applyUpdate(const SpeechUpdate& update, Speaker speaker, const std::optional<CaptureRun>& run);
@@ -315,7 +316,6 @@ private:
 
     LiveAudioSource microphone_;
     LiveAudioSource systemAudio_;
-    std::map<Speaker, double> levelThrottle_;
     std::unique_ptr<SpeechUpdateStream> updateStream_;
     TaskSlot<> clockTask_;
     TaskSlot<> noticeTask_;

@@ -168,15 +168,7 @@ void LiveSession::clearTranscript() {
     show(QStringLiteral("Transcript cleared"));
 }
 
-void LiveSession::reportLevel(float level, Speaker speaker, std::optional<double> readAt) {
-    if (readAt) {
-        // Timed by when the reading was taken, so a late delivery does not drop the next one.
-        auto last = levelThrottle_.find(speaker);
-        if (last != levelThrottle_.end() && *readAt - last->second < LiveAudioSource::levelInterval) {
-            return;
-        }
-        levelThrottle_[speaker] = *readAt;
-    }
+void LiveSession::reportLevel(float level, Speaker speaker) {
     if (speaker == Speaker::me) {
         state_->setMicrophoneLevel(level);
     } else {

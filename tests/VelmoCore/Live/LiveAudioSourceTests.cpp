@@ -16,7 +16,7 @@ protected:
     LiveAudioSourceTest()
         : backend(time), source(time, time,
                                 {[this](const AudioSourceState& state) { states.append(state); },
-                                 [this](float level, std::optional<double>) { levels.push_back(level); },
+                                 [this](float level) { levels.push_back(level); },
                                  [this](std::optional<double> fraction) { progress.push_back(fraction); }}) {}
 
     LiveAudioSource::Parts parts() {
