@@ -10,8 +10,9 @@ namespace velmo::core {
 template <typename E> struct Unexpected { E error; };
 template <typename E> Unexpected(E) -> Unexpected<E>;
 
-// A value or a typed error. Errors cross module boundaries as values, never as exceptions.
-template <typename T, typename E> class Expected {
+// A value or a typed error. Errors cross module boundaries as values, never as exceptions, and a
+// caller cannot drop one without saying so.
+template <typename T, typename E> class [[nodiscard]] Expected {
 public:
     Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     template <typename G>
@@ -47,7 +48,7 @@ private:
 };
 
 // For operations that return nothing but may fail.
-template <typename E> class Expected<void, E> {
+template <typename E> class [[nodiscard]] Expected<void, E> {
 public:
     Expected() = default;
     template <typename G>
