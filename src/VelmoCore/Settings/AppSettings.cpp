@@ -2,6 +2,7 @@
 
 #include "Settings/AppConfig.h"
 #include "Settings/KeyValueStore.h"
+#include "Settings/LocalModelServer.h"
 #include "Settings/OverlayTuning.h"
 #include "Settings/Preference.h"
 
