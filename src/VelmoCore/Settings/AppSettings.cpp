@@ -68,7 +68,7 @@ AppSettings::~AppSettings() = default;
     void AppSettings::setter(Argument<Type> value) {                                                         \
         name##_ = value;                                                                                     \
         preference::name.write(*store_, name##_);                                                            \
-        emit objectWillChange();                                                                             \
+        emit changed();                                                                                      \
         emit name##Changed(Argument<Type>(name##_));                                                         \
     }
 #include "Settings/AppSettingsProperties.inc"

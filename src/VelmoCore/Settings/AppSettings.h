@@ -24,9 +24,8 @@ class KeyValueStore;
 // unchanged value, is written at once to its key. Setters apply no limits. Loading writes nothing
 // back, and nothing is ever removed from the store.
 //
-// Observers: each assignment emits objectWillChange() and then the property's change signal with
-// the new value. Both are emitted after the value is held and stored (not before, as a "will
-// change" signal would), so a slot reading the object sees the new value.
+// Observers: each assignment emits changed() and then the property's change signal with the new
+// value, both once the value is held and stored, so a slot reading the object sees the new value.
 // Main thread only.
 class AppSettings final : public QObject {
     Q_OBJECT
@@ -73,7 +72,9 @@ public:
     void apply(const AppConfig& config, bool cloudAvailable);
 
 signals:
-    void objectWillChange();
+    // Emitted after every assignment, once the value is held and stored, and before the property's
+    // own change signal.
+    void changed();
 
 private:
     std::shared_ptr<KeyValueStore> store_;

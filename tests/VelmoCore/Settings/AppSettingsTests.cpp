@@ -272,7 +272,7 @@ TEST_F(AppSettingsTest, LoadingWritesNothingBackAndSettersApplyNoLimits) {
 TEST_F(AppSettingsTest, EveryAssignmentIsStoredWithItsKindAndAnnounced) {
     AppSettings& loaded = load();
     int announcements = 0;
-    QObject::connect(&loaded, &AppSettings::objectWillChange, [&] { ++announcements; });
+    QObject::connect(&loaded, &AppSettings::changed, [&] { ++announcements; });
     for (const Row& row : keyTable()) {
         for (const QVariant& value : {row.other, row.other}) {
             store->writes.clear();
@@ -295,7 +295,7 @@ TEST_F(AppSettingsTest, EveryAssignmentIsStoredWithItsKindAndAnnounced) {
 TEST_F(AppSettingsTest, ChangeSignalsCarryTheNewValueOnceItIsHeldAndStored) {
     AppSettings& loaded = load();
     QList<QString> log;
-    QObject::connect(&loaded, &AppSettings::objectWillChange, [&] { log.append(QStringLiteral("object")); });
+    QObject::connect(&loaded, &AppSettings::changed, [&] { log.append(QStringLiteral("object")); });
     QObject::connect(&loaded, &AppSettings::autoAnswerChanged, [&](bool value) {
         log.append(QStringLiteral("autoAnswer %1 held %2 stored %3")
                        .arg(value)
@@ -365,7 +365,7 @@ TEST_F(AppSettingsTest, ResetAndSnapAssignEachPropertyInTurn) {
     loaded.setZoom(1.5);
     store->writes.clear();
     int announcements = 0;
-    QObject::connect(&loaded, &AppSettings::objectWillChange, [&] { ++announcements; });
+    QObject::connect(&loaded, &AppSettings::changed, [&] { ++announcements; });
 
     loaded.resetAppearance();
     EXPECT_EQ(writtenKeys(*store), (QStringList{"overlay.opacity", "overlay.fontSizeIndex", "overlay.zoom",
