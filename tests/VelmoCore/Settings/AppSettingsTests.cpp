@@ -16,6 +16,10 @@ using namespace velmo::core;
 
 // Readable failure messages for stored values.
 void PrintTo(const QVariant& value, std::ostream* out) {
+    if (!value.isValid()) {
+        *out << "nothing";
+        return;
+    }
     *out << value.typeName() << "(" << value.toString().toStdString() << ")";
 }
 
@@ -132,6 +136,41 @@ QVariant storedForm(const QVariant& value) {
     }
     return value;
 }
+
+// Logs each signal it is connected to by name, with what the object and the store hold for the
+// row being assigned at that moment.
+class SignalLog final : public QObject {
+    Q_OBJECT
+
+public:
+    SignalLog(const AppSettings& settings, const KeyValueStore& store) : settings_(settings), store_(store) {}
+
+    struct Entry {
+        QByteArray signal;
+        QVariant held;
+        QVariant stored;
+        bool operator==(const Entry&) const = default;
+        friend void PrintTo(const Entry& entry, std::ostream* out) {
+            *out << entry.signal.toStdString() << " held ";
+            ::PrintTo(entry.held, out);
+            *out << " stored ";
+            ::PrintTo(entry.stored, out);
+        }
+    };
+
+    const Row* row = nullptr;
+    QList<Entry> entries;
+
+public slots:
+    void record() {
+        entries.append({sender()->metaObject()->method(senderSignalIndex()).name(),
+                        settings_.property(row->property), store_.value(QString::fromLatin1(row->key))});
+    }
+
+private:
+    const AppSettings& settings_;
+    const KeyValueStore& store_;
+};
 
 class AppSettingsTest : public testing::Test {
 protected:
@@ -320,6 +359,28 @@ TEST_F(AppSettingsTest, ChangeSignalsCarryTheNewValueOnceItIsHeldAndStored) {
                                                 "overlay.anchor", "voice.name"}));
 }
 
+TEST_F(AppSettingsTest, EachAssignmentSignalsTheObjectThenItsOwnPropertyOnceHeldAndStored) {
+    AppSettings& loaded = load();
+    SignalLog log(loaded, *store);
+    const QMetaObject& meta = AppSettings::staticMetaObject;
+    const QMetaMethod record =
+        SignalLog::staticMetaObject.method(SignalLog::staticMetaObject.indexOfSlot("record()"));
+    QObject::connect(&loaded, QMetaMethod::fromSignal(&AppSettings::changed), &log, record);
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        QObject::connect(&loaded, meta.property(i).notifySignal(), &log, record);
+    }
+    for (const Row& row : keyTable()) {
+        log.row = &row;
+        log.entries.clear();
+        loaded.setProperty(row.property, row.other);
+        const QVariant stored = storedForm(row.other);
+        EXPECT_EQ(log.entries,
+                  (QList<SignalLog::Entry>{{"changed", row.other, stored},
+                                           {QByteArray(row.property) + "Changed", row.other, stored}}))
+            << row.property;
+    }
+}
+
 TEST_F(AppSettingsTest, AdjustmentsStepWithinTheOverlayLimits) {
     AppSettings& loaded = load();
     const std::vector<std::tuple<qint64, int, qint64>> opacity = {
@@ -470,3 +531,5 @@ TEST(AppSettingsOverPreferencesFile, AssignedValuesComeBackAtTheNextLaunch) {
 }
 
 } // namespace
+
+#include "AppSettingsTests.moc"
