@@ -2,6 +2,7 @@
 
 #include "Account/ServerEndpoints.h"
 #include "Settings/EngineChoice.h"
+#include "Settings/LocalModelServer.h"
 
 #include <QSet>
 #include <QString>
@@ -25,9 +26,9 @@ struct AppConfig {
     ServerEndpoints cloud{QString(), QString()};
     bool refineTranscript = true;
     bool sendScreenshotImage = true;
-    QString serverBaseURL = QStringLiteral("http://localhost:11434/v1");
+    QString serverBaseURL = LocalModelServer::baseURL;
     QString serverModel;
-    qint64 serverContextTokens = 8192;
+    qint64 serverContextTokens = LocalModelServer::contextTokens;
     bool serverAcceptsImages = false;
 
     bool operator==(const AppConfig&) const = default;

@@ -16,6 +16,10 @@ using namespace velmo::core;
 
 // Readable failure messages for stored values.
 void PrintTo(const QVariant& value, std::ostream* out) {
+    if (!value.isValid()) {
+        *out << "nothing";
+        return;
+    }
     *out << value.typeName() << "(" << value.toString().toStdString() << ")";
 }
 
@@ -132,6 +136,41 @@ QVariant storedForm(const QVariant& value) {
     }
     return value;
 }
+
+// Logs each signal it is connected to by name, with what the object and the store hold for the
+// row being assigned at that moment.
+class SignalLog final : public QObject {
+    Q_OBJECT
+
+public:
+    SignalLog(const AppSettings& settings, const KeyValueStore& store) : settings_(settings), store_(store) {}
+
+    struct Entry {
+        QByteArray signal;
+        QVariant held;
+        QVariant stored;
+        bool operator==(const Entry&) const = default;
+        friend void PrintTo(const Entry& entry, std::ostream* out) {
+            *out << entry.signal.toStdString() << " held ";
+            ::PrintTo(entry.held, out);
+            *out << " stored ";
+            ::PrintTo(entry.stored, out);
+        }
+    };
+
+    const Row* row = nullptr;
+    QList<Entry> entries;
+
+public slots:
+    void record() {
+        entries.append({sender()->metaObject()->method(senderSignalIndex()).name(),
+                        settings_.property(row->property), store_.value(QString::fromLatin1(row->key))});
+    }
+
+private:
+    const AppSettings& settings_;
+    const KeyValueStore& store_;
+};
 
 class AppSettingsTest : public testing::Test {
 protected:
@@ -272,7 +311,7 @@ TEST_F(AppSettingsTest, LoadingWritesNothingBackAndSettersApplyNoLimits) {
 TEST_F(AppSettingsTest, EveryAssignmentIsStoredWithItsKindAndAnnounced) {
     AppSettings& loaded = load();
     int announcements = 0;
-    QObject::connect(&loaded, &AppSettings::objectWillChange, [&] { ++announcements; });
+    QObject::connect(&loaded, &AppSettings::changed, [&] { ++announcements; });
     for (const Row& row : keyTable()) {
         for (const QVariant& value : {row.other, row.other}) {
             store->writes.clear();
@@ -295,7 +334,7 @@ TEST_F(AppSettingsTest, EveryAssignmentIsStoredWithItsKindAndAnnounced) {
 TEST_F(AppSettingsTest, ChangeSignalsCarryTheNewValueOnceItIsHeldAndStored) {
     AppSettings& loaded = load();
     QList<QString> log;
-    QObject::connect(&loaded, &AppSettings::objectWillChange, [&] { log.append(QStringLiteral("object")); });
+    QObject::connect(&loaded, &AppSettings::changed, [&] { log.append(QStringLiteral("object")); });
     QObject::connect(&loaded, &AppSettings::autoAnswerChanged, [&](bool value) {
         log.append(QStringLiteral("autoAnswer %1 held %2 stored %3")
                        .arg(value)
@@ -318,6 +357,28 @@ TEST_F(AppSettingsTest, ChangeSignalsCarryTheNewValueOnceItIsHeldAndStored) {
                                    "anchor bottomLeft", "object", "voice alice"}));
     EXPECT_EQ(writtenKeys(*store), (QStringList{"ai.autoAnswer", "ai.autoAnswer", "overlay.zoom",
                                                 "overlay.anchor", "voice.name"}));
+}
+
+TEST_F(AppSettingsTest, EachAssignmentSignalsTheObjectThenItsOwnPropertyOnceHeldAndStored) {
+    AppSettings& loaded = load();
+    SignalLog log(loaded, *store);
+    const QMetaObject& meta = AppSettings::staticMetaObject;
+    const QMetaMethod record =
+        SignalLog::staticMetaObject.method(SignalLog::staticMetaObject.indexOfSlot("record()"));
+    QObject::connect(&loaded, QMetaMethod::fromSignal(&AppSettings::changed), &log, record);
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        QObject::connect(&loaded, meta.property(i).notifySignal(), &log, record);
+    }
+    for (const Row& row : keyTable()) {
+        log.row = &row;
+        log.entries.clear();
+        loaded.setProperty(row.property, row.other);
+        const QVariant stored = storedForm(row.other);
+        EXPECT_EQ(log.entries,
+                  (QList<SignalLog::Entry>{{"changed", row.other, stored},
+                                           {QByteArray(row.property) + "Changed", row.other, stored}}))
+            << row.property;
+    }
 }
 
 TEST_F(AppSettingsTest, AdjustmentsStepWithinTheOverlayLimits) {
@@ -365,7 +426,7 @@ TEST_F(AppSettingsTest, ResetAndSnapAssignEachPropertyInTurn) {
     loaded.setZoom(1.5);
     store->writes.clear();
     int announcements = 0;
-    QObject::connect(&loaded, &AppSettings::objectWillChange, [&] { ++announcements; });
+    QObject::connect(&loaded, &AppSettings::changed, [&] { ++announcements; });
 
     loaded.resetAppearance();
     EXPECT_EQ(writtenKeys(*store), (QStringList{"overlay.opacity", "overlay.fontSizeIndex", "overlay.zoom",
@@ -470,3 +531,5 @@ TEST(AppSettingsOverPreferencesFile, AssignedValuesComeBackAtTheNextLaunch) {
 }
 
 } // namespace
+
+#include "AppSettingsTests.moc"
