@@ -1,7 +1,7 @@
 #include "Voice/OpenRouterSpeech.h"
 
-#include "AI/CloudSpeechRequest.h"
-#include "AI/ConnectionPool.h"
+#include "Net/CloudSpeechRequest.h"
+#include "Net/ConnectionPool.h"
 #include "Runtime/Scheduler.h"
 #include "Text/TextRules.h"
 
