@@ -12,6 +12,13 @@ CloudSpeechError CloudSpeechError::httpReply(int status, const QByteArray& reply
     return http(status, QString::fromUtf8(replyBody.left(bodyExcerptBytes)));
 }
 
+std::optional<CloudSpeechError> CloudSpeechError::fromReply(const HttpResponse& reply) {
+    if (reply.head.status >= 200 && reply.head.status <= 299) {
+        return std::nullopt;
+    }
+    return httpReply(reply.head.status, reply.body);
+}
+
 CloudSpeechError CloudSpeechError::network(QString message) {
     return {Kind::network, 0, {}, std::move(message)};
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Net/HttpResponse.h"
+
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace velmo::core {
 
@@ -24,6 +27,8 @@ struct CloudSpeechError {
     static CloudSpeechError http(int status, QString body);
     // Keeps the first 600 bytes of a reply body, decoded as UTF-8 with invalid sequences replaced.
     static CloudSpeechError httpReply(int status, const QByteArray& replyBody);
+    // The `httpReply` error of a reply whose status is outside 200-299; nothing for a success.
+    static std::optional<CloudSpeechError> fromReply(const HttpResponse& reply);
     static CloudSpeechError network(QString message);
     static CloudSpeechError missingKey();
     static CloudSpeechError invalidResponse();

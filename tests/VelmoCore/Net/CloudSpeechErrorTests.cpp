@@ -39,5 +39,22 @@ TEST(CloudSpeechError, ReplyBodyExcerptIsTheFirst600BytesDecoded) {
     EXPECT_EQ(CloudSpeechError::httpReply(404, "gone"), CloudSpeechError::http(404, QStringLiteral("gone")));
 }
 
+TEST(CloudSpeechError, OnlyRepliesOutside200To299AreErrors) {
+    const struct {
+        int status;
+        bool isError;
+    } cases[] = {{100, true}, {199, true}, {200, false}, {204, false}, {299, false},
+                 {300, true}, {404, true}, {429, true},  {503, true}};
+    const QByteArray body = QByteArray(650, 'x');
+    for (const auto& c : cases) {
+        const auto error = CloudSpeechError::fromReply(HttpResponse{{c.status, {}}, body});
+        if (c.isError) {
+            EXPECT_EQ(error, CloudSpeechError::httpReply(c.status, body)) << c.status;
+        } else {
+            EXPECT_EQ(error, std::nullopt) << c.status;
+        }
+    }
+}
+
 } // namespace
 } // namespace velmo::core
