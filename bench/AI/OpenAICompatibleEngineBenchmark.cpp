@@ -4,7 +4,7 @@
 // server is a plain socket thread on 127.0.0.1 that streams 500 events per answer, writing each
 // one only after the consumer received the one before, so every piece is timed on its own.
 #include "AI/OpenAICompatibleEngine.h"
-#include "AI/Platform/HttpSession.h"
+#include "Net/Platform/HttpSession.h"
 #include "Runtime/EventLoopScheduler.h"
 #include "Runtime/SystemClock.h"
 

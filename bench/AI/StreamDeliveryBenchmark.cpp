@@ -2,9 +2,9 @@
 // to the moment its text reaches the consumer on the main thread, through the session's transfer,
 // the line splitter and the event parser. The writer is a plain socket thread on 127.0.0.1.
 #include "AI/EventStreamLineSplitter.h"
-#include "AI/HttpRequest.h"
-#include "AI/Platform/HttpSession.h"
 #include "AI/ServerSentEventParser.h"
+#include "Net/HttpRequest.h"
+#include "Net/Platform/HttpSession.h"
 #include "Runtime/EventLoopScheduler.h"
 #include "Runtime/SystemClock.h"
 

@@ -1,5 +1,5 @@
 #include "Runtime/EventLoopScheduler.h"
-#include "Speech/PocketSphinxRecognizer.h"
+#include "Speech/Platform/PocketSphinxRecognizer.h"
 #include "Speech/SpeechPipeline.h"
 
 #include <QCoreApplication>

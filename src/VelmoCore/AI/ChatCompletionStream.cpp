@@ -1,8 +1,8 @@
 #include "AI/ChatCompletionStream.h"
 
-#include "AI/CloudRequest.h"
-#include "AI/ConnectionPool.h"
 #include "AI/ReasoningHintMemory.h"
+#include "Net/CloudRequest.h"
+#include "Net/ConnectionPool.h"
 #include "Runtime/Scheduler.h"
 #include "Text/TextRules.h"
 

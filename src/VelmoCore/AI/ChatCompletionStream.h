@@ -5,8 +5,8 @@
 #include "AI/AnswerStreamFeed.h"
 #include "AI/EventStreamLineSplitter.h"
 #include "AI/OpenAICompatibleEngine.h"
-#include "AI/Platform/HttpTransfer.h"
 #include "AI/ServerSentEventParser.h"
+#include "Net/Platform/HttpTransfer.h"
 
 #include <memory>
 #include <optional>

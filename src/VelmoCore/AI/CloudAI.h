@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AI/ModelServerConfiguration.h"
-#include "Account/ServerEndpoints.h"
+#include "Models/ModelServerConfiguration.h"
+#include "Models/ServerEndpoints.h"
 
 #include <QMap>
 #include <QString>

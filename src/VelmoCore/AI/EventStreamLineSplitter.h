@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AI/HttpError.h"
+#include "Net/HttpError.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -2,7 +2,7 @@
 
 #include "AI/AnswerStreamFeed.h"
 #include "AI/ChatCompletionStream.h"
-#include "AI/ConnectionPool.h"
+#include "Net/ConnectionPool.h"
 #include "Runtime/Scheduler.h"
 #include "Text/TextRules.h"
 

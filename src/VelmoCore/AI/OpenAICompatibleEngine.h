@@ -1,11 +1,11 @@
 #pragma once
 
 #include "AI/AnswerEngine.h"
-#include "AI/HedgedOpening.h"
-#include "AI/HttpRequest.h"
-#include "AI/HttpResponse.h"
-#include "AI/ModelServerConfiguration.h"
-#include "AI/RequestHandle.h"
+#include "Models/ModelServerConfiguration.h"
+#include "Net/HedgedOpening.h"
+#include "Net/HttpRequest.h"
+#include "Net/HttpResponse.h"
+#include "Net/RequestHandle.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AI/ModelServerConfiguration.h"
+#include "Models/ModelServerConfiguration.h"
 
 #include <QString>
 #include <QStringList>

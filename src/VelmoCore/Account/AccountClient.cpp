@@ -1,7 +1,7 @@
 #include "Account/AccountClient.h"
 
-#include "AI/HttpRequest.h"
 #include "Account/Platform/NetworkAccountTransport.h"
+#include "Net/HttpRequest.h"
 #include "Runtime/Clock.h"
 #include "Runtime/Scheduler.h"
 #include "Text/TextRules.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AI/HttpResponse.h"
 #include "Account/AccountError.h"
 #include "Account/AccountTransport.h"
 #include "Account/AuthSession.h"
-#include "Account/ServerEndpoints.h"
+#include "Models/ServerEndpoints.h"
+#include "Net/HttpResponse.h"
 #include "Runtime/Expected.h"
 
 #include <QByteArray>

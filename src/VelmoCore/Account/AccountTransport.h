@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AI/HttpError.h"
-#include "AI/HttpResponse.h"
-#include "AI/RequestHandle.h"
+#include "Net/HttpError.h"
+#include "Net/HttpResponse.h"
+#include "Net/RequestHandle.h"
 #include "Runtime/Expected.h"
 
 #include <functional>

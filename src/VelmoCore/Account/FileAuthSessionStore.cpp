@@ -1,7 +1,7 @@
 #include "Account/FileAuthSessionStore.h"
 
 #include "Account/Platform/KeychainCredentialStore.h"
-#include "Account/ServerEndpoints.h"
+#include "Models/ServerEndpoints.h"
 #include "Runtime/Scheduler.h"
 #include "Storage/Database.h"
 

@@ -2,7 +2,7 @@
 
 #include "Audio/AudioInputDevice.h"
 #include "Audio/AudioInputProcess.h"
-#include "Audio/PulseContext.h"
+#include "Audio/Platform/PulseContext.h"
 
 #include <optional>
 #include <vector>

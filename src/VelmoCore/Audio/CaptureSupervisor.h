@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Audio/AudioCaptureError.h"
-#include "Audio/PulseContext.h"
+#include "Audio/Platform/PulseContext.h"
 #include "Runtime/Expected.h"
 #include "Runtime/Scheduler.h"
 #include "Runtime/Timer.h"

@@ -1,8 +1,8 @@
 #include "Audio/MicrophoneCapture.h"
 
 #include "Audio/AudioDevices.h"
-#include "Audio/PulseSampleSpec.h"
-#include "Audio/SoundServerSnapshot.h"
+#include "Audio/Platform/PulseSampleSpec.h"
+#include "Audio/Platform/SoundServerSnapshot.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "Audio/SystemAudioTap.h"
 
-#include "Audio/PulseSampleSpec.h"
-#include "Audio/SoundServerSnapshot.h"
+#include "Audio/Platform/PulseSampleSpec.h"
+#include "Audio/Platform/SoundServerSnapshot.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 #include "Audio/AudioBuffer.h"
 #include "Audio/AudioCaptureError.h"
 #include "Audio/CaptureSupervisor.h"
-#include "Audio/PulseContext.h"
-#include "Audio/PulseRecordStream.h"
+#include "Audio/Platform/PulseContext.h"
+#include "Audio/Platform/PulseRecordStream.h"
 #include "Runtime/Expected.h"
 #include "Runtime/Scheduler.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AI/RequestHandle.h"
+#include "Net/RequestHandle.h"
 #include "Runtime/Timer.h"
 #include "Speech/TranscriptRefining.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Models/PracticeSetup.h"
 #include "Practice/InterviewerReply.h"
 #include "Practice/InterviewerStep.h"
 #include "Practice/PracticeProgress.h"
-#include "Practice/PracticeSetup.h"
 #include "Practice/PracticeState.h"
 
 #include <QString>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "AI/AnswerRequest.h"
+#include "Models/PracticeSetup.h"
 #include "Models/Session.h"
 #include "Practice/InterviewerMove.h"
 #include "Practice/InterviewerStep.h"
 #include "Practice/PracticeProgress.h"
-#include "Practice/PracticeSetup.h"
 #include "Transcript/TranscriptTurn.h"
 
 #include <QList>

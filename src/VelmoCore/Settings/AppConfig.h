@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Account/ServerEndpoints.h"
+#include "Models/ServerEndpoints.h"
 #include "Settings/EngineChoice.h"
 #include "Settings/LocalModelServer.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AI/ModelServerConfiguration.h"
 #include "Models/AnswerLength.h"
-#include "Practice/PracticeSetup.h"
+#include "Models/ModelServerConfiguration.h"
+#include "Models/PracticeSetup.h"
 #include "Settings/EngineChoice.h"
 #include "Settings/OverlayAnchor.h"
 #include "Settings/ThemeChoice.h"

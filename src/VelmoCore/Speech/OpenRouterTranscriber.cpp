@@ -1,7 +1,7 @@
 #include "Speech/OpenRouterTranscriber.h"
 
-#include "AI/CloudSpeechRequest.h"
-#include "AI/ConnectionPool.h"
+#include "Net/CloudSpeechRequest.h"
+#include "Net/ConnectionPool.h"
 #include "Runtime/Scheduler.h"
 #include "Text/TextRules.h"
 
@@ -16,9 +16,8 @@ TranscriptRefining::Result textOf(const CloudRequest::Result& sent) {
         return Unexpected{sent.error()};
     }
     const HttpResponse& response = sent.value();
-    if (response.head.status < 200 || response.head.status > 299) {
-        return Unexpected{
-            CloudRequest::Failure{CloudSpeechError::httpReply(response.head.status, response.body)}};
+    if (auto error = CloudSpeechError::fromReply(response)) {
+        return Unexpected{CloudRequest::Failure{std::move(error)}};
     }
     const auto json = nlohmann::json::parse(response.body.begin(), response.body.end(), nullptr, false);
     if (!json.is_object() || !json.contains("text") || !json["text"].is_string()) {

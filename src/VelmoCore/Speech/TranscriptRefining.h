@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AI/CloudRequest.h"
-#include "AI/RequestHandle.h"
+#include "Net/CloudRequest.h"
+#include "Net/RequestHandle.h"
 #include "Runtime/Expected.h"
 
 #include <QByteArray>

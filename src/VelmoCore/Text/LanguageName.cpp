@@ -1,17 +1,10 @@
 #include "Text/LanguageName.h"
 
+#include "Text/IcuString.h"
+
 #include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 namespace velmo::core::text {
-
-namespace {
-
-QString toQString(const icu::UnicodeString& text) {
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
-
-} // namespace
 
 std::optional<QString> englishLanguageName(QStringView identifier) {
     QString tag = identifier.toString();

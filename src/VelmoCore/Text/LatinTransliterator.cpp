@@ -1,5 +1,7 @@
 #include "Text/LatinTransliterator.h"
 
+#include "Text/IcuString.h"
+
 #include <memory>
 #include <mutex>
 #include <unicode/translit.h>
@@ -35,9 +37,9 @@ std::optional<QString> apply(const icu::Transliterator* transform, QStringView t
     if (!transform) {
         return std::nullopt;
     }
-    icu::UnicodeString value(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+    icu::UnicodeString value = icuCopy(text);
     transform->transliterate(value);
-    return QString(reinterpret_cast<const QChar*>(value.getBuffer()), value.length());
+    return toQString(value);
 }
 
 const SharedTransform& toLatinTransform() {

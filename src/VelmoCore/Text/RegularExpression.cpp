@@ -1,19 +1,12 @@
 #include "Text/RegularExpression.h"
 
+#include "Text/IcuString.h"
+
 #include <unicode/regex.h>
 
 namespace velmo::core::text {
 
 namespace {
-
-icu::UnicodeString alias(QStringView text) {
-    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.utf16()),
-                              static_cast<int32_t>(text.size()));
-}
-
-QString toQString(const icu::UnicodeString& text) {
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
 
 std::unique_ptr<icu::RegexMatcher> makeMatcher(const icu::RegexPattern& pattern,
                                                const icu::UnicodeString& input,
@@ -50,8 +43,7 @@ RegularExpression::RegularExpression(QStringView pattern, bool caseInsensitive, 
     : limits_(limits) {
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
-    const icu::UnicodeString source(reinterpret_cast<const UChar*>(pattern.utf16()),
-                                    static_cast<int32_t>(pattern.size()));
+    const icu::UnicodeString source = icuCopy(pattern);
     pattern_.reset(icu::RegexPattern::compile(source, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0,
                                               parseError, status));
     if (U_FAILURE(status)) {
@@ -88,7 +80,7 @@ std::optional<std::vector<RegularExpression::Match>> RegularExpression::allMatch
 std::optional<QString> RegularExpression::replaceAll(QStringView text, QStringView replacement) const {
     // ICU's own replaceAll does not report a limit hit; this loop checks every step.
     return run(text, [replacement](icu::RegexMatcher& matcher, UErrorCode& status) {
-        const icu::UnicodeString replacementText = alias(replacement);
+        const icu::UnicodeString replacementText = icuAlias(replacement);
         icu::UnicodeString result;
         while (matcher.find(status) && U_SUCCESS(status)) {
             matcher.appendReplacement(result, replacementText, status);
@@ -104,7 +96,7 @@ auto RegularExpression::run(QStringView text, Operation operation) const
     if (!pattern_) {
         return std::nullopt;
     }
-    const icu::UnicodeString input = alias(text);
+    const icu::UnicodeString input = icuAlias(text);
     auto matcher = makeMatcher(*pattern_, input, limits_);
     if (!matcher) {
         return std::nullopt;

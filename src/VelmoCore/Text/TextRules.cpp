@@ -1,26 +1,18 @@
 #include "Text/TextRules.h"
 
+#include "Text/IcuString.h"
+
 #include <algorithm>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/ustring.h>
 #include <vector>
 
 namespace velmo::core::text {
 
 namespace {
-
-icu::UnicodeString alias(QStringView text) {
-    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.utf16()),
-                              static_cast<int32_t>(text.size()));
-}
-
-QString toQString(const icu::UnicodeString& text) {
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
-}
 
 bool isSpaceSeparator(char32_t c) {
     return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
@@ -71,7 +63,7 @@ std::vector<qsizetype> graphemeBoundaries(QStringView text) {
         }
         return bounds;
     }
-    icu::UnicodeString source = alias(text);
+    icu::UnicodeString source = icuAlias(text);
     iterator->setText(source);
     iterator->first();
     for (int32_t p = iterator->next(); p != icu::BreakIterator::DONE; p = iterator->next()) {
@@ -162,7 +154,7 @@ QString nfc(QStringView text) {
         return text.toString();
     }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString source = alias(text);
+    const icu::UnicodeString source = icuAlias(text);
     if (normalizer->isNormalized(source, status) && U_SUCCESS(status)) {
         return text.toString();
     }
@@ -187,7 +179,7 @@ bool hasCanonicalPrefix(QStringView text, QStringView prefix) {
 }
 
 QString lowercased(QStringView text) {
-    icu::UnicodeString value(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+    icu::UnicodeString value = icuCopy(text);
     value.toLower(icu::Locale::getRoot());
     return toQString(value);
 }

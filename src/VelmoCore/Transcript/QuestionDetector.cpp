@@ -1,12 +1,12 @@
 #include "Transcript/QuestionDetector.h"
 
+#include "Text/IcuString.h"
 #include "Text/TextRules.h"
 
 #include <QHash>
 #include <algorithm>
 #include <memory>
 #include <unicode/brkiter.h>
-#include <unicode/unistr.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -326,8 +326,7 @@ QStringList QuestionDetector::sentences(QStringView text) {
     UErrorCode status = U_ZERO_ERROR;
     thread_local std::unique_ptr<icu::BreakIterator> iterator(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    const icu::UnicodeString source(false, reinterpret_cast<const UChar*>(text.utf16()),
-                                    static_cast<int32_t>(text.size()));
+    const icu::UnicodeString source = text::icuAlias(text);
     bool iteratorHoldsText = false;
     qsizetype pieceStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {

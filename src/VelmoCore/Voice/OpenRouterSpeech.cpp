@@ -1,7 +1,7 @@
 #include "Voice/OpenRouterSpeech.h"
 
-#include "AI/CloudSpeechRequest.h"
-#include "AI/ConnectionPool.h"
+#include "Net/CloudSpeechRequest.h"
+#include "Net/ConnectionPool.h"
 #include "Runtime/Scheduler.h"
 #include "Text/TextRules.h"
 
@@ -17,9 +17,8 @@ SpeechSynthesizing::Result speechOf(const CloudRequest::Result& sent) {
         return Unexpected{sent.error()};
     }
     const HttpResponse& response = sent.value();
-    if (response.head.status < 200 || response.head.status > 299) {
-        return Unexpected{
-            CloudRequest::Failure{CloudSpeechError::httpReply(response.head.status, response.body)}};
+    if (auto error = CloudSpeechError::fromReply(response)) {
+        return Unexpected{CloudRequest::Failure{std::move(error)}};
     }
     const QString contentType = QString::fromUtf8(response.head.header("Content-Type"));
     if (!contentType.startsWith(QLatin1String("audio/"), Qt::CaseInsensitive) ||

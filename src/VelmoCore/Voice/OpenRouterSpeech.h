@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AI/CloudSpeechError.h"
-#include "AI/HttpRequest.h"
+#include "Net/CloudSpeechError.h"
+#include "Net/HttpRequest.h"
 #include "Runtime/Expected.h"
 #include "Voice/SpeechSynthesizing.h"
 

@@ -1,6 +1,6 @@
-#include "AI/ConnectionPool.h"
 #include "AI/OpenAICompatibleEngine.h"
-#include "AI/Platform/HttpSession.h"
+#include "Net/ConnectionPool.h"
+#include "Net/Platform/HttpSession.h"
 #include "support/EventLoopWait.h"
 #include "support/QStringPrinter.h"
 #include "support/TestHttpServer.h"

@@ -1,5 +1,5 @@
 #include "AI/OpenAICompatibleEngine.h"
-#include "AI/Platform/HttpSession.h"
+#include "Net/Platform/HttpSession.h"
 #include "support/QStringPrinter.h"
 #include "support/VirtualTime.h"
 

@@ -1,6 +1,6 @@
-#include "AI/HttpRequest.h"
 #include "Account/AccountClient.h"
 #include "LoopbackAccountTransport.h"
+#include "Net/HttpRequest.h"
 #include "support/EventLoopWait.h"
 #include "support/QStringPrinter.h"
 #include "support/TestHttpServer.h"

@@ -1,6 +1,6 @@
 #include "LoopbackAccountTransport.h"
 
-#include "AI/HttpRequest.h"
+#include "Net/HttpRequest.h"
 
 namespace velmo::test {
 

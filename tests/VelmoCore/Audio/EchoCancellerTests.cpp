@@ -1,4 +1,4 @@
-#include "Audio/EchoCanceller.h"
+#include "Audio/Platform/EchoCanceller.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

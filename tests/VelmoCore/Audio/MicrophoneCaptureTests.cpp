@@ -1,6 +1,6 @@
 #include "Audio/MicrophoneCapture.h"
-#include "Audio/PulseSampleSpec.h"
-#include "Audio/SoundServerSnapshot.h"
+#include "Audio/Platform/PulseSampleSpec.h"
+#include "Audio/Platform/SoundServerSnapshot.h"
 #include "CaptureTestTools.h"
 #include "PrivateSoundServer.h"
 #include "Runtime/EventLoopScheduler.h"

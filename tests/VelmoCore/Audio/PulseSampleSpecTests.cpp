@@ -1,4 +1,4 @@
-#include "Audio/PulseSampleSpec.h"
+#include "Audio/Platform/PulseSampleSpec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Audio/PulseSampleSpec.h"
-#include "Audio/SoundServerSnapshot.h"
+#include "Audio/Platform/PulseSampleSpec.h"
+#include "Audio/Platform/SoundServerSnapshot.h"
 #include "Audio/SystemAudioTap.h"
 #include "CaptureTestTools.h"
 #include "PrivateSoundServer.h"

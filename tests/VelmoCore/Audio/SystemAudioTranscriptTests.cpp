@@ -2,7 +2,7 @@
 #include "CaptureTestTools.h"
 #include "PrivateSoundServer.h"
 #include "Runtime/EventLoopScheduler.h"
-#include "Speech/PocketSphinxRecognizer.h"
+#include "Speech/Platform/PocketSphinxRecognizer.h"
 #include "Speech/SpeechPipeline.h"
 #include "Transcript/TranscriptAssembler.h"
 #include "support/EventLoopWait.h"

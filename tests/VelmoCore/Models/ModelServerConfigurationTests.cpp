@@ -1,4 +1,4 @@
-#include "AI/ModelServerConfiguration.h"
+#include "Models/ModelServerConfiguration.h"
 #include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>

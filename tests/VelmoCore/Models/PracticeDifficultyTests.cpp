@@ -1,4 +1,4 @@
-#include "Practice/PracticeDifficulty.h"
+#include "Models/PracticeDifficulty.h"
 #include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Practice/PracticeSetup.h"
+#include "Models/PracticeSetup.h"
 #include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>

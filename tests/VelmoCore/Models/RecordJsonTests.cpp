@@ -1,5 +1,5 @@
-#include "AI/ModelServerConfiguration.h"
 #include "Models/AIMessage.h"
+#include "Models/ModelServerConfiguration.h"
 #include "Models/SavedBackground.h"
 #include "Models/Session.h"
 #include "Models/TranscriptSegment.h"

@@ -1,4 +1,4 @@
-#include "Account/ServerEndpoints.h"
+#include "Models/ServerEndpoints.h"
 #include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>

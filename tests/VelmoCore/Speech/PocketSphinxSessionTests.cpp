@@ -1,4 +1,4 @@
-#include "Speech/PocketSphinxRecognizer.h"
+#include "Speech/Platform/PocketSphinxRecognizer.h"
 #include "Speech/SpeechPipeline.h"
 #include "support/EventLoopWait.h"
 #include "support/QStringPrinter.h"

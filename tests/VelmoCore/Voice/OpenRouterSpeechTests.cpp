@@ -1,5 +1,5 @@
-#include "AI/ConnectionPool.h"
-#include "AI/Platform/HttpSession.h"
+#include "Net/ConnectionPool.h"
+#include "Net/Platform/HttpSession.h"
 #include "Voice/OpenRouterSpeech.h"
 #include "support/EventLoopWait.h"
 #include "support/QStringPrinter.h"

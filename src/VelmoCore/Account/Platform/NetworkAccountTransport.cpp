@@ -1,7 +1,7 @@
 #include "Account/Platform/NetworkAccountTransport.h"
 
-#include "AI/HttpRequest.h"
-#include "AI/Platform/SystemProxyExceptLocal.h"
+#include "Net/HttpRequest.h"
+#include "Net/Platform/SystemProxyExceptLocal.h"
 #include "Runtime/Scheduler.h"
 
 #include <QNetworkAccessManager>
