@@ -45,30 +45,26 @@ QList<AIMessage> restoredMessages(Database& database, const QString& sessionID) 
 
 } // namespace
 
-LiveSession::LiveSession(Session session, AppSettings& settings, std::shared_ptr<Database> database,
-                         EngineProvider engineProvider, std::shared_ptr<ScreenCapturing> screenCapturer,
-                         double autoAnswerDelay, const Clock& clock, Scheduler& scheduler,
-                         RefinerProvider refinerProvider, RefinementAudio refinementAudio,
-                         std::shared_ptr<VoiceOutput> voice, double practiceSilenceDelay,
-                         double practiceClarifyDelay, double microphoneHoldOff,
-                         std::shared_ptr<LiveAudioBackend> audioBackend)
-    : settings_(settings), database_(std::move(database)), engineProvider_(std::move(engineProvider)),
-      screenCapturer_(std::move(screenCapturer)), autoAnswerDelay_(autoAnswerDelay), clock_(clock),
-      scheduler_(scheduler), refinerProvider_(std::move(refinerProvider)),
-      refinementAudio_(std::move(refinementAudio)), voice_(std::move(voice)),
-      practiceSilenceDelay_(practiceSilenceDelay), practiceClarifyDelay_(practiceClarifyDelay),
-      microphoneHoldOff_(microphoneHoldOff), audioBackend_(std::move(audioBackend)),
+LiveSession::LiveSession(Session session, Dependencies dependencies, Timing timing)
+    : settings_(dependencies.settings), database_(std::move(dependencies.database)),
+      engineProvider_(std::move(dependencies.engineProvider)),
+      screenCapturer_(std::move(dependencies.screenCapturer)), autoAnswerDelay_(timing.autoAnswerDelay),
+      clock_(dependencies.clock), scheduler_(dependencies.scheduler),
+      refinerProvider_(std::move(dependencies.refinerProvider)),
+      refinementAudio_(std::move(dependencies.refinementAudio)), voice_(std::move(dependencies.voice)),
+      practiceSilenceDelay_(timing.practiceSilenceDelay), practiceClarifyDelay_(timing.practiceClarifyDelay),
+      microphoneHoldOff_(timing.microphoneHoldOff), audioBackend_(std::move(dependencies.audioBackend)),
       state_(new LiveState(session, this)),
-      assembler_(resumedAssembler(session, storedSegments(*database_, session.id), settings.suppressEcho())),
-      microphone_(scheduler, clock,
+      assembler_(resumedAssembler(session, storedSegments(*database_, session.id), settings_.suppressEcho())),
+      microphone_(scheduler_, clock_,
                   {[this](const AudioSourceState& state) { state_->setMicrophone(state); },
                    [this](float level) { reportLevel(level, Speaker::me); },
                    [this](std::optional<double> fraction) { state_->setModelDownloadProgress(fraction); }}),
-      systemAudio_(scheduler, clock,
+      systemAudio_(scheduler_, clock_,
                    {[this](const AudioSourceState& state) { state_->setSystemAudio(state); },
                     [this](float level) { reportLevel(level, Speaker::them); },
                     [this](std::optional<double> fraction) { state_->setModelDownloadProgress(fraction); }}),
-      refinementTasks_(scheduler) {
+      refinementTasks_(scheduler_) {
     state_->setTurns(assembler_.turns(true));
     const auto messages = restoredMessages(*database_, session.id);
     state_->setMessages(messages);

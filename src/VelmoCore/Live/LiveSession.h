@@ -8,6 +8,8 @@
 #include "Live/InterviewerTurnTask.h"
 #include "Live/LiveAudioBackend.h"
 #include "Live/LiveAudioSource.h"
+#include "Live/LiveSessionDependencies.h"
+#include "Live/LiveSessionTiming.h"
 #include "Live/LiveState.h"
 #include "Live/RefinementTasks.h"
 #include "Live/ScreenCapturing.h"
@@ -65,24 +67,18 @@ class LiveSession final : public QObject {
     Q_OBJECT
 
 public:
-    using EngineProvider = std::function<std::shared_ptr<AnswerEngine>()>;
-    using RefinerProvider = std::function<std::shared_ptr<TranscriptRefining>()>;
-    // Speaker, from and to (stream offsets in seconds): the WAV clip to re-transcribe, or nothing.
-    using RefinementAudio = std::function<std::optional<QByteArray>(Speaker speaker, double from, double to)>;
+    using Dependencies = LiveSessionDependencies;
+    using Timing = LiveSessionTiming;
+    using EngineProvider = Dependencies::EngineProvider;
+    using RefinerProvider = Dependencies::RefinerProvider;
+    using RefinementAudio = Dependencies::RefinementAudio;
 
     static constexpr int maxAttachedScreens = 4;
     // How long the end waits for re-transcriptions still out.
     static constexpr double refinementWaitLimit = 6.0;
 
-    // Starts nothing. Without an audio back-end no source can start; speech then comes only
-    // through ingest(). The settings, database, clock, scheduler and back-end outlive the session.
-    LiveSession(Session session, AppSettings& settings, std::shared_ptr<Database> database,
-                EngineProvider engineProvider, std::shared_ptr<ScreenCapturing> screenCapturer,
-                double autoAnswerDelay, const Clock& clock, Scheduler& scheduler,
-                RefinerProvider refinerProvider = {}, RefinementAudio refinementAudio = {},
-                std::shared_ptr<VoiceOutput> voice = nullptr, double practiceSilenceDelay = 4,
-                double practiceClarifyDelay = 2, double microphoneHoldOff = 0.6,
-                std::shared_ptr<LiveAudioBackend> audioBackend = nullptr);
+    // Starts nothing.
+    LiveSession(Session session, Dependencies dependencies, Timing timing = {});
     ~LiveSession() override;
 
     const LiveState& state() const { return *state_; }
