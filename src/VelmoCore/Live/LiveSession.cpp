@@ -65,7 +65,7 @@ LiveSession::LiveSession(Session session, Dependencies dependencies, Timing timi
                     [this](float level) { reportLevel(level, Speaker::them); },
                     [this](std::optional<double> fraction) { state_->setModelDownloadProgress(fraction); }}),
       refinementTasks_(scheduler_) {
-    state_->setTurns(assembler_.turns(true));
+    publishTurns();
     const auto messages = restoredMessages(*database_, session.id);
     state_->setMessages(messages);
     state_->setCurrentIndex(std::max<qsizetype>(messages.size() - 1, 0));

@@ -208,6 +208,8 @@ private:
     // Readings arrive already spaced by the source (one per capture interval at most).
     void reportLevel(float level, Speaker speaker);
     bool isInterviewerAudible() const;
+    // Publishes the turns that changed since the last time.
+    void publishTurns();
     // Applies an update of the given capture run (none: the speaker never captured).
     void applyUpdate(const SpeechUpdate& update, Speaker speaker, const std::optional<CaptureRun>& run);
     // Offers a committed segment for re-transcription; its audio is cut from the recogniser of the
@@ -253,7 +255,9 @@ private:
     void present(const AIMessage& message, bool automatic, std::optional<double> covers);
     void complete(const QString& messageID, AIMessageStatus status, const std::optional<QString>& error);
     void finishWithoutAnswer(const std::optional<QString>& error, std::optional<double> covers);
-    void finishStreamingMessages(AIMessageStatus status);
+    // A message cut off keeps what it had and is stored as complete; an empty one disappears.
+    void closeStreamingMessages();
+    qsizetype indexOfMessage(const QString& id) const;
     // Takes a screenshot; `done` runs with it, or after the failure was told.
     void captureScreen(std::function<void(CapturedScreen)> done);
 

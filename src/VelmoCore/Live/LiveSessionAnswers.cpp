@@ -215,7 +215,7 @@ void LiveSession::captureScreen(std::function<void(CapturedScreen)> done) {
 void LiveSession::cancelGeneration() {
     generationTask_.cancel();
     generation_.reset();
-    finishStreamingMessages(AIMessageStatus::cancelled);
+    closeStreamingMessages();
     state_->setIsGenerating(false);
     if (state_->autoAnswer() == AutoAnswerStatus::generating ||
         state_->autoAnswer() == AutoAnswerStatus::checking) {
@@ -243,7 +243,7 @@ void LiveSession::generate(AIMessageKind kind, const PromptBuilder::Mode& mode,
     }
     generationTask_.cancel();
     generation_.reset();
-    finishStreamingMessages(AIMessageStatus::cancelled);
+    closeStreamingMessages();
     const auto status = state_->autoAnswer();
     if (!automatic && (status == AutoAnswerStatus::checking || status == AutoAnswerStatus::generating)) {
         settleAutoAnswer();
@@ -318,13 +318,8 @@ void LiveSession::receivePiece(GenerationToken token, const QString& piece) {
     auto& generation = *held;
     generation.message.content += piece;
     if (generation.shown) {
-        auto messages = state_->messages();
-        const auto it = std::find_if(messages.begin(), messages.end(), [&](const AIMessage& message) {
-            return message.id == generation.message.id;
-        });
-        if (it != messages.end()) {
-            it->content = generation.message.content;
-            state_->setMessages(messages);
+        if (const auto index = indexOfMessage(generation.message.id); index >= 0) {
+            state_->setMessageContent(index, generation.message.content);
         }
         return;
     }
@@ -383,15 +378,14 @@ void LiveSession::failGeneration(const AnswerEngineError& error) {
 }
 
 void LiveSession::present(const AIMessage& message, bool automatic, std::optional<double> covers) {
-    auto messages = state_->messages();
+    const auto& messages = state_->messages();
     const bool atNewest = messages.isEmpty() || state_->currentIndex() >= messages.size() - 1;
-    messages.append(message);
-    state_->setMessages(messages);
+    state_->appendMessage(message);
     if (automatic && !atNewest) {
         // The panel stays with the answer the user is reading.
         state_->setHasUnseenAnswer(true);
     } else {
-        state_->setCurrentIndex(messages.size() - 1);
+        state_->setCurrentIndex(state_->messages().size() - 1);
         state_->setHasUnseenAnswer(false);
     }
     state_->setIsHidden(false);
@@ -405,16 +399,14 @@ void LiveSession::present(const AIMessage& message, bool automatic, std::optiona
 
 void LiveSession::complete(const QString& messageID, AIMessageStatus status,
                            const std::optional<QString>& error) {
-    auto messages = state_->messages();
-    const auto it = std::find_if(messages.begin(), messages.end(),
-                                 [&](const AIMessage& message) { return message.id == messageID; });
-    if (it != messages.end()) {
-        it->status = status;
-        it->errorText = error;
+    if (const auto index = indexOfMessage(messageID); index >= 0) {
+        auto message = state_->messages().at(index);
+        message.status = status;
+        message.errorText = error;
         if (status == AIMessageStatus::complete) {
-            noteStored(database_->saveMessage(*it));
+            noteStored(database_->saveMessage(message));
         }
-        state_->setMessages(messages);
+        state_->replaceMessage(index, message);
     }
     state_->setIsGenerating(false);
     generationTask_.cancel();
@@ -443,28 +435,30 @@ void LiveSession::finishWithoutAnswer(const std::optional<QString>& error, std::
     }
 }
 
-void LiveSession::finishStreamingMessages(AIMessageStatus status) {
-    auto messages = state_->messages();
-    const auto count = messages.size();
-    for (auto& message : messages) {
-        if (message.status != AIMessageStatus::streaming) {
+void LiveSession::closeStreamingMessages() {
+    // From the newest, so that a removal leaves the indices still to visit as they were.
+    for (qsizetype index = state_->messages().size() - 1; index >= 0; --index) {
+        if (state_->messages().at(index).status != AIMessageStatus::streaming) {
             continue;
         }
+        auto message = state_->messages().at(index);
         if (message.content.isEmpty()) {
-            message.status = status;
-        } else {
-            message.status = AIMessageStatus::complete;
-            noteStored(database_->saveMessage(message));
+            const qsizetype last = std::max<qsizetype>(state_->messages().size() - 2, 0);
+            state_->setCurrentIndex(std::min(state_->currentIndex(), last));
+            state_->removeMessage(index);
+            continue;
         }
+        message.status = AIMessageStatus::complete;
+        noteStored(database_->saveMessage(message));
+        state_->replaceMessage(index, message);
     }
-    messages.removeIf([](const AIMessage& message) {
-        return message.status == AIMessageStatus::cancelled && message.content.isEmpty();
-    });
-    if (messages.size() != count) {
-        state_->setCurrentIndex(
-            std::min(state_->currentIndex(), std::max<qsizetype>(messages.size() - 1, 0)));
-    }
-    state_->setMessages(messages);
+}
+
+qsizetype LiveSession::indexOfMessage(const QString& id) const {
+    const auto& messages = state_->messages();
+    const auto it = std::find_if(messages.begin(), messages.end(),
+                                 [&id](const AIMessage& message) { return message.id == id; });
+    return it == messages.end() ? -1 : qsizetype(it - messages.begin());
 }
 
 void LiveSession::attachScreenToChat() {

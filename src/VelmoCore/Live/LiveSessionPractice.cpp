@@ -145,7 +145,7 @@ void LiveSession::takeInterviewerReply(const std::shared_ptr<const PracticeTurn>
     if (state_->session().saveTranscript) {
         noteStored(database_->saveSegment(*line));
     }
-    state_->setTurns(assembler_.turns(true));
+    publishTurns();
     lastInterviewerLine_ = reply.spoken;
     if (turn->step.kind != StepKind::closing) {
         scheduleAutoAnswer();
@@ -174,7 +174,7 @@ void LiveSession::finishInterviewerLine(const std::shared_ptr<const PracticeTurn
         if (state_->session().saveTranscript) {
             noteStored(database_->saveSegment(*line));
         }
-        state_->setTurns(assembler_.turns(true));
+        publishTurns();
     }
     ignoreMicrophoneUntil_ = now + microphoneHoldOff_;
     lastInterviewerLineEnded_ = now;

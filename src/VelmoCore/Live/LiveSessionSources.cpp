@@ -168,6 +168,11 @@ void LiveSession::clearTranscript() {
     show(QStringLiteral("Transcript cleared"));
 }
 
+void LiveSession::publishTurns() {
+    const auto from = assembler_.takeFirstChangedTurn();
+    state_->replaceTurnsFrom(from, assembler_.turnsFrom(from));
+}
+
 void LiveSession::reportLevel(float level, Speaker speaker) {
     if (speaker == Speaker::me) {
         state_->setMicrophoneLevel(level);
@@ -196,7 +201,7 @@ void LiveSession::applyUpdate(const SpeechUpdate& update, Speaker speaker,
     switch (outcome.kind) {
     case TranscriptAssembler::Outcome::Kind::volatileChanged:
     case TranscriptAssembler::Outcome::Kind::droppedAsEcho:
-        state_->setTurns(assembler_.turns(true));
+        publishTurns();
         if (speaker == Speaker::them) {
             // No check runs while the other side is still talking.
             if (state_->autoAnswer() == AutoAnswerStatus::checking) {
@@ -211,7 +216,7 @@ void LiveSession::applyUpdate(const SpeechUpdate& update, Speaker speaker,
         if (session.saveTranscript) {
             noteStored(database_->saveSegment(*outcome.segment));
         }
-        state_->setTurns(assembler_.turns(true));
+        publishTurns();
         if (speaker == Speaker::them) {
             scheduleAutoAnswer();
             refine(*outcome.segment, update, speaker, run);
@@ -283,7 +288,7 @@ void LiveSession::applyRefinement(const QString& segmentID, Speaker speaker,
         noteStored(database_->saveSegment(*revised));
     }
     state_->setRefinedSegments(state_->refinedSegments() + 1);
-    state_->setTurns(assembler_.turns(true));
+    publishTurns();
     // A corrected remark not yet answered counts as unanswered again, while the session runs.
     if (speaker == Speaker::them && !state_->hasEnded() && settings_.autoAnswer() &&
         (!answeredThrough_ || revised->endedAt > *answeredThrough_)) {
