@@ -46,15 +46,13 @@ QList<AIMessage> restoredMessages(Database& database, const QString& sessionID) 
 } // namespace
 
 LiveSession::LiveSession(Session session, Dependencies dependencies, Timing timing)
-    : settings_(dependencies.settings), database_(std::move(dependencies.database)),
-      engineProvider_(std::move(dependencies.engineProvider)),
-      screenCapturer_(std::move(dependencies.screenCapturer)), autoAnswerDelay_(timing.autoAnswerDelay),
+    : settings_(dependencies.settings), database_(dependencies.database),
+      engineProvider_(dependencies.engineProvider), screenCapturer_(dependencies.screenCapturer),
       clock_(dependencies.clock), scheduler_(dependencies.scheduler),
-      refinerProvider_(std::move(dependencies.refinerProvider)),
-      refinementAudio_(std::move(dependencies.refinementAudio)), voice_(std::move(dependencies.voice)),
-      practiceSilenceDelay_(timing.practiceSilenceDelay), practiceClarifyDelay_(timing.practiceClarifyDelay),
-      microphoneHoldOff_(timing.microphoneHoldOff), audioBackend_(std::move(dependencies.audioBackend)),
-      state_(new LiveState(session, this)),
+      refinerProvider_(dependencies.refinerProvider), refinementAudio_(dependencies.refinementAudio),
+      voice_(dependencies.voice), practiceSilenceDelay_(timing.practiceSilenceDelay),
+      practiceClarifyDelay_(timing.practiceClarifyDelay), microphoneHoldOff_(timing.microphoneHoldOff),
+      audioBackend_(dependencies.audioBackend), state_(new LiveState(session, this)),
       assembler_(resumedAssembler(session, storedSegments(*database_, session.id), settings_.suppressEcho())),
       microphone_(scheduler_, clock_,
                   {[this](const AudioSourceState& state) { state_->setMicrophone(state); },
@@ -64,14 +62,14 @@ LiveSession::LiveSession(Session session, Dependencies dependencies, Timing timi
                    {[this](const AudioSourceState& state) { state_->setSystemAudio(state); },
                     [this](float level) { reportLevel(level, Speaker::them); },
                     [this](std::optional<double> fraction) { state_->setModelDownloadProgress(fraction); }}),
+      answers_(*state_, assembler_, dependencies, timing.autoAnswerDelay,
+               {[this](const QString& notice) { show(notice); },
+                [this](const Expected<void, SQLiteError>& stored) { noteStored(stored); }}),
       refinementTasks_(scheduler_) {
     publishTurns();
     const auto messages = restoredMessages(*database_, session.id);
     state_->setMessages(messages);
     state_->setCurrentIndex(std::max<qsizetype>(messages.size() - 1, 0));
-    state_->setAutoAnswer(settings_.autoAnswer() ? AutoAnswerStatus::waiting : AutoAnswerStatus::off);
-    answeredThrough_ = latestRemarkEnd();
-    dismissedThrough_ = answeredThrough_;
 }
 
 LiveSession::~LiveSession() {
@@ -230,8 +228,7 @@ void LiveSession::end(std::function<void()> done) {
         return;
     }
     state_->setHasEnded(true);
-    cancelGeneration();
-    autoAnswerTask_.cancel();
+    answers_.stop();
     clockTask_.cancel();
     QObject::disconnect(settingsObservation_);
     practiceTask_.cancel();
@@ -265,6 +262,43 @@ void LiveSession::finishEnd(std::function<void()> done) {
     if (done) {
         done();
     }
+}
+
+void LiveSession::toggleAutoAnswer() {
+    answers_.toggleAutoAnswer();
+}
+
+void LiveSession::requestAnswer() {
+    answers_.requestAnswer();
+}
+
+void LiveSession::requestAnotherAngle() {
+    const auto shown = currentMessage();
+    answers_.requestAnotherAngle(shown ? std::optional<QString>(shown->content) : std::nullopt);
+}
+
+void LiveSession::requestScreenAnswer() {
+    answers_.requestScreenAnswer();
+}
+
+void LiveSession::cancelGeneration() {
+    answers_.cancel();
+}
+
+void LiveSession::clearAnswers() {
+    answers_.clearAnswers();
+}
+
+void LiveSession::attachScreenToChat() {
+    answers_.attachScreenToChat();
+}
+
+void LiveSession::removeAttachedScreen(const QUuid& id) {
+    answers_.removeAttachedScreen(id);
+}
+
+void LiveSession::sendChat() {
+    answers_.sendChat();
 }
 
 void LiveSession::show(const QString& notice) {

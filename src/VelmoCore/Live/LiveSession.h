@@ -3,8 +3,9 @@
 #include "AI/AnswerEngine.h"
 #include "AI/AnswerEngineError.h"
 #include "AI/PromptBuilder.h"
+#include "Live/AnswerGenerator.h"
 #include "Live/CaptureRun.h"
-#include "Live/GenerationTask.h"
+#include "Live/ErrorText.h"
 #include "Live/InterviewerTurnTask.h"
 #include "Live/LiveAudioBackend.h"
 #include "Live/LiveAudioSource.h"
@@ -73,7 +74,7 @@ public:
     using RefinerProvider = Dependencies::RefinerProvider;
     using RefinementAudio = Dependencies::RefinementAudio;
 
-    static constexpr int maxAttachedScreens = 4;
+    static constexpr int maxAttachedScreens = AnswerGenerator::maxAttachedScreens;
     // How long the end waits for re-transcriptions still out.
     static constexpr double refinementWaitLimit = 6.0;
 
@@ -101,8 +102,8 @@ public:
     const std::optional<PracticeSetup>& practiceSetup() const { return practiceSetup_; }
     const QStringList& practiceProblemsGiven() const { return practiceProblemsGiven_; }
     // The end time up to which the other side's remarks count as answered, and as needing none.
-    std::optional<double> answeredThrough() const { return answeredThrough_; }
-    std::optional<double> dismissedThrough() const { return dismissedThrough_; }
+    std::optional<double> answeredThrough() const { return answers_.answeredThrough(); }
+    std::optional<double> dismissedThrough() const { return answers_.dismissedThrough(); }
 
     void showPreviousAnswer();
     void showNextAnswer();
@@ -180,17 +181,7 @@ public:
     QString practiceStepLabel() const;
 
     // The user's text of an error.
-    template <typename Error> static QString describe(const Error& error) {
-        if constexpr (requires { error.description(); }) {
-            return error.description();
-        } else if constexpr (std::is_convertible_v<Error, QString>) {
-            return QString(error);
-        } else if constexpr (std::is_base_of_v<std::exception, Error>) {
-            return QString::fromUtf8(error.what());
-        } else {
-            return QString::fromUtf8(typeid(Error).name());
-        }
-    }
+    template <DescribableError Error> static QString describe(const Error& error) { return errorText(error); }
 
 private:
     // Tests of the microphone gate and the answer marks set the fields the practice and answer
@@ -222,45 +213,6 @@ private:
     void finishEnd(std::function<void()> done);
     bool isPracticeState(PracticeState state) const { return state_->practice() == state; }
 
-    // Automatic answers: restarts the wait before the next check of the other side's remarks.
-    void scheduleAutoAnswer();
-    // The resting status: waiting while automatic answers are on, else off.
-    void settleAutoAnswer();
-    void evaluateAutoAnswer();
-    // The other side's remarks not yet answered or dismissed, without small talk and call
-    // logistics (`substance` is nothing when that leaves no text), and the latest end among them.
-    struct Remarks {
-        std::optional<QString> substance;
-        double through = 0;
-    };
-    std::optional<Remarks> unansweredRemarks() const;
-    // Shows "No question" for a moment.
-    void markNoQuestion();
-    // The one pending wait of automatic answers; replaces the one before.
-    void waitForAutoAnswer(double seconds, void (LiveSession::*then)());
-    std::optional<double> latestRemarkEnd() const;
-    // A remark that grew longer once covered (an interviewer's line once said) stays covered: the
-    // marks and the running answer's cover move to its new end.
-    void keepCovered(const TranscriptSegment& remark);
-
-    // Answer generation. The data of the running one; its handles are in generationTask_.
-    struct Generation;
-    using GenerationToken = TaskSlot<GenerationTask>::Token;
-    void generate(AIMessageKind kind, const PromptBuilder::Mode& mode, const std::optional<QByteArray>& image,
-                  bool automatic, bool confirmFirst, std::optional<double> covers);
-    void streamGeneration(GenerationToken token);
-    void receivePiece(GenerationToken token, const QString& piece);
-    void endGeneration(GenerationToken token, const AnswerStream::End& end);
-    void failGeneration(const AnswerEngineError& error);
-    void present(const AIMessage& message, bool automatic, std::optional<double> covers);
-    void complete(const QString& messageID, AIMessageStatus status, const std::optional<QString>& error);
-    void finishWithoutAnswer(const std::optional<QString>& error, std::optional<double> covers);
-    // A message cut off keeps what it had and is stored as complete; an empty one disappears.
-    void closeStreamingMessages();
-    qsizetype indexOfMessage(const QString& id) const;
-    // Takes a screenshot; `done` runs with it, or after the failure was told.
-    void captureScreen(std::function<void(CapturedScreen)> done);
-
     // Practice pacing after a finished phrase of the candidate: the silence advance while
     // listening, the clarification check while coding.
     void schedulePracticeAdvance();
@@ -290,7 +242,6 @@ private:
     std::shared_ptr<Database> database_;
     EngineProvider engineProvider_;
     std::shared_ptr<ScreenCapturing> screenCapturer_;
-    double autoAnswerDelay_;
     const Clock& clock_;
     Scheduler& scheduler_;
     RefinerProvider refinerProvider_;
@@ -303,10 +254,6 @@ private:
 
     LiveState* state_;
     TranscriptAssembler assembler_;
-    std::optional<double> answeredThrough_;
-    std::optional<double> dismissedThrough_;
-    bool autoRecheckPending_ = false;
-    std::optional<QString> verifiedEngine_;
     ScrollDirection scrollDirection_ = ScrollDirection::down;
     std::optional<PracticeSetup> practiceSetup_;
     QStringList practiceProblemsGiven_;
@@ -319,12 +266,7 @@ private:
     std::unique_ptr<SpeechUpdateStream> updateStream_;
     TaskSlot<> clockTask_;
     TaskSlot<> noticeTask_;
-    TaskSlot<> autoAnswerTask_;
-    // Declared before its handles, so that the engine outlives the stream it feeds.
-    std::shared_ptr<Generation> generation_;
-    TaskSlot<GenerationTask> generationTask_;
-    std::map<std::uint64_t, Timer> screenCaptures_;
-    std::uint64_t nextScreenCapture_ = 0;
+    AnswerGenerator answers_;
     TaskSlot<> practiceAdvanceTask_;
     TaskSlot<InterviewerTurnTask> practiceTask_;
     // The test screenshot of sharePracticeScreen().

@@ -148,7 +148,7 @@ void LiveSession::takeInterviewerReply(const std::shared_ptr<const PracticeTurn>
     publishTurns();
     lastInterviewerLine_ = reply.spoken;
     if (turn->step.kind != StepKind::closing) {
-        scheduleAutoAnswer();
+        answers_.scheduleAutoAnswer();
     }
     state_->setPractice(PracticeState::speaking);
     if (!voice_) {
@@ -170,7 +170,7 @@ void LiveSession::finishInterviewerLine(const std::shared_ptr<const PracticeTurn
                                         const QString& segmentID, PracticeState next) {
     const double now = clock_.now();
     if (const auto line = assembler_.setEnd(segmentID, now)) {
-        keepCovered(*line);
+        answers_.keepCovered(*line);
         if (state_->session().saveTranscript) {
             noteStored(database_->saveSegment(*line));
         }

@@ -163,8 +163,7 @@ void LiveSession::clearTranscript() {
     assembler_.clear();
     state_->setTurns({});
     noteStored(database_->deleteSegments(state_->session().id));
-    autoAnswerTask_.cancel();
-    settleAutoAnswer();
+    answers_.transcriptCleared();
     show(QStringLiteral("Transcript cleared"));
 }
 
@@ -204,9 +203,7 @@ void LiveSession::applyUpdate(const SpeechUpdate& update, Speaker speaker,
         publishTurns();
         if (speaker == Speaker::them) {
             // No check runs while the other side is still talking.
-            if (state_->autoAnswer() == AutoAnswerStatus::checking) {
-                scheduleAutoAnswer();
-            }
+            answers_.postponeCheck();
         } else if (isPracticeState(PracticeState::listening) || isPracticeState(PracticeState::coding)) {
             // The practice timers count from the end of the candidate's speech.
             practiceAdvanceTask_.cancel();
@@ -218,7 +215,7 @@ void LiveSession::applyUpdate(const SpeechUpdate& update, Speaker speaker,
         }
         publishTurns();
         if (speaker == Speaker::them) {
-            scheduleAutoAnswer();
+            answers_.scheduleAutoAnswer();
             refine(*outcome.segment, update, speaker, run);
         } else {
             refine(*outcome.segment, update, speaker, run);
@@ -289,13 +286,8 @@ void LiveSession::applyRefinement(const QString& segmentID, Speaker speaker,
     }
     state_->setRefinedSegments(state_->refinedSegments() + 1);
     publishTurns();
-    // A corrected remark not yet answered counts as unanswered again, while the session runs.
-    if (speaker == Speaker::them && !state_->hasEnded() && settings_.autoAnswer() &&
-        (!answeredThrough_ || revised->endedAt > *answeredThrough_)) {
-        if (dismissedThrough_ && *dismissedThrough_ >= revised->endedAt) {
-            dismissedThrough_ = revised->endedAt - 0.001;
-        }
-        scheduleAutoAnswer();
+    if (speaker == Speaker::them) {
+        answers_.reopen(*revised);
     }
 }
 

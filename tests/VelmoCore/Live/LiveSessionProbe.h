@@ -16,8 +16,8 @@ public:
     }
     static void setMarks(LiveSession& live, std::optional<double> answeredThrough,
                          std::optional<double> dismissedThrough) {
-        live.answeredThrough_ = answeredThrough;
-        live.dismissedThrough_ = dismissedThrough;
+        live.answers_.answeredThrough_ = answeredThrough;
+        live.answers_.dismissedThrough_ = dismissedThrough;
     }
 };
 
