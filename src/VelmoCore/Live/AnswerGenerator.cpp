@@ -24,6 +24,21 @@ constexpr double noQuestionDisplay = 3;
 constexpr double remarksWindow = 45;
 constexpr qsizetype remarksConsidered = 6;
 
+// The complete answers of earlier runs, without the session's notes.
+QList<AIMessage> restoredAnswers(Database& database, const QString& sessionID) {
+    QList<AIMessage> kept;
+    auto stored = database.messages(sessionID);
+    if (!stored) {
+        return kept;
+    }
+    for (const auto& message : *stored) {
+        if (message.status == AIMessageStatus::complete && message.kind != AIMessageKind::summary) {
+            kept.append(message);
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 AnswerGenerator::AnswerGenerator(LiveState& state, const TranscriptAssembler& transcript,
@@ -34,6 +49,9 @@ AnswerGenerator::AnswerGenerator(LiveState& state, const TranscriptAssembler& tr
       engineProvider_(dependencies.engineProvider), screenCapturer_(dependencies.screenCapturer),
       autoAnswerDelay_(autoAnswerDelay), events_(std::move(events)), answeredThrough_(latestRemarkEnd()),
       dismissedThrough_(answeredThrough_) {
+    const auto answers = restoredAnswers(*database_, state_.session().id);
+    state_.setMessages(answers);
+    state_.setCurrentIndex(std::max<qsizetype>(answers.size() - 1, 0));
     settleAutoAnswer();
 }
 

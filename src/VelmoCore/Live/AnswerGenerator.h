@@ -43,9 +43,9 @@ public:
 
     static constexpr int maxAttachedScreens = 4;
 
-    // The marks start at the latest end of the other side's stored remarks: what was said before
-    // this run counts as answered. The state, the transcript and the dependencies' references
-    // outlive the generator.
+    // Shows the complete answers of earlier runs, the newest in the panel. The marks start at the
+    // latest end of the other side's stored remarks: what was said before this run counts as
+    // answered. The state, the transcript and the dependencies' references outlive the generator.
     AnswerGenerator(LiveState& state, const TranscriptAssembler& transcript,
                     const LiveSessionDependencies& dependencies, double autoAnswerDelay, Events events);
     AnswerGenerator(const AnswerGenerator&) = delete;

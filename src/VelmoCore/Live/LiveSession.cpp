@@ -29,30 +29,13 @@ QList<TranscriptSegment> storedSegments(Database& database, const QString& sessi
     return QList<TranscriptSegment>(stored->begin(), stored->end());
 }
 
-QList<AIMessage> restoredMessages(Database& database, const QString& sessionID) {
-    QList<AIMessage> kept;
-    auto stored = database.messages(sessionID);
-    if (!stored) {
-        return kept;
-    }
-    for (const auto& message : *stored) {
-        if (message.status == AIMessageStatus::complete && message.kind != AIMessageKind::summary) {
-            kept.append(message);
-        }
-    }
-    return kept;
-}
-
 } // namespace
 
 LiveSession::LiveSession(Session session, Dependencies dependencies, Timing timing)
-    : settings_(dependencies.settings), database_(dependencies.database),
-      engineProvider_(dependencies.engineProvider), screenCapturer_(dependencies.screenCapturer),
-      clock_(dependencies.clock), scheduler_(dependencies.scheduler),
-      refinerProvider_(dependencies.refinerProvider), refinementAudio_(dependencies.refinementAudio),
-      voice_(dependencies.voice), practiceSilenceDelay_(timing.practiceSilenceDelay),
-      practiceClarifyDelay_(timing.practiceClarifyDelay), microphoneHoldOff_(timing.microphoneHoldOff),
-      audioBackend_(dependencies.audioBackend), state_(new LiveState(session, this)),
+    : settings_(dependencies.settings), database_(dependencies.database), clock_(dependencies.clock),
+      scheduler_(dependencies.scheduler), refinerProvider_(dependencies.refinerProvider),
+      refinementAudio_(dependencies.refinementAudio), audioBackend_(dependencies.audioBackend),
+      state_(new LiveState(session, this)),
       assembler_(resumedAssembler(session, storedSegments(*database_, session.id), settings_.suppressEcho())),
       microphone_(scheduler_, clock_,
                   {[this](const AudioSourceState& state) { state_->setMicrophone(state); },
@@ -65,11 +48,13 @@ LiveSession::LiveSession(Session session, Dependencies dependencies, Timing timi
       answers_(*state_, assembler_, dependencies, timing.autoAnswerDelay,
                {[this](const QString& notice) { show(notice); },
                 [this](const Expected<void, SQLiteError>& stored) { noteStored(stored); }}),
+      interviewer_(
+          *state_, assembler_, dependencies, timing,
+          {[this](const QString& notice) { show(notice); },
+           [this](const QString& line, bool answerable) { return addInterviewerLine(line, answerable); },
+           [this](const QString& segmentID, double at) { endInterviewerLine(segmentID, at); }}),
       refinementTasks_(scheduler_) {
     publishTurns();
-    const auto messages = restoredMessages(*database_, session.id);
-    state_->setMessages(messages);
-    state_->setCurrentIndex(std::max<qsizetype>(messages.size() - 1, 0));
 }
 
 LiveSession::~LiveSession() {
@@ -150,11 +135,31 @@ void LiveSession::start(bool captureAudio, std::optional<PracticeSetup> practice
     const bool practiceMode = practice.has_value();
     state_->setHasEnded(false);
     if (practice) {
-        practiceSetup_ = std::move(practice);
-        state_->setPracticeProgress(PracticeProgress());
-        state_->setPractice(PracticeState::thinking);
+        interviewer_.begin(std::move(*practice));
     }
+    markLive();
+    updateStream_ = std::make_unique<SpeechUpdateStream>(
+        scheduler_, [this](const SpeechUpdate& update, Speaker speaker, const CaptureRun& run) {
+            applyUpdate(update, speaker, run);
+        });
+    scheduleTick();
+    tick();
+    followEchoPreference();
+    // With audio, the interviewer opens once the microphone can hear the answer.
+    if (practiceMode && !captureAudio) {
+        interviewer_.open();
+    }
+    startSources(captureAudio, [this, openAfter = practiceMode && captureAudio, done = std::move(done)] {
+        if (openAfter) {
+            interviewer_.open();
+        }
+        if (done) {
+            done();
+        }
+    });
+}
 
+void LiveSession::markLive() {
     Session live = state_->session();
     live.status = SessionStatus::live;
     if (!live.startedAt) {
@@ -163,15 +168,9 @@ void LiveSession::start(bool captureAudio, std::optional<PracticeSetup> practice
     live.endedAt = std::nullopt;
     state_->setSession(live);
     saveSession();
+}
 
-    updateStream_ = std::make_unique<SpeechUpdateStream>(
-        scheduler_, [this](const SpeechUpdate& update, Speaker speaker, const CaptureRun& run) {
-            applyUpdate(update, speaker, run);
-        });
-
-    scheduleTick();
-    tick();
-
+void LiveSession::followEchoPreference() {
     auto applyEcho = [this](bool suppress) {
         auto options = assembler_.options();
         options.suppressEcho = suppress;
@@ -179,24 +178,6 @@ void LiveSession::start(bool captureAudio, std::optional<PracticeSetup> practice
     };
     applyEcho(settings_.suppressEcho());
     settingsObservation_ = QObject::connect(&settings_, &AppSettings::suppressEchoChanged, this, applyEcho);
-
-    // With audio, the interviewer opens once the microphone can hear the answer.
-    auto openInterview = [this, practiceMode] {
-        if (practiceMode) {
-            runPracticeStep(InterviewerStep::of(InterviewerStep::Kind::opening));
-        }
-    };
-    if (!captureAudio) {
-        openInterview();
-    }
-    startSources(captureAudio, [captureAudio, openInterview, done = std::move(done)] {
-        if (captureAudio) {
-            openInterview();
-        }
-        if (done) {
-            done();
-        }
-    });
 }
 
 void LiveSession::scheduleTick() {
@@ -231,12 +212,7 @@ void LiveSession::end(std::function<void()> done) {
     answers_.stop();
     clockTask_.cancel();
     QObject::disconnect(settingsObservation_);
-    practiceTask_.cancel();
-    practiceAdvanceTask_.cancel();
-    if (voice_) {
-        voice_->stop();
-    }
-    state_->setIsSharingScreenWithInterviewer(false);
+    interviewer_.stop();
     stopSources([this, done = std::move(done)]() mutable {
         if (updateStream_) {
             updateStream_->finish();
@@ -299,6 +275,38 @@ void LiveSession::removeAttachedScreen(const QUuid& id) {
 
 void LiveSession::sendChat() {
     answers_.sendChat();
+}
+
+void LiveSession::finishPracticeAnswer() {
+    interviewer_.finishAnswer();
+}
+
+void LiveSession::repeatPracticeQuestion() {
+    interviewer_.repeatQuestion();
+}
+
+void LiveSession::sharePracticeScreen() {
+    interviewer_.shareScreen();
+}
+
+void LiveSession::continueWithoutSharingScreen() {
+    interviewer_.continueWithoutSharingScreen();
+}
+
+void LiveSession::stopSharingScreen() {
+    interviewer_.stopSharingScreen();
+}
+
+void LiveSession::requestPracticeHint() {
+    interviewer_.requestHint();
+}
+
+void LiveSession::finishCoding() {
+    interviewer_.finishCoding();
+}
+
+QString LiveSession::practiceStepLabel() const {
+    return interviewer_.stepLabel();
 }
 
 void LiveSession::show(const QString& notice) {

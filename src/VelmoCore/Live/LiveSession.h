@@ -1,49 +1,35 @@
 #pragma once
 
-#include "AI/AnswerEngine.h"
-#include "AI/AnswerEngineError.h"
-#include "AI/PromptBuilder.h"
 #include "Live/AnswerGenerator.h"
 #include "Live/CaptureRun.h"
 #include "Live/ErrorText.h"
-#include "Live/InterviewerTurnTask.h"
-#include "Live/LiveAudioBackend.h"
 #include "Live/LiveAudioSource.h"
 #include "Live/LiveSessionDependencies.h"
 #include "Live/LiveSessionTiming.h"
 #include "Live/LiveState.h"
+#include "Live/PracticeInterviewer.h"
 #include "Live/RefinementTasks.h"
-#include "Live/ScreenCapturing.h"
 #include "Live/ScrollDirection.h"
 #include "Live/SpeechUpdateStream.h"
 #include "Live/TaskSlot.h"
 #include "Models/AIMessage.h"
 #include "Models/Session.h"
 #include "Models/Speaker.h"
-#include "Practice/InterviewerReply.h"
-#include "Practice/InterviewerStep.h"
+#include "Models/TranscriptSegment.h"
 #include "Practice/PracticeSetup.h"
 #include "Speech/SpeechUpdate.h"
 #include "Speech/TranscriptRefining.h"
 #include "Storage/SQLiteError.h"
 #include "Transcript/TranscriptAssembler.h"
-#include "Voice/VoiceOutput.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
-#include <cstdint>
-#include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <type_traits>
-#include <typeinfo>
 
 namespace velmo::core {
 
@@ -57,6 +43,10 @@ class Scheduler;
 // overlay and the global shortcuts call. Construction resumes a session that ran before: its
 // stored transcript, its complete answers and the point up to which the other side's remarks
 // count as answered.
+//
+// The session itself runs the audio sources and the transcript; its answers come from an
+// AnswerGenerator and, in practice mode, the interviewer is a PracticeInterviewer. Both write the
+// state they own and reach back only through the callbacks the session gives them.
 //
 // Main thread only. Every wait goes through the injected scheduler and clock, and every pending
 // task sits in a field of its own kind (TaskSlot, RefinementTasks) whose generation token makes a
@@ -99,8 +89,8 @@ public:
     int practiceQuestionsAsked() const { return state_->practiceProgress().mainAsked; }
     bool isPractice() const { return state_->practice().has_value(); }
     ScrollDirection scrollDirection() const { return scrollDirection_; }
-    const std::optional<PracticeSetup>& practiceSetup() const { return practiceSetup_; }
-    const QStringList& practiceProblemsGiven() const { return practiceProblemsGiven_; }
+    const std::optional<PracticeSetup>& practiceSetup() const { return interviewer_.setup(); }
+    const QStringList& practiceProblemsGiven() const { return interviewer_.problemsGiven(); }
     // The end time up to which the other side's remarks count as answered, and as needing none.
     std::optional<double> answeredThrough() const { return answers_.answeredThrough(); }
     std::optional<double> dismissedThrough() const { return answers_.dismissedThrough(); }
@@ -184,25 +174,31 @@ public:
     template <DescribableError Error> static QString describe(const Error& error) { return errorText(error); }
 
 private:
-    // Tests of the microphone gate and the answer marks set the fields the practice and answer
-    // code own.
+    // Tests of the microphone gate and the answer marks set the fields of the parts that own them.
     friend class LiveSessionProbe;
 
+    // The session record is live from now on, and stored.
+    void markLive();
+    // Echo suppression follows its preference during the run.
+    void followEchoPreference();
     void tick();
     void scheduleTick();
+    void finishEnd(std::function<void()> done);
+
     void startSources(bool captureAudio, std::function<void()> done);
     void startSource(Speaker speaker, std::function<void()> done);
     void stopSources(std::function<void()> done);
     void toggleSource(Speaker speaker, std::function<void()> done);
     LiveAudioSource& source(Speaker speaker);
-    // A reading without a time (a source that stopped) is always published.
     // Readings arrive already spaced by the source (one per capture interval at most).
     void reportLevel(float level, Speaker speaker);
-    bool isInterviewerAudible() const;
-    // Publishes the turns that changed since the last time.
-    void publishTurns();
+
     // Applies an update of the given capture run (none: the speaker never captured).
     void applyUpdate(const SpeechUpdate& update, Speaker speaker, const std::optional<CaptureRun>& run);
+    // Publishes the turns that changed since the last time.
+    void publishTurns();
+    // Stores a segment when the session keeps its transcript.
+    void storeSegment(const TranscriptSegment& segment);
     // Offers a committed segment for re-transcription; its audio is cut from the recogniser of the
     // run that produced it.
     void refine(const TranscriptSegment& segment, const SpeechUpdate& update, Speaker speaker,
@@ -210,29 +206,9 @@ private:
     void applyRefinement(const QString& segmentID, Speaker speaker,
                          const std::optional<QString>& languageCode, RefinementTasks::Token token,
                          const TranscriptRefining::Result& result);
-    void finishEnd(std::function<void()> done);
-    bool isPracticeState(PracticeState state) const { return state_->practice() == state; }
-
-    // Practice pacing after a finished phrase of the candidate: the silence advance while
-    // listening, the clarification check while coding.
-    void schedulePracticeAdvance();
-    void scheduleClarification();
-
-    // One interviewer turn: what it was started with.
-    struct PracticeTurn;
-    void runPracticeStep(const InterviewerStep& step);
-    void beginPracticeTurn(const std::shared_ptr<const PracticeTurn>& turn);
-    void requestInterviewerLine(const std::shared_ptr<const PracticeTurn>& turn,
-                                const std::optional<CapturedScreen>& screen);
-    void streamInterviewerLine(const std::shared_ptr<const PracticeTurn>& turn, const AnswerRequest& request);
-    void failPracticeTurn(const std::shared_ptr<const PracticeTurn>& turn, const AnswerStream::End& end);
-    void takeInterviewerReply(const std::shared_ptr<const PracticeTurn>& turn, const QString& text);
-    void finishInterviewerLine(const std::shared_ptr<const PracticeTurn>& turn, const QString& segmentID,
-                               PracticeState next);
-    // Applies the plan for a spoken step and returns the state to enter after the line.
-    PracticeState advancePractice(const InterviewerStep& step, const InterviewerReply& reply);
-    std::optional<InterviewerStep> nextPracticeStepAfterAnswer() const;
-    bool isPracticeTurnCurrent(const PracticeTurn& turn) const;
+    // The practice interviewer's line enters the transcript now, and later its end.
+    std::optional<TranscriptSegment> addInterviewerLine(const QString& line, bool answerable);
+    void endInterviewerLine(const QString& segmentID, double at);
 
     // Ignores a failure of the store but tells the first one of a run.
     void noteStored(const Expected<void, SQLiteError>& stored);
@@ -240,26 +216,15 @@ private:
 
     AppSettings& settings_;
     std::shared_ptr<Database> database_;
-    EngineProvider engineProvider_;
-    std::shared_ptr<ScreenCapturing> screenCapturer_;
     const Clock& clock_;
     Scheduler& scheduler_;
     RefinerProvider refinerProvider_;
     RefinementAudio refinementAudio_;
-    std::shared_ptr<VoiceOutput> voice_;
-    double practiceSilenceDelay_;
-    double practiceClarifyDelay_;
-    double microphoneHoldOff_;
     std::shared_ptr<LiveAudioBackend> audioBackend_;
 
     LiveState* state_;
     TranscriptAssembler assembler_;
     ScrollDirection scrollDirection_ = ScrollDirection::down;
-    std::optional<PracticeSetup> practiceSetup_;
-    QStringList practiceProblemsGiven_;
-    std::optional<double> ignoreMicrophoneUntil_;
-    std::optional<QString> lastInterviewerLine_;
-    std::optional<double> lastInterviewerLineEnded_;
 
     LiveAudioSource microphone_;
     LiveAudioSource systemAudio_;
@@ -267,10 +232,7 @@ private:
     TaskSlot<> clockTask_;
     TaskSlot<> noticeTask_;
     AnswerGenerator answers_;
-    TaskSlot<> practiceAdvanceTask_;
-    TaskSlot<InterviewerTurnTask> practiceTask_;
-    // The test screenshot of sharePracticeScreen().
-    TaskSlot<> screenShareCheck_;
+    PracticeInterviewer interviewer_;
     RefinementTasks refinementTasks_;
     QMetaObject::Connection settingsObservation_;
     bool isStarted_ = false;

@@ -36,7 +36,7 @@ Continuation stepIf(bool condition, std::function<void(Continuation next)> step,
 } // namespace
 
 void LiveSession::startSources(bool captureAudio, std::function<void()> done) {
-    const bool practice = practiceSetup_.has_value();
+    const bool practice = interviewer_.setup().has_value();
     const bool microphone = captureAudio && (practice || settings_.captureMicrophone());
     const bool systemAudio = captureAudio && !practice && settings_.captureSystemAudio();
     // Both start together; `done` follows the later of the two.
@@ -167,6 +167,33 @@ void LiveSession::clearTranscript() {
     show(QStringLiteral("Transcript cleared"));
 }
 
+void LiveSession::storeSegment(const TranscriptSegment& segment) {
+    if (state_->session().saveTranscript) {
+        noteStored(database_->saveSegment(segment));
+    }
+}
+
+std::optional<TranscriptSegment> LiveSession::addInterviewerLine(const QString& line, bool answerable) {
+    const auto segment = assembler_.append(line, Speaker::them, clock_.now());
+    if (!segment) {
+        return std::nullopt;
+    }
+    storeSegment(*segment);
+    publishTurns();
+    if (answerable) {
+        answers_.scheduleAutoAnswer();
+    }
+    return segment;
+}
+
+void LiveSession::endInterviewerLine(const QString& segmentID, double at) {
+    if (const auto line = assembler_.setEnd(segmentID, at)) {
+        answers_.keepCovered(*line);
+        storeSegment(*line);
+        publishTurns();
+    }
+}
+
 void LiveSession::publishTurns() {
     const auto from = assembler_.takeFirstChangedTurn();
     state_->replaceTurnsFrom(from, assembler_.turnsFrom(from));
@@ -180,22 +207,16 @@ void LiveSession::reportLevel(float level, Speaker speaker) {
     }
 }
 
-bool LiveSession::isInterviewerAudible() const {
-    return state_->practice() == PracticeState::speaking ||
-           (ignoreMicrophoneUntil_ && clock_.now() < *ignoreMicrophoneUntil_);
-}
-
 void LiveSession::ingest(const SpeechUpdate& update, Speaker speaker) {
     applyUpdate(update, speaker, source(speaker).run());
 }
 
 void LiveSession::applyUpdate(const SpeechUpdate& update, Speaker speaker,
                               const std::optional<CaptureRun>& run) {
-    if (speaker == Speaker::me && isPractice() && isInterviewerAudible()) {
+    if (speaker == Speaker::me && isPractice() && interviewer_.isAudible()) {
         return;
     }
-    const auto& session = state_->session();
-    const double base = run ? run->streamStart : session.startedAt.value_or(clock_.now());
+    const double base = run ? run->streamStart : state_->session().startedAt.value_or(clock_.now());
     const auto outcome = assembler_.apply(update, speaker, base);
     switch (outcome.kind) {
     case TranscriptAssembler::Outcome::Kind::volatileChanged:
@@ -204,26 +225,19 @@ void LiveSession::applyUpdate(const SpeechUpdate& update, Speaker speaker,
         if (speaker == Speaker::them) {
             // No check runs while the other side is still talking.
             answers_.postponeCheck();
-        } else if (isPracticeState(PracticeState::listening) || isPracticeState(PracticeState::coding)) {
-            // The practice timers count from the end of the candidate's speech.
-            practiceAdvanceTask_.cancel();
+        } else {
+            interviewer_.candidateSpeaking();
         }
         break;
     case TranscriptAssembler::Outcome::Kind::committed:
-        if (session.saveTranscript) {
-            noteStored(database_->saveSegment(*outcome.segment));
-        }
+        storeSegment(*outcome.segment);
         publishTurns();
         if (speaker == Speaker::them) {
             answers_.scheduleAutoAnswer();
             refine(*outcome.segment, update, speaker, run);
         } else {
             refine(*outcome.segment, update, speaker, run);
-            if (isPracticeState(PracticeState::listening)) {
-                schedulePracticeAdvance();
-            } else if (isPracticeState(PracticeState::coding)) {
-                scheduleClarification();
-            }
+            interviewer_.candidatePaused();
         }
         break;
     case TranscriptAssembler::Outcome::Kind::ignored:
@@ -281,9 +295,7 @@ void LiveSession::applyRefinement(const QString& segmentID, Speaker speaker,
     if (!revised) {
         return;
     }
-    if (state_->session().saveTranscript) {
-        noteStored(database_->saveSegment(*revised));
-    }
+    storeSegment(*revised);
     state_->setRefinedSegments(state_->refinedSegments() + 1);
     publishTurns();
     if (speaker == Speaker::them) {
