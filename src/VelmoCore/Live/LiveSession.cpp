@@ -61,7 +61,33 @@ LiveSession::~LiveSession() {
     QObject::disconnect(settingsObservation_);
 }
 
+void LiveSession::setCurrentIndex(qsizetype index) {
+    assertMainThread();
+    state_->setCurrentIndex(index);
+}
+
+void LiveSession::setChatOpen(bool open) {
+    assertMainThread();
+    state_->setIsChatOpen(open);
+}
+
+void LiveSession::setChatDraft(const QString& draft) {
+    assertMainThread();
+    state_->setChatDraft(draft);
+}
+
+void LiveSession::setHidden(bool hidden) {
+    assertMainThread();
+    state_->setIsHidden(hidden);
+}
+
+void LiveSession::setPickingPosition(bool picking) {
+    assertMainThread();
+    state_->setIsPickingPosition(picking);
+}
+
 std::optional<AIMessage> LiveSession::currentMessage() const {
+    assertMainThread();
     const auto& messages = state_->messages();
     const auto index = state_->currentIndex();
     if (index < 0 || index >= messages.size()) {
@@ -71,17 +97,20 @@ std::optional<AIMessage> LiveSession::currentMessage() const {
 }
 
 bool LiveSession::isTranscribing() const {
+    assertMainThread();
     return state_->microphone().kind() == AudioSourceState::Kind::on ||
            state_->systemAudio().kind() == AudioSourceState::Kind::on;
 }
 
 void LiveSession::showPreviousAnswer() {
+    assertMainThread();
     if (state_->currentIndex() >= 1) {
         state_->setCurrentIndex(state_->currentIndex() - 1);
     }
 }
 
 void LiveSession::showNextAnswer() {
+    assertMainThread();
     const auto count = state_->messages().size();
     if (state_->currentIndex() < count - 1) {
         state_->setCurrentIndex(state_->currentIndex() + 1);
@@ -92,16 +121,19 @@ void LiveSession::showNextAnswer() {
 }
 
 void LiveSession::showLatestAnswer() {
+    assertMainThread();
     state_->setCurrentIndex(std::max<qsizetype>(state_->messages().size() - 1, 0));
     state_->setHasUnseenAnswer(false);
 }
 
 void LiveSession::scrollAnswer(ScrollDirection direction) {
+    assertMainThread();
     scrollDirection_ = direction;
     state_->setScrollTick(state_->scrollTick() + 1);
 }
 
 void LiveSession::toggleChat() {
+    assertMainThread();
     state_->setIsChatOpen(!state_->isChatOpen());
     if (state_->isChatOpen()) {
         state_->setIsHidden(false);
@@ -109,6 +141,7 @@ void LiveSession::toggleChat() {
 }
 
 void LiveSession::toggleHidden() {
+    assertMainThread();
     state_->setIsHidden(!state_->isHidden());
     if (state_->isHidden()) {
         state_->setIsChatOpen(false);
@@ -116,6 +149,7 @@ void LiveSession::toggleHidden() {
 }
 
 void LiveSession::updateSession(const std::function<void(Session&)>& change) {
+    assertMainThread();
     Session changed = state_->session();
     change(changed);
     state_->setSession(changed);
@@ -124,6 +158,7 @@ void LiveSession::updateSession(const std::function<void(Session&)>& change) {
 
 void LiveSession::start(bool captureAudio, std::optional<PracticeSetup> practice,
                         std::function<void()> done) {
+    assertMainThread();
     if (isStarted_) {
         if (done) {
             done();
@@ -202,6 +237,7 @@ void LiveSession::tick() {
 }
 
 void LiveSession::end(std::function<void()> done) {
+    assertMainThread();
     if (!isStarted_ || state_->hasEnded()) {
         if (done) {
             done();
@@ -241,75 +277,93 @@ void LiveSession::finishEnd(std::function<void()> done) {
 }
 
 void LiveSession::toggleAutoAnswer() {
+    assertMainThread();
     answers_.toggleAutoAnswer();
 }
 
 void LiveSession::requestAnswer() {
+    assertMainThread();
     answers_.requestAnswer();
 }
 
 void LiveSession::requestAnotherAngle() {
+    assertMainThread();
     const auto shown = currentMessage();
     answers_.requestAnotherAngle(shown ? std::optional<QString>(shown->content) : std::nullopt);
 }
 
 void LiveSession::requestScreenAnswer() {
+    assertMainThread();
     answers_.requestScreenAnswer();
 }
 
 void LiveSession::cancelGeneration() {
+    assertMainThread();
     answers_.cancel();
 }
 
 void LiveSession::clearAnswers() {
+    assertMainThread();
     answers_.clearAnswers();
 }
 
 void LiveSession::attachScreenToChat() {
+    assertMainThread();
     answers_.attachScreenToChat();
 }
 
 void LiveSession::removeAttachedScreen(const QUuid& id) {
+    assertMainThread();
     answers_.removeAttachedScreen(id);
 }
 
 void LiveSession::sendChat() {
+    assertMainThread();
     answers_.sendChat();
 }
 
 void LiveSession::finishPracticeAnswer() {
+    assertMainThread();
     interviewer_.finishAnswer();
 }
 
 void LiveSession::repeatPracticeQuestion() {
+    assertMainThread();
     interviewer_.repeatQuestion();
 }
 
 void LiveSession::sharePracticeScreen() {
+    assertMainThread();
     interviewer_.shareScreen();
 }
 
 void LiveSession::continueWithoutSharingScreen() {
+    assertMainThread();
     interviewer_.continueWithoutSharingScreen();
 }
 
 void LiveSession::stopSharingScreen() {
+    assertMainThread();
     interviewer_.stopSharingScreen();
 }
 
 void LiveSession::requestPracticeHint() {
+    assertMainThread();
     interviewer_.requestHint();
 }
 
 void LiveSession::finishCoding() {
+    assertMainThread();
     interviewer_.finishCoding();
 }
 
 QString LiveSession::practiceStepLabel() const {
+    assertMainThread();
     return interviewer_.stepLabel();
 }
 
 void LiveSession::show(const QString& notice) {
+    assertMainThread();
     state_->setNotice(notice);
     const auto token = noticeTask_.renew();
     noticeTask_.hold(scheduler_.singleShot(noticeDuration(notice), [this, token] {

@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QUuid>
 #include <functional>
 #include <memory>
@@ -48,10 +49,11 @@ class Scheduler;
 // AnswerGenerator and, in practice mode, the interviewer is a PracticeInterviewer. Both write the
 // state they own and reach back only through the callbacks the session gives them.
 //
-// Main thread only. Every wait goes through the injected scheduler and clock, and every pending
-// task sits in a field of its own kind (TaskSlot, RefinementTasks) whose generation token makes a
-// callback of a cancelled or replaced task do nothing. Work on other threads (capture buffers,
-// recogniser results) only posts to the main thread or sends into the update stream.
+// Main thread only; debug builds assert it at every public operation. Every wait goes through the
+// injected scheduler and clock, and every pending task sits in a field of its own kind (TaskSlot,
+// RefinementTasks) whose generation token makes a callback of a cancelled or replaced task do
+// nothing. Work on other threads (capture buffers, recogniser results) only posts to the main
+// thread or sends into the update stream.
 //
 // Database failures never stop the session; the first one of a run is told once as a notice.
 class LiveSession final : public QObject {
@@ -76,11 +78,11 @@ public:
     AppSettings& settings() const { return settings_; }
 
     // The fields that views and the application may write.
-    void setCurrentIndex(qsizetype index) { state_->setCurrentIndex(index); }
-    void setChatOpen(bool open) { state_->setIsChatOpen(open); }
-    void setChatDraft(const QString& draft) { state_->setChatDraft(draft); }
-    void setHidden(bool hidden) { state_->setIsHidden(hidden); }
-    void setPickingPosition(bool picking) { state_->setIsPickingPosition(picking); }
+    void setCurrentIndex(qsizetype index);
+    void setChatOpen(bool open);
+    void setChatDraft(const QString& draft);
+    void setHidden(bool hidden);
+    void setPickingPosition(bool picking);
 
     // The message at currentIndex, when there is one.
     std::optional<AIMessage> currentMessage() const;
@@ -176,6 +178,9 @@ public:
 private:
     // Tests of the microphone gate and the answer marks set the fields of the parts that own them.
     friend class LiveSessionProbe;
+
+    // Every public operation runs on the thread the session belongs to; debug builds check it.
+    void assertMainThread() const { Q_ASSERT(QThread::currentThread() == thread()); }
 
     // The session record is live from now on, and stored.
     void markLive();

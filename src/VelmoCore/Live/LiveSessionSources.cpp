@@ -96,10 +96,12 @@ void LiveSession::stopSources(std::function<void()> done) {
 }
 
 void LiveSession::toggleMicrophone(std::function<void()> done) {
+    assertMainThread();
     toggleSource(Speaker::me, std::move(done));
 }
 
 void LiveSession::toggleSystemAudio(std::function<void()> done) {
+    assertMainThread();
     toggleSource(Speaker::them, std::move(done));
 }
 
@@ -125,6 +127,7 @@ void LiveSession::toggleSource(Speaker speaker, std::function<void()> done) {
 }
 
 void LiveSession::selectMicrophone(const QString& uid, std::function<void()> done) {
+    assertMainThread();
     settings_.setMicrophoneUID(uid);
     const auto& state = microphone_.state();
     if (!state.isActive() && state.kind() != AudioSourceState::Kind::failed) {
@@ -138,6 +141,7 @@ void LiveSession::selectMicrophone(const QString& uid, std::function<void()> don
 }
 
 void LiveSession::setLanguage(const QString& identifier, std::function<void()> done) {
+    assertMainThread();
     if (identifier == state_->session().languageIdentifier) {
         if (done) {
             done();
@@ -160,6 +164,7 @@ void LiveSession::setLanguage(const QString& identifier, std::function<void()> d
 }
 
 void LiveSession::clearTranscript() {
+    assertMainThread();
     assembler_.clear();
     state_->setTurns({});
     noteStored(database_->deleteSegments(state_->session().id));
@@ -208,6 +213,7 @@ void LiveSession::reportLevel(float level, Speaker speaker) {
 }
 
 void LiveSession::ingest(const SpeechUpdate& update, Speaker speaker) {
+    assertMainThread();
     applyUpdate(update, speaker, source(speaker).run());
 }
 
