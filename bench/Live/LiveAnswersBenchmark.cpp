@@ -116,9 +116,15 @@ struct Bench {
                                          std::nullopt, session.createdAt + i});
         }
         settings.setAutoAnswer(true);
-        live = std::make_unique<LiveSession>(
-            session, settings, database, [this] { return std::shared_ptr<AnswerEngine>(engine); }, nullptr, 0,
-            SystemClock::shared(), scheduler);
+        LiveSession::Dependencies services{
+            .settings = settings,
+            .database = database,
+            .clock = SystemClock::shared(),
+            .scheduler = scheduler,
+            .engineProvider = [this] { return std::shared_ptr<AnswerEngine>(engine); }};
+        LiveSession::Timing timing;
+        timing.autoAnswerDelay = 0;
+        live = std::make_unique<LiveSession>(session, std::move(services), timing);
         live->start(false, std::nullopt);
         // The engine is checked once, before the first request.
         live->requestAnswer();

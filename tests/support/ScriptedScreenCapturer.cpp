@@ -17,7 +17,7 @@ void ScriptedScreenCapturer::succeed(core::CapturedScreen screen) {
 }
 
 void ScriptedScreenCapturer::fail(QString reason) {
-    complete(core::Unexpected{std::move(reason)});
+    complete(core::Unexpected{core::ScreenCaptureError::failed(std::move(reason))});
 }
 
 core::CapturedScreen ScriptedScreenCapturer::screen(const QString& recognizedText) {

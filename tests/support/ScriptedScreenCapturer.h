@@ -24,6 +24,7 @@ public:
     int captures() const { return captures_; }
     qsizetype pending() const { return qsizetype(pending_.size()); }
     void succeed(core::CapturedScreen screen);
+    // Fails the oldest capture with the platform's text `reason`.
     void fail(QString reason);
     // A screenshot with this text and JPEG bytes "jpeg:<text>".
     static core::CapturedScreen screen(const QString& recognizedText);

@@ -114,8 +114,8 @@ void LiveAudioSource::beginStart(Parts parts, std::function<void()> done) {
             }
         });
     };
-    auto onError = [this, alive, scheduler = &mainThread_, generation](const QString& message) {
-        scheduler->post([this, alive, generation, message] {
+    auto onError = [this, alive, scheduler = &mainThread_, generation](const RecognizerError& error) {
+        scheduler->post([this, alive, generation, message = error.description()] {
             if (alive.lock() && generation == generation_ && recognizer_) {
                 fail(message);
             }
@@ -126,16 +126,16 @@ void LiveAudioSource::beginStart(Parts parts, std::function<void()> done) {
             forward(update, run->snapshot());
         }
     };
-    startingRecognizer_->start(
-        std::move(onUpdate), std::move(onError), std::move(progress),
-        [this, alive, generation, recognizer, done = std::move(done)](const Expected<void, QString>& result) {
-            if (alive.lock()) {
-                started(result, generation, recognizer, done);
-            }
-        });
+    startingRecognizer_->start(std::move(onUpdate), std::move(onError), std::move(progress),
+                               [this, alive, generation, recognizer,
+                                done = std::move(done)](const Expected<void, SpeechStartError>& result) {
+                                   if (alive.lock()) {
+                                       started(result, generation, recognizer, done);
+                                   }
+                               });
 }
 
-void LiveAudioSource::started(const Expected<void, QString>& result, std::uint64_t generation,
+void LiveAudioSource::started(const Expected<void, SpeechStartError>& result, std::uint64_t generation,
                               const SpeechRecognizing* recognizer, std::function<void()> done) {
     if (generation != generation_) {
         // Cut off by a stop: nothing of this start may keep running.
@@ -163,7 +163,7 @@ void LiveAudioSource::started(const Expected<void, QString>& result, std::uint64
     auto capture = result && makeCapture ? makeCapture() : nullptr;
     if (!capture) {
         finishRecognizer(std::move(starting), nullptr);
-        setState(result ? AudioSourceState::off() : AudioSourceState::failed(result.error()));
+        setState(result ? AudioSourceState::off() : AudioSourceState::failed(result.error().description()));
         if (done) {
             done();
         }

@@ -83,7 +83,7 @@ private:
 
     void setState(AudioSourceState state);
     void beginStart(Parts parts, std::function<void()> done);
-    void started(const Expected<void, QString>& result, std::uint64_t generation,
+    void started(const Expected<void, SpeechStartError>& result, std::uint64_t generation,
                  const SpeechRecognizing* recognizer, std::function<void()> done);
     void beginStop(std::function<void()> done);
     // Stops the capture and hands back the recogniser of the running source.

@@ -29,60 +29,65 @@ QList<TranscriptSegment> storedSegments(Database& database, const QString& sessi
     return QList<TranscriptSegment>(stored->begin(), stored->end());
 }
 
-QList<AIMessage> restoredMessages(Database& database, const QString& sessionID) {
-    QList<AIMessage> kept;
-    auto stored = database.messages(sessionID);
-    if (!stored) {
-        return kept;
-    }
-    for (const auto& message : *stored) {
-        if (message.status == AIMessageStatus::complete && message.kind != AIMessageKind::summary) {
-            kept.append(message);
-        }
-    }
-    return kept;
-}
-
 } // namespace
 
-LiveSession::LiveSession(Session session, AppSettings& settings, std::shared_ptr<Database> database,
-                         EngineProvider engineProvider, std::shared_ptr<ScreenCapturing> screenCapturer,
-                         double autoAnswerDelay, const Clock& clock, Scheduler& scheduler,
-                         RefinerProvider refinerProvider, RefinementAudio refinementAudio,
-                         std::shared_ptr<VoiceOutput> voice, double practiceSilenceDelay,
-                         double practiceClarifyDelay, double microphoneHoldOff,
-                         std::shared_ptr<LiveAudioBackend> audioBackend)
-    : settings_(settings), database_(std::move(database)), engineProvider_(std::move(engineProvider)),
-      screenCapturer_(std::move(screenCapturer)), autoAnswerDelay_(autoAnswerDelay), clock_(clock),
-      scheduler_(scheduler), refinerProvider_(std::move(refinerProvider)),
-      refinementAudio_(std::move(refinementAudio)), voice_(std::move(voice)),
-      practiceSilenceDelay_(practiceSilenceDelay), practiceClarifyDelay_(practiceClarifyDelay),
-      microphoneHoldOff_(microphoneHoldOff), audioBackend_(std::move(audioBackend)),
+LiveSession::LiveSession(Session session, Dependencies dependencies, Timing timing)
+    : settings_(dependencies.settings), database_(dependencies.database), clock_(dependencies.clock),
+      scheduler_(dependencies.scheduler), refinerProvider_(dependencies.refinerProvider),
+      refinementAudio_(dependencies.refinementAudio), audioBackend_(dependencies.audioBackend),
       state_(new LiveState(session, this)),
-      assembler_(resumedAssembler(session, storedSegments(*database_, session.id), settings.suppressEcho())),
-      microphone_(scheduler, clock,
+      assembler_(resumedAssembler(session, storedSegments(*database_, session.id), settings_.suppressEcho())),
+      microphone_(scheduler_, clock_,
                   {[this](const AudioSourceState& state) { state_->setMicrophone(state); },
                    [this](float level) { reportLevel(level, Speaker::me); },
                    [this](std::optional<double> fraction) { state_->setModelDownloadProgress(fraction); }}),
-      systemAudio_(scheduler, clock,
+      systemAudio_(scheduler_, clock_,
                    {[this](const AudioSourceState& state) { state_->setSystemAudio(state); },
                     [this](float level) { reportLevel(level, Speaker::them); },
                     [this](std::optional<double> fraction) { state_->setModelDownloadProgress(fraction); }}),
-      refinementTasks_(scheduler) {
-    state_->setTurns(assembler_.turns(true));
-    const auto messages = restoredMessages(*database_, session.id);
-    state_->setMessages(messages);
-    state_->setCurrentIndex(std::max<qsizetype>(messages.size() - 1, 0));
-    state_->setAutoAnswer(settings_.autoAnswer() ? AutoAnswerStatus::waiting : AutoAnswerStatus::off);
-    answeredThrough_ = latestRemarkEnd();
-    dismissedThrough_ = answeredThrough_;
+      answers_(*state_, assembler_, dependencies, timing.autoAnswerDelay,
+               {[this](const QString& notice) { show(notice); },
+                [this](const Expected<void, SQLiteError>& stored) { noteStored(stored); }}),
+      interviewer_(
+          *state_, assembler_, dependencies, timing,
+          {[this](const QString& notice) { show(notice); },
+           [this](const QString& line, bool answerable) { return addInterviewerLine(line, answerable); },
+           [this](const QString& segmentID, double at) { endInterviewerLine(segmentID, at); }}),
+      refinementTasks_(scheduler_) {
+    publishTurns();
 }
 
 LiveSession::~LiveSession() {
     QObject::disconnect(settingsObservation_);
 }
 
+void LiveSession::setCurrentIndex(qsizetype index) {
+    assertMainThread();
+    state_->setCurrentIndex(index);
+}
+
+void LiveSession::setChatOpen(bool open) {
+    assertMainThread();
+    state_->setIsChatOpen(open);
+}
+
+void LiveSession::setChatDraft(const QString& draft) {
+    assertMainThread();
+    state_->setChatDraft(draft);
+}
+
+void LiveSession::setHidden(bool hidden) {
+    assertMainThread();
+    state_->setIsHidden(hidden);
+}
+
+void LiveSession::setPickingPosition(bool picking) {
+    assertMainThread();
+    state_->setIsPickingPosition(picking);
+}
+
 std::optional<AIMessage> LiveSession::currentMessage() const {
+    assertMainThread();
     const auto& messages = state_->messages();
     const auto index = state_->currentIndex();
     if (index < 0 || index >= messages.size()) {
@@ -92,17 +97,20 @@ std::optional<AIMessage> LiveSession::currentMessage() const {
 }
 
 bool LiveSession::isTranscribing() const {
+    assertMainThread();
     return state_->microphone().kind() == AudioSourceState::Kind::on ||
            state_->systemAudio().kind() == AudioSourceState::Kind::on;
 }
 
 void LiveSession::showPreviousAnswer() {
+    assertMainThread();
     if (state_->currentIndex() >= 1) {
         state_->setCurrentIndex(state_->currentIndex() - 1);
     }
 }
 
 void LiveSession::showNextAnswer() {
+    assertMainThread();
     const auto count = state_->messages().size();
     if (state_->currentIndex() < count - 1) {
         state_->setCurrentIndex(state_->currentIndex() + 1);
@@ -113,16 +121,19 @@ void LiveSession::showNextAnswer() {
 }
 
 void LiveSession::showLatestAnswer() {
+    assertMainThread();
     state_->setCurrentIndex(std::max<qsizetype>(state_->messages().size() - 1, 0));
     state_->setHasUnseenAnswer(false);
 }
 
 void LiveSession::scrollAnswer(ScrollDirection direction) {
+    assertMainThread();
     scrollDirection_ = direction;
     state_->setScrollTick(state_->scrollTick() + 1);
 }
 
 void LiveSession::toggleChat() {
+    assertMainThread();
     state_->setIsChatOpen(!state_->isChatOpen());
     if (state_->isChatOpen()) {
         state_->setIsHidden(false);
@@ -130,6 +141,7 @@ void LiveSession::toggleChat() {
 }
 
 void LiveSession::toggleHidden() {
+    assertMainThread();
     state_->setIsHidden(!state_->isHidden());
     if (state_->isHidden()) {
         state_->setIsChatOpen(false);
@@ -137,6 +149,7 @@ void LiveSession::toggleHidden() {
 }
 
 void LiveSession::updateSession(const std::function<void(Session&)>& change) {
+    assertMainThread();
     Session changed = state_->session();
     change(changed);
     state_->setSession(changed);
@@ -145,6 +158,7 @@ void LiveSession::updateSession(const std::function<void(Session&)>& change) {
 
 void LiveSession::start(bool captureAudio, std::optional<PracticeSetup> practice,
                         std::function<void()> done) {
+    assertMainThread();
     if (isStarted_) {
         if (done) {
             done();
@@ -156,11 +170,31 @@ void LiveSession::start(bool captureAudio, std::optional<PracticeSetup> practice
     const bool practiceMode = practice.has_value();
     state_->setHasEnded(false);
     if (practice) {
-        practiceSetup_ = std::move(practice);
-        state_->setPracticeProgress(PracticeProgress());
-        state_->setPractice(PracticeState::thinking);
+        interviewer_.begin(std::move(*practice));
     }
+    markLive();
+    updateStream_ = std::make_unique<SpeechUpdateStream>(
+        scheduler_, [this](const SpeechUpdate& update, Speaker speaker, const CaptureRun& run) {
+            applyUpdate(update, speaker, run);
+        });
+    scheduleTick();
+    tick();
+    followEchoPreference();
+    // With audio, the interviewer opens once the microphone can hear the answer.
+    if (practiceMode && !captureAudio) {
+        interviewer_.open();
+    }
+    startSources(captureAudio, [this, openAfter = practiceMode && captureAudio, done = std::move(done)] {
+        if (openAfter) {
+            interviewer_.open();
+        }
+        if (done) {
+            done();
+        }
+    });
+}
 
+void LiveSession::markLive() {
     Session live = state_->session();
     live.status = SessionStatus::live;
     if (!live.startedAt) {
@@ -169,15 +203,9 @@ void LiveSession::start(bool captureAudio, std::optional<PracticeSetup> practice
     live.endedAt = std::nullopt;
     state_->setSession(live);
     saveSession();
+}
 
-    updateStream_ = std::make_unique<SpeechUpdateStream>(
-        scheduler_, [this](const SpeechUpdate& update, Speaker speaker, const CaptureRun& run) {
-            applyUpdate(update, speaker, run);
-        });
-
-    scheduleTick();
-    tick();
-
+void LiveSession::followEchoPreference() {
     auto applyEcho = [this](bool suppress) {
         auto options = assembler_.options();
         options.suppressEcho = suppress;
@@ -185,24 +213,6 @@ void LiveSession::start(bool captureAudio, std::optional<PracticeSetup> practice
     };
     applyEcho(settings_.suppressEcho());
     settingsObservation_ = QObject::connect(&settings_, &AppSettings::suppressEchoChanged, this, applyEcho);
-
-    // With audio, the interviewer opens once the microphone can hear the answer.
-    auto openInterview = [this, practiceMode] {
-        if (practiceMode) {
-            runPracticeStep(InterviewerStep::of(InterviewerStep::Kind::opening));
-        }
-    };
-    if (!captureAudio) {
-        openInterview();
-    }
-    startSources(captureAudio, [captureAudio, openInterview, done = std::move(done)] {
-        if (captureAudio) {
-            openInterview();
-        }
-        if (done) {
-            done();
-        }
-    });
 }
 
 void LiveSession::scheduleTick() {
@@ -227,6 +237,7 @@ void LiveSession::tick() {
 }
 
 void LiveSession::end(std::function<void()> done) {
+    assertMainThread();
     if (!isStarted_ || state_->hasEnded()) {
         if (done) {
             done();
@@ -234,16 +245,10 @@ void LiveSession::end(std::function<void()> done) {
         return;
     }
     state_->setHasEnded(true);
-    cancelGeneration();
-    autoAnswerTask_.cancel();
+    answers_.stop();
     clockTask_.cancel();
     QObject::disconnect(settingsObservation_);
-    practiceTask_.cancel();
-    practiceAdvanceTask_.cancel();
-    if (voice_) {
-        voice_->stop();
-    }
-    state_->setIsSharingScreenWithInterviewer(false);
+    interviewer_.stop();
     stopSources([this, done = std::move(done)]() mutable {
         if (updateStream_) {
             updateStream_->finish();
@@ -271,7 +276,94 @@ void LiveSession::finishEnd(std::function<void()> done) {
     }
 }
 
+void LiveSession::toggleAutoAnswer() {
+    assertMainThread();
+    answers_.toggleAutoAnswer();
+}
+
+void LiveSession::requestAnswer() {
+    assertMainThread();
+    answers_.requestAnswer();
+}
+
+void LiveSession::requestAnotherAngle() {
+    assertMainThread();
+    const auto shown = currentMessage();
+    answers_.requestAnotherAngle(shown ? std::optional<QString>(shown->content) : std::nullopt);
+}
+
+void LiveSession::requestScreenAnswer() {
+    assertMainThread();
+    answers_.requestScreenAnswer();
+}
+
+void LiveSession::cancelGeneration() {
+    assertMainThread();
+    answers_.cancel();
+}
+
+void LiveSession::clearAnswers() {
+    assertMainThread();
+    answers_.clearAnswers();
+}
+
+void LiveSession::attachScreenToChat() {
+    assertMainThread();
+    answers_.attachScreenToChat();
+}
+
+void LiveSession::removeAttachedScreen(const QUuid& id) {
+    assertMainThread();
+    answers_.removeAttachedScreen(id);
+}
+
+void LiveSession::sendChat() {
+    assertMainThread();
+    answers_.sendChat();
+}
+
+void LiveSession::finishPracticeAnswer() {
+    assertMainThread();
+    interviewer_.finishAnswer();
+}
+
+void LiveSession::repeatPracticeQuestion() {
+    assertMainThread();
+    interviewer_.repeatQuestion();
+}
+
+void LiveSession::sharePracticeScreen() {
+    assertMainThread();
+    interviewer_.shareScreen();
+}
+
+void LiveSession::continueWithoutSharingScreen() {
+    assertMainThread();
+    interviewer_.continueWithoutSharingScreen();
+}
+
+void LiveSession::stopSharingScreen() {
+    assertMainThread();
+    interviewer_.stopSharingScreen();
+}
+
+void LiveSession::requestPracticeHint() {
+    assertMainThread();
+    interviewer_.requestHint();
+}
+
+void LiveSession::finishCoding() {
+    assertMainThread();
+    interviewer_.finishCoding();
+}
+
+QString LiveSession::practiceStepLabel() const {
+    assertMainThread();
+    return interviewer_.stepLabel();
+}
+
 void LiveSession::show(const QString& notice) {
+    assertMainThread();
     state_->setNotice(notice);
     const auto token = noticeTask_.renew();
     noticeTask_.hold(scheduler_.singleShot(noticeDuration(notice), [this, token] {

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "AI/AnswerEngine.h"
-#include "AI/AnswerEngineError.h"
-#include "AI/PromptBuilder.h"
+#include "Live/AnswerGenerator.h"
 #include "Live/CaptureRun.h"
-#include "Live/GenerationTask.h"
-#include "Live/InterviewerTurnTask.h"
-#include "Live/LiveAudioBackend.h"
+#include "Live/ErrorText.h"
 #include "Live/LiveAudioSource.h"
+#include "Live/LiveSessionDependencies.h"
+#include "Live/LiveSessionTiming.h"
 #include "Live/LiveState.h"
+#include "Live/PracticeInterviewer.h"
 #include "Live/RefinementTasks.h"
-#include "Live/ScreenCapturing.h"
 #include "Live/ScrollDirection.h"
 #include "Live/SpeechUpdateStream.h"
 #include "Live/TaskSlot.h"
@@ -18,29 +16,21 @@
 #include "Models/PracticeSetup.h"
 #include "Models/Session.h"
 #include "Models/Speaker.h"
-#include "Practice/InterviewerReply.h"
-#include "Practice/InterviewerStep.h"
+#include "Models/TranscriptSegment.h"
 #include "Speech/SpeechUpdate.h"
 #include "Speech/TranscriptRefining.h"
 #include "Storage/SQLiteError.h"
 #include "Transcript/TranscriptAssembler.h"
-#include "Voice/VoiceOutput.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QUuid>
-#include <cstdint>
-#include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <type_traits>
-#include <typeinfo>
 
 namespace velmo::core {
 
@@ -55,45 +45,44 @@ class Scheduler;
 // stored transcript, its complete answers and the point up to which the other side's remarks
 // count as answered.
 //
-// Main thread only. Every wait goes through the injected scheduler and clock, and every pending
-// task sits in a field of its own kind (TaskSlot, RefinementTasks) whose generation token makes a
-// callback of a cancelled or replaced task do nothing. Work on other threads (capture buffers,
-// recogniser results) only posts to the main thread or sends into the update stream.
+// The session itself runs the audio sources and the transcript; its answers come from an
+// AnswerGenerator and, in practice mode, the interviewer is a PracticeInterviewer. Both write the
+// state they own and reach back only through the callbacks the session gives them.
+//
+// Main thread only; debug builds assert it at every public operation. Every wait goes through the
+// injected scheduler and clock, and every pending task sits in a field of its own kind (TaskSlot,
+// RefinementTasks) whose generation token makes a callback of a cancelled or replaced task do
+// nothing. Work on other threads (capture buffers, recogniser results) only posts to the main
+// thread or sends into the update stream.
 //
 // Database failures never stop the session; the first one of a run is told once as a notice.
 class LiveSession final : public QObject {
     Q_OBJECT
 
 public:
-    using EngineProvider = std::function<std::shared_ptr<AnswerEngine>()>;
-    using RefinerProvider = std::function<std::shared_ptr<TranscriptRefining>()>;
-    // Speaker, from and to (stream offsets in seconds): the WAV clip to re-transcribe, or nothing.
-    using RefinementAudio = std::function<std::optional<QByteArray>(Speaker speaker, double from, double to)>;
+    using Dependencies = LiveSessionDependencies;
+    using Timing = LiveSessionTiming;
+    using EngineProvider = Dependencies::EngineProvider;
+    using RefinerProvider = Dependencies::RefinerProvider;
+    using RefinementAudio = Dependencies::RefinementAudio;
 
-    static constexpr int maxAttachedScreens = 4;
+    static constexpr int maxAttachedScreens = AnswerGenerator::maxAttachedScreens;
     // How long the end waits for re-transcriptions still out.
     static constexpr double refinementWaitLimit = 6.0;
 
-    // Starts nothing. Without an audio back-end no source can start; speech then comes only
-    // through ingest(). The settings, database, clock, scheduler and back-end outlive the session.
-    LiveSession(Session session, AppSettings& settings, std::shared_ptr<Database> database,
-                EngineProvider engineProvider, std::shared_ptr<ScreenCapturing> screenCapturer,
-                double autoAnswerDelay, const Clock& clock, Scheduler& scheduler,
-                RefinerProvider refinerProvider = {}, RefinementAudio refinementAudio = {},
-                std::shared_ptr<VoiceOutput> voice = nullptr, double practiceSilenceDelay = 4,
-                double practiceClarifyDelay = 2, double microphoneHoldOff = 0.6,
-                std::shared_ptr<LiveAudioBackend> audioBackend = nullptr);
+    // Starts nothing.
+    LiveSession(Session session, Dependencies dependencies, Timing timing = {});
     ~LiveSession() override;
 
     const LiveState& state() const { return *state_; }
     AppSettings& settings() const { return settings_; }
 
     // The fields that views and the application may write.
-    void setCurrentIndex(qsizetype index) { state_->setCurrentIndex(index); }
-    void setChatOpen(bool open) { state_->setIsChatOpen(open); }
-    void setChatDraft(const QString& draft) { state_->setChatDraft(draft); }
-    void setHidden(bool hidden) { state_->setIsHidden(hidden); }
-    void setPickingPosition(bool picking) { state_->setIsPickingPosition(picking); }
+    void setCurrentIndex(qsizetype index);
+    void setChatOpen(bool open);
+    void setChatDraft(const QString& draft);
+    void setHidden(bool hidden);
+    void setPickingPosition(bool picking);
 
     // The message at currentIndex, when there is one.
     std::optional<AIMessage> currentMessage() const;
@@ -102,11 +91,11 @@ public:
     int practiceQuestionsAsked() const { return state_->practiceProgress().mainAsked; }
     bool isPractice() const { return state_->practice().has_value(); }
     ScrollDirection scrollDirection() const { return scrollDirection_; }
-    const std::optional<PracticeSetup>& practiceSetup() const { return practiceSetup_; }
-    const QStringList& practiceProblemsGiven() const { return practiceProblemsGiven_; }
+    const std::optional<PracticeSetup>& practiceSetup() const { return interviewer_.setup(); }
+    const QStringList& practiceProblemsGiven() const { return interviewer_.problemsGiven(); }
     // The end time up to which the other side's remarks count as answered, and as needing none.
-    std::optional<double> answeredThrough() const { return answeredThrough_; }
-    std::optional<double> dismissedThrough() const { return dismissedThrough_; }
+    std::optional<double> answeredThrough() const { return answers_.answeredThrough(); }
+    std::optional<double> dismissedThrough() const { return answers_.dismissedThrough(); }
 
     void showPreviousAnswer();
     void showNextAnswer();
@@ -184,36 +173,37 @@ public:
     QString practiceStepLabel() const;
 
     // The user's text of an error.
-    template <typename Error> static QString describe(const Error& error) {
-        if constexpr (requires { error.description(); }) {
-            return error.description();
-        } else if constexpr (std::is_convertible_v<Error, QString>) {
-            return QString(error);
-        } else if constexpr (std::is_base_of_v<std::exception, Error>) {
-            return QString::fromUtf8(error.what());
-        } else {
-            return QString::fromUtf8(typeid(Error).name());
-        }
-    }
+    template <DescribableError Error> static QString describe(const Error& error) { return errorText(error); }
 
 private:
-    // Tests of the microphone gate and the answer marks set the fields the practice and answer
-    // code own.
+    // Tests of the microphone gate and the answer marks set the fields of the parts that own them.
     friend class LiveSessionProbe;
 
+    // Every public operation runs on the thread the session belongs to; debug builds check it.
+    void assertMainThread() const { Q_ASSERT(QThread::currentThread() == thread()); }
+
+    // The session record is live from now on, and stored.
+    void markLive();
+    // Echo suppression follows its preference during the run.
+    void followEchoPreference();
     void tick();
     void scheduleTick();
+    void finishEnd(std::function<void()> done);
+
     void startSources(bool captureAudio, std::function<void()> done);
     void startSource(Speaker speaker, std::function<void()> done);
     void stopSources(std::function<void()> done);
     void toggleSource(Speaker speaker, std::function<void()> done);
     LiveAudioSource& source(Speaker speaker);
-    // A reading without a time (a source that stopped) is always published.
     // Readings arrive already spaced by the source (one per capture interval at most).
     void reportLevel(float level, Speaker speaker);
-    bool isInterviewerAudible() const;
+
     // Applies an update of the given capture run (none: the speaker never captured).
     void applyUpdate(const SpeechUpdate& update, Speaker speaker, const std::optional<CaptureRun>& run);
+    // Publishes the turns that changed since the last time.
+    void publishTurns();
+    // Stores a segment when the session keeps its transcript.
+    void storeSegment(const TranscriptSegment& segment);
     // Offers a committed segment for re-transcription; its audio is cut from the recogniser of the
     // run that produced it.
     void refine(const TranscriptSegment& segment, const SpeechUpdate& update, Speaker speaker,
@@ -221,66 +211,9 @@ private:
     void applyRefinement(const QString& segmentID, Speaker speaker,
                          const std::optional<QString>& languageCode, RefinementTasks::Token token,
                          const TranscriptRefining::Result& result);
-    void finishEnd(std::function<void()> done);
-    bool isPracticeState(PracticeState state) const { return state_->practice() == state; }
-
-    // Automatic answers: restarts the wait before the next check of the other side's remarks.
-    void scheduleAutoAnswer();
-    // The resting status: waiting while automatic answers are on, else off.
-    void settleAutoAnswer();
-    void evaluateAutoAnswer();
-    // The other side's remarks not yet answered or dismissed, without small talk and call
-    // logistics (`substance` is nothing when that leaves no text), and the latest end among them.
-    struct Remarks {
-        std::optional<QString> substance;
-        double through = 0;
-    };
-    std::optional<Remarks> unansweredRemarks() const;
-    // Shows "No question" for a moment.
-    void markNoQuestion();
-    // The one pending wait of automatic answers; replaces the one before.
-    void waitForAutoAnswer(double seconds, void (LiveSession::*then)());
-    std::optional<double> latestRemarkEnd() const;
-    // A remark that grew longer once covered (an interviewer's line once said) stays covered: the
-    // marks and the running answer's cover move to its new end.
-    void keepCovered(const TranscriptSegment& remark);
-
-    // Answer generation. The data of the running one; its handles are in generationTask_.
-    struct Generation;
-    using GenerationToken = TaskSlot<GenerationTask>::Token;
-    void generate(AIMessageKind kind, const PromptBuilder::Mode& mode, const std::optional<QByteArray>& image,
-                  bool automatic, bool confirmFirst, std::optional<double> covers);
-    void streamGeneration(GenerationToken token);
-    void receivePiece(GenerationToken token, const QString& piece);
-    void endGeneration(GenerationToken token, const AnswerStream::End& end);
-    void failGeneration(const AnswerEngineError& error);
-    void present(const AIMessage& message, bool automatic, std::optional<double> covers);
-    void complete(const QString& messageID, AIMessageStatus status, const std::optional<QString>& error);
-    void finishWithoutAnswer(const std::optional<QString>& error, std::optional<double> covers);
-    void finishStreamingMessages(AIMessageStatus status);
-    // Takes a screenshot; `done` runs with it, or after the failure was told.
-    void captureScreen(std::function<void(CapturedScreen)> done);
-
-    // Practice pacing after a finished phrase of the candidate: the silence advance while
-    // listening, the clarification check while coding.
-    void schedulePracticeAdvance();
-    void scheduleClarification();
-
-    // One interviewer turn: what it was started with.
-    struct PracticeTurn;
-    void runPracticeStep(const InterviewerStep& step);
-    void beginPracticeTurn(const std::shared_ptr<const PracticeTurn>& turn);
-    void requestInterviewerLine(const std::shared_ptr<const PracticeTurn>& turn,
-                                const std::optional<CapturedScreen>& screen);
-    void streamInterviewerLine(const std::shared_ptr<const PracticeTurn>& turn, const AnswerRequest& request);
-    void failPracticeTurn(const std::shared_ptr<const PracticeTurn>& turn, const AnswerStream::End& end);
-    void takeInterviewerReply(const std::shared_ptr<const PracticeTurn>& turn, const QString& text);
-    void finishInterviewerLine(const std::shared_ptr<const PracticeTurn>& turn, const QString& segmentID,
-                               PracticeState next);
-    // Applies the plan for a spoken step and returns the state to enter after the line.
-    PracticeState advancePractice(const InterviewerStep& step, const InterviewerReply& reply);
-    std::optional<InterviewerStep> nextPracticeStepAfterAnswer() const;
-    bool isPracticeTurnCurrent(const PracticeTurn& turn) const;
+    // The practice interviewer's line enters the transcript now, and later its end.
+    std::optional<TranscriptSegment> addInterviewerLine(const QString& line, bool answerable);
+    void endInterviewerLine(const QString& segmentID, double at);
 
     // Ignores a failure of the store but tells the first one of a run.
     void noteStored(const Expected<void, SQLiteError>& stored);
@@ -288,47 +221,23 @@ private:
 
     AppSettings& settings_;
     std::shared_ptr<Database> database_;
-    EngineProvider engineProvider_;
-    std::shared_ptr<ScreenCapturing> screenCapturer_;
-    double autoAnswerDelay_;
     const Clock& clock_;
     Scheduler& scheduler_;
     RefinerProvider refinerProvider_;
     RefinementAudio refinementAudio_;
-    std::shared_ptr<VoiceOutput> voice_;
-    double practiceSilenceDelay_;
-    double practiceClarifyDelay_;
-    double microphoneHoldOff_;
     std::shared_ptr<LiveAudioBackend> audioBackend_;
 
     LiveState* state_;
     TranscriptAssembler assembler_;
-    std::optional<double> answeredThrough_;
-    std::optional<double> dismissedThrough_;
-    bool autoRecheckPending_ = false;
-    std::optional<QString> verifiedEngine_;
     ScrollDirection scrollDirection_ = ScrollDirection::down;
-    std::optional<PracticeSetup> practiceSetup_;
-    QStringList practiceProblemsGiven_;
-    std::optional<double> ignoreMicrophoneUntil_;
-    std::optional<QString> lastInterviewerLine_;
-    std::optional<double> lastInterviewerLineEnded_;
 
     LiveAudioSource microphone_;
     LiveAudioSource systemAudio_;
     std::unique_ptr<SpeechUpdateStream> updateStream_;
     TaskSlot<> clockTask_;
     TaskSlot<> noticeTask_;
-    TaskSlot<> autoAnswerTask_;
-    // Declared before its handles, so that the engine outlives the stream it feeds.
-    std::shared_ptr<Generation> generation_;
-    TaskSlot<GenerationTask> generationTask_;
-    std::map<std::uint64_t, Timer> screenCaptures_;
-    std::uint64_t nextScreenCapture_ = 0;
-    TaskSlot<> practiceAdvanceTask_;
-    TaskSlot<InterviewerTurnTask> practiceTask_;
-    // The test screenshot of sharePracticeScreen().
-    TaskSlot<> screenShareCheck_;
+    AnswerGenerator answers_;
+    PracticeInterviewer interviewer_;
     RefinementTasks refinementTasks_;
     QMetaObject::Connection settingsObservation_;
     bool isStarted_ = false;

@@ -36,7 +36,7 @@ Continuation stepIf(bool condition, std::function<void(Continuation next)> step,
 } // namespace
 
 void LiveSession::startSources(bool captureAudio, std::function<void()> done) {
-    const bool practice = practiceSetup_.has_value();
+    const bool practice = interviewer_.setup().has_value();
     const bool microphone = captureAudio && (practice || settings_.captureMicrophone());
     const bool systemAudio = captureAudio && !practice && settings_.captureSystemAudio();
     // Both start together; `done` follows the later of the two.
@@ -96,10 +96,12 @@ void LiveSession::stopSources(std::function<void()> done) {
 }
 
 void LiveSession::toggleMicrophone(std::function<void()> done) {
+    assertMainThread();
     toggleSource(Speaker::me, std::move(done));
 }
 
 void LiveSession::toggleSystemAudio(std::function<void()> done) {
+    assertMainThread();
     toggleSource(Speaker::them, std::move(done));
 }
 
@@ -125,6 +127,7 @@ void LiveSession::toggleSource(Speaker speaker, std::function<void()> done) {
 }
 
 void LiveSession::selectMicrophone(const QString& uid, std::function<void()> done) {
+    assertMainThread();
     settings_.setMicrophoneUID(uid);
     const auto& state = microphone_.state();
     if (!state.isActive() && state.kind() != AudioSourceState::Kind::failed) {
@@ -138,6 +141,7 @@ void LiveSession::selectMicrophone(const QString& uid, std::function<void()> don
 }
 
 void LiveSession::setLanguage(const QString& identifier, std::function<void()> done) {
+    assertMainThread();
     if (identifier == state_->session().languageIdentifier) {
         if (done) {
             done();
@@ -160,12 +164,44 @@ void LiveSession::setLanguage(const QString& identifier, std::function<void()> d
 }
 
 void LiveSession::clearTranscript() {
+    assertMainThread();
     assembler_.clear();
     state_->setTurns({});
     noteStored(database_->deleteSegments(state_->session().id));
-    autoAnswerTask_.cancel();
-    settleAutoAnswer();
+    answers_.transcriptCleared();
     show(QStringLiteral("Transcript cleared"));
+}
+
+void LiveSession::storeSegment(const TranscriptSegment& segment) {
+    if (state_->session().saveTranscript) {
+        noteStored(database_->saveSegment(segment));
+    }
+}
+
+std::optional<TranscriptSegment> LiveSession::addInterviewerLine(const QString& line, bool answerable) {
+    const auto segment = assembler_.append(line, Speaker::them, clock_.now());
+    if (!segment) {
+        return std::nullopt;
+    }
+    storeSegment(*segment);
+    publishTurns();
+    if (answerable) {
+        answers_.scheduleAutoAnswer();
+    }
+    return segment;
+}
+
+void LiveSession::endInterviewerLine(const QString& segmentID, double at) {
+    if (const auto line = assembler_.setEnd(segmentID, at)) {
+        answers_.keepCovered(*line);
+        storeSegment(*line);
+        publishTurns();
+    }
+}
+
+void LiveSession::publishTurns() {
+    const auto from = assembler_.takeFirstChangedTurn();
+    state_->replaceTurnsFrom(from, assembler_.turnsFrom(from));
 }
 
 void LiveSession::reportLevel(float level, Speaker speaker) {
@@ -176,52 +212,38 @@ void LiveSession::reportLevel(float level, Speaker speaker) {
     }
 }
 
-bool LiveSession::isInterviewerAudible() const {
-    return state_->practice() == PracticeState::speaking ||
-           (ignoreMicrophoneUntil_ && clock_.now() < *ignoreMicrophoneUntil_);
-}
-
 void LiveSession::ingest(const SpeechUpdate& update, Speaker speaker) {
+    assertMainThread();
     applyUpdate(update, speaker, source(speaker).run());
 }
 
 void LiveSession::applyUpdate(const SpeechUpdate& update, Speaker speaker,
                               const std::optional<CaptureRun>& run) {
-    if (speaker == Speaker::me && isPractice() && isInterviewerAudible()) {
+    if (speaker == Speaker::me && isPractice() && interviewer_.isAudible()) {
         return;
     }
-    const auto& session = state_->session();
-    const double base = run ? run->streamStart : session.startedAt.value_or(clock_.now());
+    const double base = run ? run->streamStart : state_->session().startedAt.value_or(clock_.now());
     const auto outcome = assembler_.apply(update, speaker, base);
     switch (outcome.kind) {
     case TranscriptAssembler::Outcome::Kind::volatileChanged:
     case TranscriptAssembler::Outcome::Kind::droppedAsEcho:
-        state_->setTurns(assembler_.turns(true));
+        publishTurns();
         if (speaker == Speaker::them) {
             // No check runs while the other side is still talking.
-            if (state_->autoAnswer() == AutoAnswerStatus::checking) {
-                scheduleAutoAnswer();
-            }
-        } else if (isPracticeState(PracticeState::listening) || isPracticeState(PracticeState::coding)) {
-            // The practice timers count from the end of the candidate's speech.
-            practiceAdvanceTask_.cancel();
+            answers_.postponeCheck();
+        } else {
+            interviewer_.candidateSpeaking();
         }
         break;
     case TranscriptAssembler::Outcome::Kind::committed:
-        if (session.saveTranscript) {
-            noteStored(database_->saveSegment(*outcome.segment));
-        }
-        state_->setTurns(assembler_.turns(true));
+        storeSegment(*outcome.segment);
+        publishTurns();
         if (speaker == Speaker::them) {
-            scheduleAutoAnswer();
+            answers_.scheduleAutoAnswer();
             refine(*outcome.segment, update, speaker, run);
         } else {
             refine(*outcome.segment, update, speaker, run);
-            if (isPracticeState(PracticeState::listening)) {
-                schedulePracticeAdvance();
-            } else if (isPracticeState(PracticeState::coding)) {
-                scheduleClarification();
-            }
+            interviewer_.candidatePaused();
         }
         break;
     case TranscriptAssembler::Outcome::Kind::ignored:
@@ -279,18 +301,11 @@ void LiveSession::applyRefinement(const QString& segmentID, Speaker speaker,
     if (!revised) {
         return;
     }
-    if (state_->session().saveTranscript) {
-        noteStored(database_->saveSegment(*revised));
-    }
+    storeSegment(*revised);
     state_->setRefinedSegments(state_->refinedSegments() + 1);
-    state_->setTurns(assembler_.turns(true));
-    // A corrected remark not yet answered counts as unanswered again, while the session runs.
-    if (speaker == Speaker::them && !state_->hasEnded() && settings_.autoAnswer() &&
-        (!answeredThrough_ || revised->endedAt > *answeredThrough_)) {
-        if (dismissedThrough_ && *dismissedThrough_ >= revised->endedAt) {
-            dismissedThrough_ = revised->endedAt - 0.001;
-        }
-        scheduleAutoAnswer();
+    publishTurns();
+    if (speaker == Speaker::them) {
+        answers_.reopen(*revised);
     }
 }
 

@@ -17,6 +17,40 @@ void LiveState::setTurns(const QList<TranscriptTurn>& value) {
         return;
     }
     turns_ = value;
+    emit turnsReset();
+    emit turnsChanged(turns_);
+}
+
+void LiveState::replaceTurnsFrom(qsizetype index, const QList<TranscriptTurn>& tail) {
+    Q_ASSERT(index >= 0 && index <= turns_.size());
+    const qsizetype oldCount = turns_.size();
+    QList<qsizetype> changed;
+    qsizetype position = index;
+    for (const auto& turn : tail) {
+        if (position >= oldCount) {
+            turns_.append(turn);
+        } else if (turns_.at(position) != turn) {
+            turns_[position] = turn;
+            changed.append(position);
+        }
+        ++position;
+    }
+    const qsizetype newCount = turns_.size();
+    if (newCount > position) {
+        turns_.resize(position);
+    }
+    if (changed.isEmpty() && turns_.size() == oldCount) {
+        return;
+    }
+    for (const qsizetype at : changed) {
+        emit turnChanged(at);
+    }
+    for (qsizetype at = oldCount; at < turns_.size(); ++at) {
+        emit turnAppended(at);
+    }
+    for (qsizetype at = oldCount - 1; at >= turns_.size(); --at) {
+        emit turnRemoved(at);
+    }
     emit turnsChanged(turns_);
 }
 
@@ -25,6 +59,40 @@ void LiveState::setMessages(const QList<AIMessage>& value) {
         return;
     }
     messages_ = value;
+    emit messagesReset();
+    emit messagesChanged(messages_);
+}
+
+void LiveState::appendMessage(const AIMessage& message) {
+    messages_.append(message);
+    emit messageAppended(messages_.size() - 1);
+    emit messagesChanged(messages_);
+}
+
+void LiveState::replaceMessage(qsizetype index, const AIMessage& message) {
+    Q_ASSERT(index >= 0 && index < messages_.size());
+    if (messages_.at(index) == message) {
+        return;
+    }
+    messages_[index] = message;
+    emit messageChanged(index);
+    emit messagesChanged(messages_);
+}
+
+void LiveState::setMessageContent(qsizetype index, const QString& content) {
+    Q_ASSERT(index >= 0 && index < messages_.size());
+    if (messages_.at(index).content == content) {
+        return;
+    }
+    messages_[index].content = content;
+    emit messageContentChanged(index);
+    emit messagesChanged(messages_);
+}
+
+void LiveState::removeMessage(qsizetype index) {
+    Q_ASSERT(index >= 0 && index < messages_.size());
+    messages_.removeAt(index);
+    emit messageRemoved(index);
     emit messagesChanged(messages_);
 }
 

@@ -20,6 +20,12 @@ namespace velmo::core {
 // Each setter stores the value and, when it differs from the one held, emits the property's
 // change signal with the new value (after it is held). The session owns this object and is the
 // only writer; others read it through LiveSession::state(). Main thread only.
+//
+// The two lists also tell each change on its own, for views that redraw only what changed: an
+// element appended, changed or removed at an index, or the whole list reset. Each of these is
+// emitted once per change, after the whole change is held and before the list's change signal.
+// A view that applies them in the order they come (appends in rising, removals in falling order
+// of index) holds the list.
 class LiveState final : public QObject {
     Q_OBJECT
 
@@ -54,8 +60,19 @@ public:
     qint64 scrollTick() const { return scrollTick_; }
 
     void setSession(const Session& value);
+    // The whole list: turnsReset.
     void setTurns(const QList<TranscriptTurn>& value);
+    // The turns from `index` (at most the number held) on become `tail`: each turn that differs
+    // is a change, each one beyond the old end an append, each old one beyond the new end a
+    // removal.
+    void replaceTurnsFrom(qsizetype index, const QList<TranscriptTurn>& tail);
+    // The whole list: messagesReset.
     void setMessages(const QList<AIMessage>& value);
+    void appendMessage(const AIMessage& message);
+    // Setters of one message by its index in messages().
+    void replaceMessage(qsizetype index, const AIMessage& message);
+    void setMessageContent(qsizetype index, const QString& content);
+    void removeMessage(qsizetype index);
     void setCurrentIndex(qsizetype value);
     void setHasUnseenAnswer(bool value);
     void setMicrophone(const AudioSourceState& value);
@@ -84,7 +101,18 @@ public:
 signals:
     void sessionChanged(const Session& value);
     void turnsChanged(const QList<TranscriptTurn>& value);
+    void turnAppended(qsizetype index);
+    void turnChanged(qsizetype index);
+    void turnRemoved(qsizetype index);
+    void turnsReset();
     void messagesChanged(const QList<AIMessage>& value);
+    void messageAppended(qsizetype index);
+    // Any of its fields, the content among them.
+    void messageChanged(qsizetype index);
+    // The content alone, as an answer streams in.
+    void messageContentChanged(qsizetype index);
+    void messageRemoved(qsizetype index);
+    void messagesReset();
     void currentIndexChanged(qsizetype value);
     void hasUnseenAnswerChanged(bool value);
     void microphoneChanged(const AudioSourceState& value);

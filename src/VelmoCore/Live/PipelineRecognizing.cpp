@@ -7,24 +7,7 @@ PipelineRecognizing::PipelineRecognizing(std::unique_ptr<SpeechPipeline> pipelin
 
 void PipelineRecognizing::start(UpdateHandler onUpdate, ErrorHandler onError, ProgressHandler onProgress,
                                 StartCompletion completion) {
-    pipeline_->start(
-        std::move(onUpdate),
-        [onError = std::move(onError)](const RecognizerError& error) {
-            if (onError) {
-                onError(error.description());
-            }
-        },
-        std::move(onProgress),
-        [completion = std::move(completion)](const Expected<void, SpeechStartError>& started) {
-            if (!completion) {
-                return;
-            }
-            if (started) {
-                completion({});
-            } else {
-                completion(Unexpected{started.error().description()});
-            }
-        });
+    pipeline_->start(std::move(onUpdate), std::move(onError), std::move(onProgress), std::move(completion));
 }
 
 void PipelineRecognizing::append(const AudioBuffer& buffer) {

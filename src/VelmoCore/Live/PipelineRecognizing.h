@@ -7,8 +7,7 @@
 
 namespace velmo::core {
 
-// The recogniser of a live session's source: a SpeechPipeline, with its errors given as the
-// user's text.
+// The recogniser of a live session's source: a SpeechPipeline.
 class PipelineRecognizing final : public SpeechRecognizing {
 public:
     explicit PipelineRecognizing(std::unique_ptr<SpeechPipeline> pipeline);

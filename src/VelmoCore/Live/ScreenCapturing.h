@@ -1,20 +1,20 @@
 #pragma once
 
 #include "Live/CapturedScreen.h"
+#include "Live/ScreenCaptureError.h"
 #include "Runtime/Expected.h"
 #include "Runtime/Timer.h"
 
-#include <QString>
 #include <functional>
 
 namespace velmo::core {
 
 // Takes a screenshot with its recognised text for the live session. Called on the main thread;
-// `done` runs once on the main thread, never inside the call, with the screenshot or the user's
-// text of the failure. Destroying or cancelling the handle drops the report.
+// `done` runs once on the main thread, never inside the call, with the screenshot or why it could
+// not be taken. Destroying or cancelling the handle drops the report.
 class ScreenCapturing {
 public:
-    using Result = Expected<CapturedScreen, QString>;
+    using Result = Expected<CapturedScreen, ScreenCaptureError>;
 
     virtual ~ScreenCapturing() = default;
 

@@ -2,17 +2,19 @@
 
 #include "Audio/AudioBuffer.h"
 #include "Runtime/Expected.h"
+#include "Speech/RecognizerError.h"
+#include "Speech/SpeechStartError.h"
 #include "Speech/SpeechUpdate.h"
 
 #include <QByteArray>
-#include <QString>
 #include <functional>
 #include <optional>
 
 namespace velmo::core {
 
-// The on-device recogniser of one audio source, as the audio back-end provides it. Errors arrive
-// as the user's text of the failure.
+// The on-device recogniser of one audio source, as the audio back-end provides it. A start fails
+// with the pipeline's or the recogniser's error, a running recogniser with its own; each describes
+// itself to the user.
 //
 // Threads: `start`, `finish`, `recentAudio` and destruction run on the main thread, and their
 // completions run there too, never inside the call. `append` is called from the capture thread.
@@ -21,9 +23,9 @@ namespace velmo::core {
 class SpeechRecognizing {
 public:
     using UpdateHandler = std::function<void(const SpeechUpdate& update)>;
-    using ErrorHandler = std::function<void(const QString& message)>;
+    using ErrorHandler = std::function<void(const RecognizerError& error)>;
     using ProgressHandler = std::function<void(double fraction)>;
-    using StartCompletion = std::function<void(const Expected<void, QString>& started)>;
+    using StartCompletion = std::function<void(const Expected<void, SpeechStartError>& started)>;
 
     virtual ~SpeechRecognizing() = default;
 

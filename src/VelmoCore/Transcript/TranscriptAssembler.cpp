@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <array>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -96,7 +97,9 @@ TranscriptAssembler::Outcome TranscriptAssembler::apply(const SpeechUpdate& upda
     const double end = streamStart + std::max(update.startOffset, update.endOffset);
     const bool hadVolatile = volatileText_.contains(speaker);
     const auto dropVolatile = [this, speaker] {
-        volatileText_.erase(speaker);
+        if (volatileText_.erase(speaker) > 0) {
+            noteChangedTurn(committedTurns_.size());
+        }
         volatileStart_.erase(speaker);
     };
 
@@ -130,27 +133,45 @@ TranscriptAssembler::Outcome TranscriptAssembler::apply(const SpeechUpdate& upda
     }
     volatileText_[speaker] = text;
     volatileStart_.try_emplace(speaker, start);
+    noteChangedTurn(committedTurns_.size());
     return Outcome::volatileChanged();
 }
 
 QList<TranscriptTurn> TranscriptAssembler::turns(bool includeVolatile) const {
     QList<TranscriptTurn> result = committedTurns_;
     if (includeVolatile) {
-        QList<TranscriptTurn> lines;
-        for (const auto& [speaker, text] : volatileText_) {
-            if (text.isEmpty()) {
-                continue;
-            }
-            const auto start = volatileStart_.find(speaker);
-            const double at = start != volatileStart_.end() ? start->second : distantFuture;
-            lines.append({u"volatile-"_s + name(speaker), speaker, text, at, at, true});
-        }
-        std::stable_sort(lines.begin(), lines.end(), [](const TranscriptTurn& a, const TranscriptTurn& b) {
-            return a.startedAt < b.startedAt;
-        });
-        result.append(lines);
+        result.append(volatileTurns());
     }
     return result;
+}
+
+QList<TranscriptTurn> TranscriptAssembler::turnsFrom(qsizetype index) const {
+    const qsizetype committed = committedTurns_.size();
+    QList<TranscriptTurn> result = committedTurns_.mid(std::min(index, committed));
+    result.append(volatileTurns().mid(std::max<qsizetype>(index - committed, 0)));
+    return result;
+}
+
+qsizetype TranscriptAssembler::takeFirstChangedTurn() {
+    const qsizetype first = std::min(firstChangedTurn_, committedTurns_.size() + volatileTurns().size());
+    firstChangedTurn_ = std::numeric_limits<qsizetype>::max();
+    return first;
+}
+
+QList<TranscriptTurn> TranscriptAssembler::volatileTurns() const {
+    QList<TranscriptTurn> lines;
+    for (const auto& [speaker, text] : volatileText_) {
+        if (text.isEmpty()) {
+            continue;
+        }
+        const auto start = volatileStart_.find(speaker);
+        const double at = start != volatileStart_.end() ? start->second : distantFuture;
+        lines.append({u"volatile-"_s + name(speaker), speaker, text, at, at, true});
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const TranscriptTurn& a, const TranscriptTurn& b) {
+        return a.startedAt < b.startedAt;
+    });
+    return lines;
 }
 
 std::optional<TranscriptSegment> TranscriptAssembler::revise(const QString& segmentID, QStringView text,
@@ -209,6 +230,7 @@ std::optional<TranscriptSegment> TranscriptAssembler::setEnd(const QString& segm
 }
 
 void TranscriptAssembler::clear() {
+    noteChangedTurn(0);
     segments_.clear();
     facts_.clear();
     committedTurns_.clear();
@@ -371,6 +393,7 @@ void TranscriptAssembler::rebuildTurnsFrom(qsizetype segmentIndex) {
                          [](qsizetype index, const TurnSpan& span) { return index < span.firstSegment; });
     const qsizetype keep = holder == turnSpans_.begin() ? 0 : qsizetype(holder - turnSpans_.begin()) - 1;
     const qsizetype start = turnSpans_.isEmpty() ? 0 : turnSpans_[keep].firstSegment;
+    noteChangedTurn(keep);
     committedTurns_.resize(keep);
     turnSpans_.resize(keep);
 
@@ -382,6 +405,8 @@ void TranscriptAssembler::rebuildTurnsFrom(qsizetype segmentIndex) {
             auto& span = turnSpans_.back();
             if (last.speaker == segment.speaker && segment.startedAt - last.endedAt <= options_.mergeGap &&
                 span.length + length + 1 <= options_.maxTurnCharacters) {
+                // The first segment may join the kept turn before the rebuilt ones.
+                noteChangedTurn(committedTurns_.size() - 1);
                 last.text += u' ';
                 last.text += segment.text;
                 last.endedAt = std::max(last.endedAt, segment.endedAt);

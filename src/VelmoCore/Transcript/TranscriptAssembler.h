@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -70,6 +71,13 @@ public:
     Outcome apply(const SpeechUpdate& update, Speaker speaker, double streamStart);
     // Consecutive segments of one speaker merged; volatile lines after them when asked for.
     QList<TranscriptTurn> turns(bool includeVolatile) const;
+    // The turns with volatile lines from `index` on.
+    QList<TranscriptTurn> turnsFrom(qsizetype index) const;
+    // The index from which the turns with volatile lines may differ from what they were at the
+    // previous call (from 0 at the first call); the turns before it are unchanged. Every call
+    // starts afresh, so a reader that calls it after its changes can follow the turns by their
+    // tail. No change since: the number of turns.
+    qsizetype takeFirstChangedTurn();
     // Replaces a segment's text by a better transcription when the new text is plausible.
     std::optional<TranscriptSegment> revise(const QString& segmentID, QStringView text,
                                             double minimumSimilarity);
@@ -116,6 +124,8 @@ private:
     void insert(TranscriptSegment segment, TextFacts facts);
     TranscriptSegment newSegment(const QString& text, Speaker speaker, double start, double end) const;
     qsizetype indexOf(const QString& segmentID) const;
+    QList<TranscriptTurn> volatileTurns() const;
+    void noteChangedTurn(qsizetype index) { firstChangedTurn_ = std::min(firstChangedTurn_, index); }
     // Rebuilds the committed turns from the one that holds segment `segmentIndex` onwards; the
     // turns before it cannot change, because merging only ever looks at the last turn.
     void rebuildTurnsFrom(qsizetype segmentIndex);
@@ -130,6 +140,8 @@ private:
     QList<TurnSpan> turnSpans_;
     std::map<Speaker, QString> volatileText_;
     std::map<Speaker, double> volatileStart_;
+    // Lowered by every change of the turns, raised again by takeFirstChangedTurn().
+    qsizetype firstChangedTurn_ = 0;
 };
 
 } // namespace velmo::core

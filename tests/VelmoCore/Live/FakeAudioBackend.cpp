@@ -15,16 +15,20 @@ void FakeRecognizer::start(UpdateHandler update, ErrorHandler error, ProgressHan
                            StartCompletion completion) {
     log_.append(name_ + QStringLiteral(" start"));
     onUpdate = std::move(update);
-    onError = std::move(error);
+    onError = [error = std::move(error)](const QString& message) { error(RecognizerError{message}); };
     onProgress = std::move(progress);
     completion_ = std::move(completion);
 }
 
 void FakeRecognizer::completeStart(const Expected<void, QString>& result) {
-    scheduler_.post([this, result] {
+    Expected<void, SpeechStartError> started;
+    if (!result) {
+        started = Unexpected{SpeechStartError{RecognizerError{result.error()}}};
+    }
+    scheduler_.post([this, started] {
         if (auto completion = std::move(completion_)) {
             completion_ = nullptr;
-            completion(result);
+            completion(started);
         }
     });
 }

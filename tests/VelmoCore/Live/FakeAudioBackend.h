@@ -22,13 +22,15 @@ public:
     void finish(std::function<void()> completion) override;
     std::optional<QByteArray> recentAudio(double from, double to) const override;
 
-    // Completes a pending start on the next turn of the scheduler.
+    // Completes a pending start on the next turn of the scheduler; a failure is the recogniser's
+    // own, with this text.
     void completeStart(const core::Expected<void, QString>& result);
     // What the recogniser says just before it finishes.
     std::optional<core::SpeechUpdate> lastWords;
 
     UpdateHandler onUpdate;
-    ErrorHandler onError;
+    // Reports a running failure of the recogniser with this text.
+    std::function<void(const QString& message)> onError;
     ProgressHandler onProgress;
     // With a history, recentAudio answers a clip naming the recogniser and the span.
     double historySeconds = 0;

@@ -19,10 +19,10 @@ protected:
 
     // The provider hands out whatever `engine` holds when it is asked.
     std::unique_ptr<core::LiveSession> makeAnswering(const core::Session& session, bool withCapturer = true) {
-        auto live = std::make_unique<core::LiveSession>(
-            session, settings, database, [this] { return std::shared_ptr<core::AnswerEngine>(engine); },
-            withCapturer ? capturer : nullptr, 0.9, time, time, core::LiveSession::RefinerProvider(),
-            core::LiveSession::RefinementAudio(), nullptr, 4, 2, 0.6, backend);
+        auto services = dependencies();
+        services.engineProvider = [this] { return std::shared_ptr<core::AnswerEngine>(engine); };
+        services.screenCapturer = withCapturer ? capturer : nullptr;
+        auto live = std::make_unique<core::LiveSession>(session, std::move(services));
         live->start(false, std::nullopt);
         started = time.now();
         return live;

@@ -57,13 +57,15 @@ protected:
         options.server = server.address();
         context.emplace(options);
         auto backend = std::make_shared<DeviceAudioBackend>(*context, *recognizer, scheduler);
-        LiveSession::EngineProvider provider;
+        LiveSession::Dependencies services{.settings = settings,
+                                           .database = database,
+                                           .clock = SystemClock::shared(),
+                                           .scheduler = scheduler,
+                                           .audioBackend = backend};
         if (engine) {
-            provider = [engine] { return engine; };
+            services.engineProvider = [engine] { return engine; };
         }
-        auto live = std::make_unique<LiveSession>(
-            session, settings, database, provider, nullptr, 0.9, SystemClock::shared(), scheduler,
-            LiveSession::RefinerProvider(), LiveSession::RefinementAudio(), nullptr, 4, 2, 0.6, backend);
+        auto live = std::make_unique<LiveSession>(session, std::move(services));
         bool started = false;
         live->start(true, std::nullopt, [&] { started = true; });
         EXPECT_TRUE(waitUntil([&] { return started; }, 20000));

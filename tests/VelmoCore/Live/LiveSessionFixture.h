@@ -30,12 +30,23 @@ protected:
         return session;
     }
 
+    // The services every session here shares: the fake audio back-end and nothing that answers,
+    // speaks or takes screenshots.
+    core::LiveSession::Dependencies dependencies() {
+        return {.settings = settings,
+                .database = database,
+                .clock = time,
+                .scheduler = time,
+                .audioBackend = backend};
+    }
+
     std::unique_ptr<core::LiveSession> makeLive(const core::Session& session,
                                                 core::LiveSession::RefinerProvider refiner = {},
                                                 core::LiveSession::RefinementAudio audio = {}) {
-        return std::make_unique<core::LiveSession>(session, settings, database, nullptr, nullptr, 0.9, time,
-                                                   time, std::move(refiner), std::move(audio), nullptr, 4, 2,
-                                                   0.6, backend);
+        auto services = dependencies();
+        services.refinerProvider = std::move(refiner);
+        services.refinementAudio = std::move(audio);
+        return std::make_unique<core::LiveSession>(session, std::move(services));
     }
 
     core::TranscriptSegment segment(const QString& id, core::Speaker speaker, double start, double end,

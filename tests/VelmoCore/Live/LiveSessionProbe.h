@@ -12,12 +12,12 @@ public:
         live.state_->setPractice(practice);
     }
     static void holdOffMicrophoneUntil(LiveSession& live, double until) {
-        live.ignoreMicrophoneUntil_ = until;
+        live.interviewer_.ignoreMicrophoneUntil_ = until;
     }
     static void setMarks(LiveSession& live, std::optional<double> answeredThrough,
                          std::optional<double> dismissedThrough) {
-        live.answeredThrough_ = answeredThrough;
-        live.dismissedThrough_ = dismissedThrough;
+        live.answers_.answeredThrough_ = answeredThrough;
+        live.answers_.dismissedThrough_ = dismissedThrough;
     }
 };
 

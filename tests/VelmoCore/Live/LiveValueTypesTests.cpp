@@ -1,9 +1,12 @@
 #include "Live/AudioSourceState.h"
 #include "Live/AutoAnswerStatus.h"
 #include "Live/CapturedScreen.h"
+#include "Live/ErrorText.h"
+#include "Live/ScreenCaptureError.h"
 #include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace velmo::core;
 
@@ -44,5 +47,25 @@ TEST(CapturedScreen, EveryValueGetsItsOwnId) {
     const CapturedScreen copy = first;
     EXPECT_EQ(copy, first);
 }
+
+TEST(ScreenCaptureError, DescriptionsAreTheUsersText) {
+    const std::pair<ScreenCaptureError, QString> table[] = {
+        {ScreenCaptureError::noDisplay(), QStringLiteral("No display is available to capture.")},
+        {ScreenCaptureError::encodingFailed(), QStringLiteral("The screenshot could not be encoded.")},
+        {ScreenCaptureError::failed(QStringLiteral("The X server refused the grab.")),
+         QStringLiteral("The X server refused the grab.")},
+    };
+    for (const auto& [error, text] : table) {
+        EXPECT_EQ(error.description(), text);
+        EXPECT_EQ(errorText(error), text);
+    }
+}
+
+// No text shown to the user may come from a type's name: what cannot describe itself is refused.
+static_assert(DescribableError<ScreenCaptureError>);
+static_assert(DescribableError<QString>);
+static_assert(DescribableError<std::runtime_error>);
+static_assert(!DescribableError<int>);
+static_assert(!DescribableError<CapturedScreen>);
 
 } // namespace

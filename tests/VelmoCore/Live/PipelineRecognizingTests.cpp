@@ -14,12 +14,13 @@ using velmo::test::waitUntil;
 
 namespace {
 
-std::optional<Expected<void, QString>> startAndWait(PipelineRecognizing& recognizing, VirtualTime& time,
-                                                    SpeechRecognizing::UpdateHandler onUpdate = {},
-                                                    SpeechRecognizing::ErrorHandler onError = {}) {
-    std::optional<Expected<void, QString>> started;
+std::optional<Expected<void, SpeechStartError>> startAndWait(PipelineRecognizing& recognizing,
+                                                             VirtualTime& time,
+                                                             SpeechRecognizing::UpdateHandler onUpdate = {},
+                                                             SpeechRecognizing::ErrorHandler onError = {}) {
+    std::optional<Expected<void, SpeechStartError>> started;
     recognizing.start(std::move(onUpdate), std::move(onError), {},
-                      [&started](const Expected<void, QString>& result) { started = result; });
+                      [&started](const Expected<void, SpeechStartError>& result) { started = result; });
     EXPECT_TRUE(waitUntil([&] { return started.has_value(); }, 5000, &time));
     return started;
 }
@@ -52,7 +53,7 @@ TEST(PipelineRecognizing, AStartThatFailsGivesTheUsersText) {
         const auto started = startAndWait(recognizing, time);
         ASSERT_TRUE(started) << c.what;
         ASSERT_FALSE(started->hasValue()) << c.what;
-        EXPECT_EQ(started->error(), c.text) << c.what;
+        EXPECT_EQ(started->error().description(), c.text) << c.what;
         bool finished = false;
         recognizing.finish([&] { finished = true; });
         time.runPending();
@@ -74,9 +75,9 @@ TEST(PipelineRecognizing, PassesResultsAndARunningFailureOn) {
             std::lock_guard lock(mutex);
             updates.push_back(update);
         },
-        [&](const QString& message) {
+        [&](const RecognizerError& error) {
             std::lock_guard lock(mutex);
-            errors.append(message);
+            errors.append(error.description());
         });
     ASSERT_TRUE(started && started->hasValue());
     EXPECT_EQ(recognizing.recentAudio(0, 1), std::nullopt);

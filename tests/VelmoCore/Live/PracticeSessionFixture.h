@@ -36,10 +36,11 @@ protected:
 
     // The engine provider hands out whatever `engine` holds when a turn starts.
     std::unique_ptr<core::LiveSession> makePractice(const core::Session& session, Parts parts = {}) {
-        return std::make_unique<core::LiveSession>(
-            session, settings, database, [this] { return engine; }, parts.capturer ? capturer : nullptr, 0.9,
-            time, time, core::LiveSession::RefinerProvider{}, core::LiveSession::RefinementAudio{},
-            parts.voice ? voice : nullptr, 4, 2, 0.6, backend);
+        auto services = dependencies();
+        services.engineProvider = [this] { return engine; };
+        services.screenCapturer = parts.capturer ? capturer : nullptr;
+        services.voice = parts.voice ? voice : nullptr;
+        return std::make_unique<core::LiveSession>(session, std::move(services));
     }
 
     // Starts the interview without audio; the opening request is out when this returns.

@@ -3,6 +3,7 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace velmo::core;
@@ -358,6 +359,127 @@ TEST(TranscriptAssembler, TurnsStayThoseOfAFreshBuildAfterEveryChange) {
         ASSERT_EQ(assembler.turns(false), fresh.turns(false)) << "step " << step;
     }
     EXPECT_GT(assembler.turns(false).size(), 20);
+}
+
+// A reader that follows the turns by the tail from takeFirstChangedTurn() on must end up with
+// all of them, whatever the change: volatile lines, commits in and out of order, echo, revisions,
+// moved ends, new options and clearing.
+TEST(TranscriptAssembler, TurnsBeforeTheFirstChangedOneStayAsTheyWere) {
+    QRandomGenerator random(77);
+    TranscriptAssembler::Options options;
+    options.maxTurnCharacters = 40;
+    options.mergeGap = 1.5;
+    TranscriptAssembler assembler(u"session"_s, options);
+    const QStringList vocabulary = {u"alpha"_s, u"beta"_s, u"gamma"_s, u"delta"_s, u"epsilon"_s};
+    const auto words = [&](int count) {
+        QStringList picked;
+        for (int i = 0; i < count; ++i) {
+            picked.append(vocabulary[random.bounded(qsizetype(vocabulary.size()))]);
+        }
+        return picked.join(u' ');
+    };
+    QList<TranscriptTurn> followed;
+    double now = 0;
+    for (int step = 0; step < 600; ++step) {
+        const Speaker speaker = random.bounded(2) == 0 ? Speaker::me : Speaker::them;
+        const auto& segments = assembler.segments();
+        switch (random.bounded(9)) {
+        case 0:
+        case 1:
+            now += random.bounded(20) / 10.0;
+            assembler.apply(update(words(1 + random.bounded(4)), false, now - 1, now), speaker, 0);
+            break;
+        case 2:
+        case 3:
+            now += random.bounded(20) / 10.0;
+            assembler.apply(
+                update(words(1 + random.bounded(4)), true, now - random.bounded(30) / 10.0, now + 1), speaker,
+                0);
+            break;
+        case 4:
+            assembler.apply(update(QString(), true, now, now), speaker, 0);
+            break;
+        case 5:
+            assembler.append(words(1 + random.bounded(3)), speaker, now - random.bounded(50) / 10.0);
+            break;
+        case 6:
+            if (!segments.isEmpty()) {
+                const auto& target = segments[random.bounded(segments.size())];
+                assembler.setEnd(target.id, target.startedAt + random.bounded(40) / 10.0);
+            }
+            break;
+        case 7:
+            if (!segments.isEmpty()) {
+                assembler.revise(segments[random.bounded(segments.size())].id, words(1 + random.bounded(4)),
+                                 0.0);
+            }
+            break;
+        case 8:
+            if (random.bounded(8) == 0) {
+                options.maxTurnCharacters = 20 + random.bounded(60);
+                assembler.setOptions(options);
+            } else if (random.bounded(40) == 0) {
+                assembler.clear();
+            }
+            break;
+        }
+        const auto turns = assembler.turns(true);
+        const qsizetype from = assembler.takeFirstChangedTurn();
+        ASSERT_LE(from, std::min(followed.size(), turns.size())) << "step " << step;
+        ASSERT_EQ(followed.mid(0, from), turns.mid(0, from)) << "step " << step;
+        ASSERT_EQ(assembler.turnsFrom(from), turns.mid(from)) << "step " << step;
+        followed = followed.mid(0, from) + assembler.turnsFrom(from);
+        EXPECT_EQ(assembler.takeFirstChangedTurn(), turns.size()) << "step " << step;
+    }
+    EXPECT_GT(followed.size(), 10);
+}
+
+// The first changed turn is the one the change touched, not an earlier one.
+TEST(TranscriptAssembler, TheFirstChangedTurnIsWhereTheChangeIs) {
+    const auto three = [] {
+        TranscriptAssembler assembler(u"session"_s,
+                                      [] {
+                                          TranscriptAssembler::Options options;
+                                          options.suppressEcho = false;
+                                          return options;
+                                      }(),
+                                      {segment(u"a"_s, Speaker::me, u"one"_s, 0, 1),
+                                       segment(u"b"_s, Speaker::them, u"two"_s, 2, 3),
+                                       segment(u"c"_s, Speaker::me, u"three"_s, 4, 5)});
+        assembler.takeFirstChangedTurn();
+        return assembler;
+    };
+    const struct {
+        const char* what;
+        std::function<void(TranscriptAssembler&)> change;
+        qsizetype from;
+    } cases[] = {
+        {"nothing", [](TranscriptAssembler&) {}, 3},
+        {"an ignored update",
+         [](TranscriptAssembler& a) { a.apply(update(u" "_s, false, 6, 7), Speaker::me, 0); }, 3},
+        {"a new volatile line",
+         [](TranscriptAssembler& a) { a.apply(update(u"four"_s, false, 6, 7), Speaker::them, 0); }, 3},
+        {"a longer volatile line",
+         [](TranscriptAssembler& a) {
+             a.apply(update(u"four"_s, false, 6, 7), Speaker::them, 0);
+             a.takeFirstChangedTurn();
+             a.apply(update(u"four five"_s, false, 6, 8), Speaker::them, 0);
+         },
+         3},
+        {"a final that joins the last turn",
+         [](TranscriptAssembler& a) { a.apply(update(u"four"_s, true, 6, 7), Speaker::me, 0); }, 2},
+        {"a final that opens a turn",
+         [](TranscriptAssembler& a) { a.apply(update(u"four"_s, true, 6, 7), Speaker::them, 0); }, 2},
+        {"a revision of the first segment", [](TranscriptAssembler& a) { a.revise(u"a"_s, u"once"_s, 0); },
+         0},
+        {"a moved end of the second", [](TranscriptAssembler& a) { a.setEnd(u"b"_s, 3.5); }, 1},
+        {"clearing", [](TranscriptAssembler& a) { a.clear(); }, 0},
+    };
+    for (const auto& c : cases) {
+        auto assembler = three();
+        c.change(assembler);
+        EXPECT_EQ(assembler.takeFirstChangedTurn(), c.from) << c.what;
+    }
 }
 
 TEST(TranscriptAssembler, TypicalHallucinations) {
