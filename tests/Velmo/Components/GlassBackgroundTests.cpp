@@ -20,6 +20,10 @@ struct GlassCase {
     int opacity;
 };
 
+void PrintTo(const GlassCase& c, std::ostream* os) {
+    *os << (c.scheme == ColorScheme::dark ? "dark " : "light ") << c.opacity << "%";
+}
+
 class GlassBackgroundTest : public testing::TestWithParam<GlassCase> {};
 
 // The panel on a transparent window, so the pixels carry the panel's own opacity.

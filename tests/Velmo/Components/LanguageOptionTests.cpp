@@ -15,6 +15,10 @@ struct ListCase {
     QList<std::pair<QString, bool>> expected; // ids with their installed flags, in order
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LanguageOptionTest : public testing::TestWithParam<ListCase> {};
 
 TEST_P(LanguageOptionTest, ListsInstalledLanguagesFirstEachGroupByName) {

@@ -22,6 +22,10 @@ struct LevelCase {
     int percent;
 };
 
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LevelMeterScaleTest : public testing::TestWithParam<LevelCase> {};
 
 TEST_P(LevelMeterScaleTest, ShapesTheFillAndTruncatesThePercentage) {

@@ -66,6 +66,10 @@ struct LimitCase {
     QString character; // one user-perceived character, however many code units
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EditorLimitTest : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(EditorLimitTest, CountsAndCutsUserPerceivedCharacters) {

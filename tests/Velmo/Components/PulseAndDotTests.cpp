@@ -117,6 +117,10 @@ struct DotCase {
     double opacity;
 };
 
+void PrintTo(const DotCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StatusDotTest : public testing::TestWithParam<DotCase> {};
 
 TEST_P(StatusDotTest, DimsOnlyWhenPulsingFromItsFirstShowing) {
