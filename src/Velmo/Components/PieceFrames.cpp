@@ -77,26 +77,25 @@ void PieceFrames::refresh() {
     if (!root_) {
         return;
     }
-    QList<QRectF> frames;
-    collect(root_, frames);
+    QList<QRectF> frames = PieceFramesKey::collect(nodeOf(root_));
     if (frames != frames_) {
         frames_ = std::move(frames);
         emit framesChanged(frames_);
     }
 }
 
-void PieceFrames::collect(const QWidget* widget, QList<QRectF>& frames) const {
-    if (widget != root_ && widget->isHidden()) {
-        return;
-    }
-    if (isPiece(widget)) {
-        frames.append(QRectF(widget->mapTo(root_, QPoint(0, 0)), QSizeF(widget->size())));
+PieceFramesKey::Node PieceFrames::nodeOf(const QWidget* widget) const {
+    PieceFramesKey::Node node{
+        QRectF(widget->geometry()), isPiece(widget), widget != root_ && widget->isHidden(), {}};
+    if (node.isHidden) {
+        return node;
     }
     for (const QObject* child : widget->children()) {
         if (child->isWidgetType() && !static_cast<const QWidget*>(child)->isWindow()) {
-            collect(static_cast<const QWidget*>(child), frames);
+            node.children.push_back(nodeOf(static_cast<const QWidget*>(child)));
         }
     }
+    return node;
 }
 
 } // namespace velmo::app

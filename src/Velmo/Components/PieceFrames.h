@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Components/PieceFramesKey.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -9,11 +11,10 @@ class QWidget;
 
 namespace velmo::app {
 
-// The frames of the interactive pieces under one root widget (the overlay panel's content), in the
-// root's space: origin at its top-left, y downward. A widget becomes a piece with
-// reportsPieceFrame(); the list follows the pieces in view order (a parent before its children,
-// siblings in stacking order) and leaves out hidden ones. It is recomputed after any widget
-// under the root moves, resizes, shows or hides, and announced when it changed.
+// The frames of the interactive pieces under one root widget (the overlay panel's content),
+// combined by PieceFramesKey: in the root's space, in view order (siblings in stacking order),
+// hidden ones left out. A widget becomes a piece with reportsPieceFrame(). The list is recomputed
+// after any widget under the root moves, resizes, shows or hides, and announced when it changed.
 class PieceFrames : public QObject {
     Q_OBJECT
 
@@ -36,7 +37,8 @@ protected:
 private:
     void watch(QWidget* widget);
     void scheduleRefresh();
-    void collect(const QWidget* widget, QList<QRectF>& frames) const;
+    // The widget tree under the root as the key combines it.
+    PieceFramesKey::Node nodeOf(const QWidget* widget) const;
 
     QPointer<QWidget> root_;
     QList<QRectF> frames_;

@@ -1,4 +1,5 @@
 #include "Components/PieceFrames.h"
+#include "Components/PieceFramesKey.h"
 #include "support/EventLoopWait.h"
 
 #include <QWidget>
@@ -7,6 +8,48 @@
 using namespace velmo::app;
 
 namespace {
+
+using Node = PieceFramesKey::Node;
+
+Node view(QRectF frame, std::vector<Node> children = {}) {
+    return Node{frame, false, false, std::move(children)};
+}
+
+Node piece(QRectF frame, std::vector<Node> children = {}) {
+    return Node{frame, true, false, std::move(children)};
+}
+
+Node hidden(Node node) {
+    node.isHidden = true;
+    return node;
+}
+
+TEST(PieceFramesKeyTest, CombinesThePiecesInPanelSpaceAndViewOrder) {
+    const struct {
+        const char* name;
+        Node root;
+        QList<QRectF> expected;
+    } cases[] = {
+        {"nothingReports", view({0, 0, 400, 300}, {view({10, 10, 50, 50})}), {}},
+        {"offsetsAddUpThroughPlainContainers",
+         view({0, 0, 400, 300}, {view({20, 30, 200, 100}, {piece({5, 5, 50, 20}, {piece({2, 3, 10, 10})})}),
+                                 piece({100, 200, 40, 40})}),
+         {{25, 35, 50, 20}, {27, 38, 10, 10}, {100, 200, 40, 40}}},
+        {"aHiddenViewHidesEverythingInside",
+         view({0, 0, 400, 300},
+              {hidden(piece({20, 30, 200, 100}, {piece({2, 3, 10, 10})})), piece({100, 200, 40, 40})}),
+         {{100, 200, 40, 40}}},
+        {"theRootsOwnPositionIsTheOrigin",
+         piece({300, 80, 400, 300}, {piece({10, 20, 30, 40})}),
+         {{0, 0, 400, 300}, {10, 20, 30, 40}}},
+        {"laterSiblingsComeLater",
+         view({0, 0, 100, 100}, {piece({50, 0, 10, 10}), piece({0, 0, 10, 10})}),
+         {{50, 0, 10, 10}, {0, 0, 10, 10}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PieceFramesKey::collect(c.root), c.expected) << c.name;
+    }
+}
 
 // A panel with a plain container holding a piece that holds another piece, and a piece of its own.
 class PieceFramesTest : public testing::Test {
