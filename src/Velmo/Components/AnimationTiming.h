@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+#include <functional>
+
+namespace velmo::app {
+
+// Every duration and delay of the kit's animations, and the clock they run on, in one place.
+// The application keeps the standard timing; tests install instant timing (or a clock of their
+// own) so that nothing waits. Main thread only.
+struct AnimationTiming {
+    int buttonPressMs = 120;      // a glass button between pressed and released, ease-out
+    int levelChangeMs = 100;      // a level meter following a new level, linear
+    int statusDotBreathMs = 800;  // one half of a status dot's breath, ease in and out
+    int pulseCycleMs = 1600;      // one ring of the listening pulse
+    int pulseFrameMs = 1000 / 30; // the listening pulse redraws at most 30 times a second
+    // Milliseconds on a wall clock; the listening pulse takes its phase from it.
+    std::function<qint64()> clockMs;
+
+    static AnimationTiming standard();
+    // No animation: every change shows its end state at once.
+    static AnimationTiming instant();
+
+    static const AnimationTiming& current();
+    static void setCurrent(AnimationTiming timing);
+};
+
+} // namespace velmo::app
