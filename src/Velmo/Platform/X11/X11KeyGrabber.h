@@ -24,7 +24,8 @@ namespace velmo::app {
 // that key end the server.
 //
 // Threading: main thread only; the filter runs there too, in Qt's event dispatch, so the press
-// handler is called on the main thread.
+// handler is called on the main thread. The application object, whose connection this uses,
+// outlives the grabber.
 class X11KeyGrabber final : public GlobalKeyGrabber, public QAbstractNativeEventFilter {
 public:
     // On the X connection of the running application; nothing when it runs on no X server.
