@@ -193,6 +193,11 @@ protected:
 
     static QList<HotkeyAction> everyAction() { return moveActions() + liveActions(); }
 
+    void registerAll() {
+        ASSERT_EQ(manager->registerActions(everyAction()), QList<HotkeyAction>{})
+            << "another client of the test server (its window manager's key bindings?) holds these keys";
+    }
+
     // Types each action's keys and waits for it to arrive, in order.
     void pressEach(const QList<HotkeyAction>& actions) {
         for (const HotkeyAction action : actions) {
@@ -234,7 +239,7 @@ class X11KeyGrabberLockTest : public X11KeyGrabberTest, public testing::WithPara
 
 TEST_P(X11KeyGrabberLockTest, EveryActionRegistersAndEachPressArrivesOnceOnTheMainThread) {
     setLocks(GetParam());
-    ASSERT_TRUE(manager->registerActions(everyAction()).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(registerAll());
     expectEachOnce(everyAction());
 }
 
@@ -268,7 +273,7 @@ TEST_F(X11KeyGrabberTest, AKeyHeldByAnotherClientFailsOnlyItsActionAndLeavesNoPa
 }
 
 TEST_F(X11KeyGrabberTest, UnregisteringLetsAnotherClientTakeTheKeys) {
-    ASSERT_TRUE(manager->registerActions(everyAction()).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(registerAll());
     for (const HotkeyAction action :
          {HotkeyAction::answer, HotkeyAction::attachScreen, HotkeyAction::moveUp}) {
         const HotkeyCombination keys = combination(action);
@@ -306,7 +311,7 @@ class X11KeyGrabberRepeatTest : public X11KeyGrabberTest, public testing::WithPa
 
 TEST_P(X11KeyGrabberRepeatTest, AHeldKeyDoesNotRepeatItsAction) {
     ASSERT_TRUE(setDetectableAutoRepeat(GetParam()));
-    ASSERT_TRUE(manager->registerActions(everyAction()).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(registerAll());
     RootKeyWatcher watcher;
     const xcb_keycode_t up = other.keycode(XK_Up);
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+Up")}));
@@ -356,7 +361,7 @@ TEST_F(X11KeyGrabberTest, WhileCtrlAltBackSpaceEndsTheServerItsActionsAreRefused
 }
 
 TEST_F(X11KeyGrabberTest, GrabsFollowTheKeysWhenTheKeyboardMapChanges) {
-    ASSERT_TRUE(manager->registerActions(everyAction()).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(registerAll());
     const xcb_keycode_t qwertyH = other.keycode(XK_h);
     // Dvorak puts H on another key: the new one is grabbed and the old one let go.
     ASSERT_TRUE(run(QStringLiteral("setxkbmap"), {QStringLiteral("us"), QStringLiteral("dvorak")}));
