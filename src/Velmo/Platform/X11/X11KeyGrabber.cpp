@@ -39,7 +39,9 @@ template <std::size_t N> bool isOneOf(xcb_keysym_t keysym, const std::array<xcb_
 } // namespace
 
 std::unique_ptr<X11KeyGrabber> X11KeyGrabber::forApplication() {
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 =
+        application != nullptr ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 == nullptr || x11->connection() == nullptr) {
         return nullptr;
     }
