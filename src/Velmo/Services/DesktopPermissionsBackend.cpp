@@ -15,7 +15,7 @@ DesktopPermissionsBackend::DesktopPermissionsBackend(core::PulseContext& context
       settings_(std::move(settings)) {}
 
 QString DesktopPermissionsBackend::defaultCheckSoundPath() {
-    return core::AppConfig::defaultResourceDirectory() + QStringLiteral("/sounds/tink.wav");
+    return core::AppConfig::defaultResourceDirectory() + QStringLiteral("/sounds/system-audio-check.wav");
 }
 
 std::optional<bool> DesktopPermissionsBackend::hasMicrophone() {

@@ -17,8 +17,9 @@ struct Row {
     const char16_t* title;
 };
 
-// The macOS layout of these shortcuts, moved to keys that a global grab may take on Linux:
-// Command becomes Ctrl+Alt (Ctrl alone edits text in every application), Option becomes Super.
+// Every shortcut holds Ctrl+Alt: a global grab of Ctrl alone would take the text-editing keys
+// (arrows, Backspace, H, Return) from every application for the whole session. The third
+// modifier of the attach shortcut is Super.
 constexpr quint8 ctrlAlt = HotkeyCombination::control | HotkeyCombination::alt;
 constexpr quint8 ctrlAltShift = ctrlAlt | HotkeyCombination::shift;
 constexpr quint8 ctrlAltSuper = ctrlAlt | HotkeyCombination::super;

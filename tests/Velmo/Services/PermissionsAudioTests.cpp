@@ -18,7 +18,7 @@ using velmo::test::waitUntil;
 
 namespace {
 
-const QString checkSound = QStringLiteral(VELMO_RESOURCES_DIR "/sounds/tink.wav");
+const QString checkSound = QStringLiteral(VELMO_RESOURCES_DIR "/sounds/system-audio-check.wav");
 
 PulseContext::Options on(const QString& server) {
     PulseContext::Options options;

@@ -80,7 +80,7 @@ TEST(WavSound, RefusesWhatIsNotSixteenBitPcm) {
 }
 
 TEST(WavSound, TheBundledCheckSoundIsShortAndLoud) {
-    const auto sound = WavSound::read(QStringLiteral(VELMO_RESOURCES_DIR "/sounds/tink.wav"));
+    const auto sound = WavSound::read(QStringLiteral(VELMO_RESOURCES_DIR "/sounds/system-audio-check.wav"));
     ASSERT_TRUE(sound);
     EXPECT_EQ(sound->channelCount, 1);
     const double seconds = static_cast<double>(sound->pcm.size()) / 2 / sound->sampleRate;
