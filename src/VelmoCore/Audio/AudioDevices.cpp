@@ -144,11 +144,16 @@ std::optional<AudioDeviceID> AudioDevices::deviceID(const QString& uid) const {
 }
 
 std::vector<AudioInputProcess> AudioDevices::processesUsingInput() const {
-    std::vector<AudioInputProcess> processes;
+    auto processes = readProcessesUsingInput();
+    return processes ? std::move(*processes) : std::vector<AudioInputProcess>();
+}
+
+std::optional<std::vector<AudioInputProcess>> AudioDevices::readProcessesUsingInput() const {
     const auto snapshot = read(false, true);
     if (!snapshot) {
-        return processes;
+        return std::nullopt;
     }
+    std::vector<AudioInputProcess> processes;
     const qint64 ownPid = getpid();
     for (const Recorder& recorder : snapshot->recorders) {
         if (recorder.corked || !recorder.hasClient) {

@@ -32,6 +32,9 @@ public:
     // the Flatpak app id, else application.id, else application.process.binary, else
     // "pid:" and the pid. Duplicates are kept.
     std::vector<AudioInputProcess> processesUsingInput() const;
+    // The same, or nothing when the server could not be read in full within the time limit, so
+    // that a caller can tell "nobody records" from "no answer".
+    std::optional<std::vector<AudioInputProcess>> readProcessesUsingInput() const;
 
 private:
     struct Source {

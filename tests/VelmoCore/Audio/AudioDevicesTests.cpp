@@ -1,4 +1,5 @@
 #include "Audio/AudioDevices.h"
+#include "PrivateSoundServer.h"
 #include "support/EventLoopWait.h"
 
 #include <QElapsedTimer>
@@ -195,11 +196,30 @@ TEST(AudioDevices, AbsentServerGivesEmptyAnswersQuickly) {
         timer.start();
         EXPECT_TRUE(devices.inputDevices().empty());
         EXPECT_TRUE(devices.processesUsingInput().empty());
+        EXPECT_FALSE(devices.readProcessesUsingInput());
         EXPECT_FALSE(devices.defaultInputDeviceID());
         EXPECT_FALSE(devices.deviceID(QStringLiteral("mic")));
         EXPECT_LT(timer.elapsed(), 1000);
     }
     qputenv("PULSE_SERVER", previous);
+}
+
+TEST(AudioDevices, AStuckServerGivesNoListingRatherThanAnEmptyOne) {
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.start());
+    PulseContext::Options options;
+    options.server = server.address();
+    PulseContext context(options);
+    AudioDevices devices(context);
+    ASSERT_TRUE(waitUntil([&] { return devices.readProcessesUsingInput().has_value(); }, 10000));
+
+    ASSERT_TRUE(server.pause());
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(devices.readProcessesUsingInput());
+    EXPECT_LT(timer.elapsed(), 2000);
+    ASSERT_TRUE(server.resume());
+    EXPECT_TRUE(waitUntil([&] { return devices.readProcessesUsingInput().has_value(); }, 10000));
 }
 
 } // namespace
