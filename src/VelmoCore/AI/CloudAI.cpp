@@ -22,6 +22,14 @@ ModelServerConfiguration CloudAI::configuration(const ServerEndpoints& endpoints
     };
 }
 
+OpenRouterTranscriber CloudAI::transcriber(const ServerEndpoints& endpoints, const QString& accessToken) {
+    return OpenRouterTranscriber(accessToken, transcriptionModel, endpoints.relayURL(), headers(endpoints));
+}
+
+OpenRouterSpeech CloudAI::speech(const ServerEndpoints& endpoints, const QString& accessToken) {
+    return OpenRouterSpeech(accessToken, speechModel, speechVoice, endpoints.relayURL(), headers(endpoints));
+}
+
 QMap<QString, QString> CloudAI::headers(const ServerEndpoints& endpoints) {
     return {{u"apikey"_s, endpoints.publishableKey}};
 }

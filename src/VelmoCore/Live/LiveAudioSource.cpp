@@ -192,7 +192,15 @@ void LiveAudioSource::started(const Expected<void, SpeechStartError>& result, st
             }
         });
     };
-    if (auto captured = capture->start(std::move(handler)); !captured) {
+    // Posted, so that the capture is never released inside its own report.
+    auto interrupted = [this, run, alive, scheduler = &mainThread_](const AudioCaptureError& error) {
+        scheduler->post([this, run, alive, message = error.description()] {
+            if (alive.lock() && recognizer_ && run_ == run) {
+                fail(message);
+            }
+        });
+    };
+    if (auto captured = capture->start(std::move(handler), std::move(interrupted)); !captured) {
         finishRecognizer(std::move(starting), nullptr);
         setState(AudioSourceState::failed(captured.error().description()));
         if (done) {

@@ -26,8 +26,9 @@ class Scheduler;
 //   finishes it and makes no capture), so no capture or recogniser outlives a stop;
 // - a start or stop asked for while a stop still finishes its recogniser waits for that stop, so
 //   the states follow each other in the order they were asked for;
-// - a recogniser failing while the source runs releases the capture and the recogniser at once;
-//   the source then shows the failure until it is stopped or started again.
+// - a recogniser failing while the source runs, or a capture whose own recovery failed, releases
+//   the capture and the recogniser at once; the source then shows the failure until it is stopped
+//   or started again. A failure reported for an earlier run changes nothing.
 //
 // Threads: main thread only, except the capture's buffer handler. That handler appends the buffer
 // to the recogniser, takes the time base from the first buffer, and posts at most one level
@@ -75,7 +76,7 @@ public:
     // Stops the capture, finishes the recogniser (its last results still reach `onUpdate`) and
     // turns the source off; `done` runs when that is over.
     void stop(std::function<void()> done);
-    // A running recogniser's failure.
+    // A running source's failure, with the text to show.
     void fail(const QString& message);
 
 private:

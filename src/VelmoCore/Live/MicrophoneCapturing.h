@@ -12,7 +12,7 @@ public:
     MicrophoneCapturing(PulseContext& context, Scheduler& scheduler,
                         MicrophoneCapture::Configuration configuration);
 
-    Expected<void, AudioCaptureError> start(Handler handler) override;
+    Expected<void, AudioCaptureError> start(Handler handler, InterruptionHandler interrupted) override;
     void stop() override;
 
 private:

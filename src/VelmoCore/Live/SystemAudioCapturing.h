@@ -11,7 +11,7 @@ class SystemAudioCapturing final : public AudioCapturing {
 public:
     SystemAudioCapturing(PulseContext& context, Scheduler& scheduler, bool excludesOwnAudio);
 
-    Expected<void, AudioCaptureError> start(Handler handler) override;
+    Expected<void, AudioCaptureError> start(Handler handler, InterruptionHandler interrupted) override;
     void stop() override;
 
 private:

@@ -64,12 +64,13 @@ FakeCapture::~FakeCapture() {
     }
 }
 
-Expected<void, AudioCaptureError> FakeCapture::start(Handler h) {
+Expected<void, AudioCaptureError> FakeCapture::start(Handler h, InterruptionHandler i) {
     log_.append(name_ + QStringLiteral(" capture start"));
     if (failure_) {
         return Unexpected{*failure_};
     }
     handler = std::move(h);
+    interrupted = std::move(i);
     running = true;
     ++runningCount_;
     return {};
@@ -82,6 +83,7 @@ void FakeCapture::stop() {
     }
     running = false;
     handler = nullptr;
+    interrupted = nullptr;
 }
 
 std::unique_ptr<AudioCapturing> FakeAudioBackend::makeMicrophone(const std::optional<QString>& deviceUID,

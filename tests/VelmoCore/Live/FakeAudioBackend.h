@@ -48,10 +48,13 @@ public:
     FakeCapture(QStringList& log, QString name, std::optional<core::AudioCaptureError> failure,
                 int& runningCount);
     ~FakeCapture() override;
-    core::Expected<void, core::AudioCaptureError> start(Handler handler) override;
+    core::Expected<void, core::AudioCaptureError> start(Handler handler,
+                                                        InterruptionHandler interrupted) override;
     void stop() override;
 
     Handler handler;
+    // Reports that the capture's own recovery failed; cleared by a stop, as the capture promises.
+    InterruptionHandler interrupted;
     bool running = false;
 
 private:

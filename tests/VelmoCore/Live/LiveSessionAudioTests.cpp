@@ -130,6 +130,27 @@ TEST_F(LiveSessionAudio, SpeechOfTheOtherSideIsStoredAsTheirSegment) {
     EXPECT_EQ(live->state().systemAudio(), AudioSourceState::off());
 }
 
+// The tap cannot recover while the sound server is away: the source shows the tap's failure, and
+// once the server is back a toggle starts it again.
+TEST_F(LiveSessionAudio, ASoundServerThatGoesAwayFailsTheSystemAudioUntilItIsSwitchedOnAgain) {
+    auto live = startLive();
+    ASSERT_TRUE(live);
+    ASSERT_TRUE(server.stop());
+    EXPECT_TRUE(waitUntil(
+        [&] { return live->state().systemAudio().kind() == AudioSourceState::Kind::failed; }, 10000));
+    EXPECT_EQ(live->state().systemAudio().errorText(),
+              QStringLiteral("Finding the output device failed (status 0)"));
+    EXPECT_EQ(live->state().microphone(), AudioSourceState::off());
+
+    ASSERT_TRUE(server.start());
+    bool switched = false;
+    live->toggleSystemAudio([&] { switched = true; });
+    EXPECT_TRUE(waitUntil([&] { return switched; }, 10000));
+    EXPECT_EQ(live->state().systemAudio(), AudioSourceState::on());
+    EXPECT_TRUE(settings.captureSystemAudio());
+    end(*live);
+}
+
 // The whole road of an automatic answer: the question is recognised from the system audio, checked
 // after the pause, answered by a model server on this computer (the local test server speaking the
 // OpenAI-compatible protocol) and stored complete.

@@ -132,6 +132,88 @@ TEST_F(LiveSessionSourceControl, ASourceThatFailsWhileRunningCanBeSwitchedOnAgai
     EXPECT_EQ(backend->recognizers.size(), 3u);
 }
 
+struct InterruptedCase {
+    const char* what;
+    Speaker speaker;
+    // Where its capture is among those the session made: the microphone starts first.
+    std::size_t capture;
+};
+
+void PrintTo(const InterruptedCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class LiveSessionInterruptedCapture : public LiveSessionSourceControl,
+                                      public ::testing::WithParamInterface<InterruptedCase> {
+protected:
+    static const AudioSourceState& stateOf(const LiveSession& live, Speaker speaker) {
+        return speaker == Speaker::me ? live.state().microphone() : live.state().systemAudio();
+    }
+    static void toggle(LiveSession& live, Speaker speaker) {
+        if (speaker == Speaker::me) {
+            live.toggleMicrophone();
+        } else {
+            live.toggleSystemAudio();
+        }
+    }
+    bool preference(Speaker speaker) const {
+        return speaker == Speaker::me ? settings.captureMicrophone() : settings.captureSystemAudio();
+    }
+
+    const AudioCaptureError error{QStringLiteral("Finding the output device"), 0};
+};
+
+TEST_P(LiveSessionInterruptedCapture, ShowsTheCapturesFailureAndAToggleStartsItAgain) {
+    const auto& c = GetParam();
+    const Speaker other = c.speaker == Speaker::me ? Speaker::them : Speaker::me;
+    auto live = runningLive();
+    ASSERT_EQ(backend->captures.size(), 2u);
+    // Kept to report once more when that run is over.
+    const auto report = backend->captures[c.capture]->interrupted;
+    ASSERT_TRUE(report);
+
+    report(error);
+    time.runPending();
+    EXPECT_EQ(stateOf(*live, c.speaker), AudioSourceState::failed(error.description()));
+    EXPECT_EQ(stateOf(*live, c.speaker).errorText(),
+              QStringLiteral("Finding the output device failed (status 0)"));
+    EXPECT_EQ(stateOf(*live, other), AudioSourceState::on());
+    // The dead capture and its recogniser are let go.
+    EXPECT_EQ(backend->runningCaptures, 1);
+    EXPECT_EQ(backend->log.filter(QStringLiteral(" gone")).size(), 1);
+
+    toggle(*live, c.speaker);
+    time.runPending();
+    EXPECT_TRUE(preference(c.speaker));
+    EXPECT_EQ(stateOf(*live, c.speaker), AudioSourceState::on());
+    EXPECT_EQ(backend->runningCaptures, 2);
+    EXPECT_EQ(backend->recognizers.size(), 3u);
+
+    // The report of the run that is over leaves the new one alone.
+    report(error);
+    time.runPending();
+    EXPECT_EQ(stateOf(*live, c.speaker), AudioSourceState::on());
+    EXPECT_EQ(backend->runningCaptures, 2);
+}
+
+TEST_P(LiveSessionInterruptedCapture, AReportOvertakenByAStopLeavesTheSourceOff) {
+    const auto& c = GetParam();
+    auto live = runningLive();
+    ASSERT_EQ(backend->captures.size(), 2u);
+    ASSERT_TRUE(backend->captures[c.capture]->interrupted);
+    backend->captures[c.capture]->interrupted(error);
+    toggle(*live, c.speaker);
+    time.runPending();
+    EXPECT_FALSE(preference(c.speaker));
+    EXPECT_EQ(stateOf(*live, c.speaker), AudioSourceState::off());
+    EXPECT_EQ(backend->runningCaptures, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, LiveSessionInterruptedCapture,
+                         ::testing::Values(InterruptedCase{"microphone", Speaker::me, 0},
+                                           InterruptedCase{"systemAudio", Speaker::them, 1}),
+                         velmo::test::CaseName());
+
 TEST_F(LiveSessionSourceControl, NothingStartsOnceTheEndHasBegun) {
     settings.setCaptureSystemAudio(false);
     auto live = runningLive();
