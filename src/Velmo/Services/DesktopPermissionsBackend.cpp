@@ -1,6 +1,6 @@
 #include "Services/DesktopPermissionsBackend.h"
 
-#include "Audio/SoundServerSnapshot.h"
+#include "Audio/Platform/SoundServerSnapshot.h"
 #include "Live/SystemAudioCapturing.h"
 #include "Settings/AppConfig.h"
 

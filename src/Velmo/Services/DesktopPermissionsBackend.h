@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/PulseContext.h"
+#include "Audio/Platform/PulseContext.h"
 #include "Runtime/Scheduler.h"
 #include "Services/PermissionsBackend.h"
 #include "Services/PulseSoundPlayer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/PulseContext.h"
+#include "Audio/Platform/PulseContext.h"
 #include "Services/WavSound.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Audio/PulseContext.h"
+#include "Audio/Platform/PulseContext.h"
 #include "PrivateSoundServer.h"
 #include "Runtime/EventLoopScheduler.h"
 #include "Services/DesktopPermissionsBackend.h"
