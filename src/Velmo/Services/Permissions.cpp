@@ -66,8 +66,10 @@ void Permissions::testSystemAudio() {
     auto peak = std::make_shared<PeakMeter>();
     peak_ = peak;
     tap_ = backend_->makeSystemAudioTap();
+    // A tap that dies during the check hears nothing more, so the check fails on its own.
     const auto started =
-        tap_->start([peak](const core::AudioBuffer& buffer) { peak->raise(core::AudioLevel::rms(buffer)); });
+        tap_->start([peak](const core::AudioBuffer& buffer) { peak->raise(core::AudioLevel::rms(buffer)); },
+                    [](const core::AudioCaptureError&) {});
     if (!started) {
         tap_.reset();
         peak_.reset();

@@ -44,7 +44,7 @@ public:
     explicit FakeTap(std::shared_ptr<FakeDesktop> desktop) : desktop_(std::move(desktop)) {}
     ~FakeTap() override { stop(); }
 
-    velmo::core::Expected<void, AudioCaptureError> start(Handler handler) override {
+    velmo::core::Expected<void, AudioCaptureError> start(Handler handler, InterruptionHandler) override {
         if (!desktop_->tapStarts) {
             return velmo::core::Unexpected{AudioCaptureError{QStringLiteral("Finding the output device"), 0}};
         }
