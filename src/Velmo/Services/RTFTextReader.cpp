@@ -5,7 +5,6 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -17,52 +16,52 @@ namespace {
 using core::Unexpected;
 
 // Destinations whose text is not part of the document's body.
-constexpr std::array skippedDestinations{"fonttbl",
-                                         "colortbl",
-                                         "stylesheet",
-                                         "info",
-                                         "pict",
-                                         "object",
-                                         "header",
-                                         "headerl",
-                                         "headerr",
-                                         "headerf",
-                                         "footer",
-                                         "footerl",
-                                         "footerr",
-                                         "footerf",
-                                         "fldinst",
-                                         "themedata",
-                                         "colorschememapping",
-                                         "datastore",
-                                         "latentstyles",
-                                         "listtable",
-                                         "listoverridetable",
-                                         "rsidtbl",
-                                         "generator",
-                                         "xmlnstbl",
-                                         "mmathPr",
-                                         "pgdsctbl",
-                                         "filetbl",
-                                         "revtbl",
-                                         "bkmkstart",
-                                         "bkmkend",
-                                         "userprops",
-                                         "docvar",
-                                         "xmlopen",
-                                         "xmlclose",
-                                         "private",
-                                         "nonshppict",
-                                         "footnote",
-                                         "annotation",
-                                         "atnid",
-                                         "atnauthor",
-                                         "blipuid",
-                                         "fontemb",
-                                         "fontfile",
-                                         "listpicture",
-                                         "objdata",
-                                         "template"};
+constexpr const char* skippedDestinations[] = {"fonttbl",
+                                               "colortbl",
+                                               "stylesheet",
+                                               "info",
+                                               "pict",
+                                               "object",
+                                               "header",
+                                               "headerl",
+                                               "headerr",
+                                               "headerf",
+                                               "footer",
+                                               "footerl",
+                                               "footerr",
+                                               "footerf",
+                                               "fldinst",
+                                               "themedata",
+                                               "colorschememapping",
+                                               "datastore",
+                                               "latentstyles",
+                                               "listtable",
+                                               "listoverridetable",
+                                               "rsidtbl",
+                                               "generator",
+                                               "xmlnstbl",
+                                               "mmathPr",
+                                               "pgdsctbl",
+                                               "filetbl",
+                                               "revtbl",
+                                               "bkmkstart",
+                                               "bkmkend",
+                                               "userprops",
+                                               "docvar",
+                                               "xmlopen",
+                                               "xmlclose",
+                                               "private",
+                                               "nonshppict",
+                                               "footnote",
+                                               "annotation",
+                                               "atnid",
+                                               "atnauthor",
+                                               "blipuid",
+                                               "fontemb",
+                                               "fontfile",
+                                               "listpicture",
+                                               "objdata",
+                                               "template"};
 
 struct Symbol {
     const char* word;
@@ -77,6 +76,15 @@ constexpr std::array textSymbols{
     Symbol{"ldblquote", u'\u201c'}, Symbol{"rdblquote", u'\u201d'}, Symbol{"emspace", u' '},
     Symbol{"enspace", u' '},        Symbol{"qmspace", u' '}};
 
+// ASCII only: control words are ASCII whatever the locale says of other bytes.
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 // Code pages by their RTF number, as Qt (through ICU) names them.
 QByteArray codePageName(int number) {
     switch (number) {
@@ -89,6 +97,8 @@ QByteArray codePageName(int number) {
         return "ibm-" + QByteArray::number(number);
     case 10000:
         return "macintosh";
+    case 65001:
+        return "UTF-8";
     default:
         return "windows-" + QByteArray::number(number);
     }
@@ -200,7 +210,7 @@ private:
             return;
         }
         const char c = data_[position_];
-        if (std::isalpha(static_cast<unsigned char>(c))) {
+        if (isLetter(c)) {
             controlWord();
             return;
         }
@@ -251,8 +261,7 @@ private:
 
     void controlWord() {
         const qsizetype start = position_;
-        while (position_ < size_ && position_ - start < 32 &&
-               std::isalpha(static_cast<unsigned char>(data_[position_]))) {
+        while (position_ < size_ && position_ - start < 32 && isLetter(data_[position_])) {
             ++position_;
         }
         const QByteArray word(data_ + start, position_ - start);
@@ -263,8 +272,7 @@ private:
         }
         const qsizetype digitsStart = position_;
         long long value = 0;
-        while (position_ < size_ && position_ - digitsStart < 10 &&
-               std::isdigit(static_cast<unsigned char>(data_[position_]))) {
+        while (position_ < size_ && position_ - digitsStart < 10 && isDigit(data_[position_])) {
             value = value * 10 + (data_[position_] - '0');
             ++position_;
         }
@@ -309,7 +317,7 @@ private:
             setCodePage(437);
         } else if (word == "pca") {
             setCodePage(850);
-        } else if (std::any_of(skippedDestinations.begin(), skippedDestinations.end(),
+        } else if (std::any_of(std::begin(skippedDestinations), std::end(skippedDestinations),
                                [&](const char* name) { return word == name; })) {
             group().skipped = true;
         } else {
