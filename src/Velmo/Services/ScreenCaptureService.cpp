@@ -191,7 +191,7 @@ void ScreenCaptureService::recognize(const std::shared_ptr<Run>& run, X11ScreenG
         }
         partDone();
     });
-    QString text = recognizeText(image);
+    QString text = RecognizedTextLayout::text(TesseractTextRecognizer::lines(image, &run->cancelled));
     {
         const std::lock_guard lock(run->mutex);
         run->text = std::move(text);

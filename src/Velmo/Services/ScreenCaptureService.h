@@ -28,8 +28,9 @@ class X11ScreenGrab;
 // request and shows the windows again at once (the server takes the picture first). A worker
 // thread receives the pixels, then the JPEG encoding and the text recognition run in parallel on
 // two workers; the result is reported on the main thread. The main thread never waits on the
-// server's pixels, the encoder or the recogniser. `mainThread` must outlive the service; destroying
-// the service drops every report and waits for its workers.
+// server's pixels, the encoder or the recogniser. Cancelling a capture also stops its recognition.
+// `mainThread` must outlive the service; destroying the service drops every report and waits for
+// its workers.
 class ScreenCaptureService final : public core::ScreenCapturing {
 public:
     // The display number (DisplayNumbers) of the screen to capture, or none for the primary one.

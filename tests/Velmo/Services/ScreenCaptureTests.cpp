@@ -1,4 +1,5 @@
 #include "Runtime/EventLoopScheduler.h"
+#include "Services/Platform/TesseractTextRecognizer.h"
 #include "Services/RecognizedTextLayout.h"
 #include "Services/ScreenCaptureError.h"
 #include "Services/ScreenCaptureService.h"
@@ -116,6 +117,13 @@ TEST(ScreenCaptureServiceTest, RecognisesAPaintedScreenInRowsOfEitherTheme) {
                   QStringLiteral("Quarterly revenue grew  Status report\nHiring plan for autumn"))
             << (dark ? "dark" : "light");
     }
+}
+
+TEST(ScreenCaptureServiceTest, ACancelledRecognitionStopsBeforeReadingTheText) {
+    const std::atomic<bool> cancelled = true;
+    EXPECT_TRUE(TesseractTextRecognizer::lines(paintedScreen(false), &cancelled).empty());
+    const std::atomic<bool> running = false;
+    EXPECT_FALSE(TesseractTextRecognizer::lines(paintedScreen(false), &running).empty());
 }
 
 TEST(ScreenCaptureServiceTest, AnImageWithoutTextGivesEmptyText) {

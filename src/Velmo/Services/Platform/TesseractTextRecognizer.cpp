@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 namespace velmo::app {
@@ -61,7 +62,8 @@ QImage prepared(const QImage& image) {
 
 } // namespace
 
-std::vector<RecognizedLine> TesseractTextRecognizer::lines(const QImage& image) {
+std::vector<RecognizedLine> TesseractTextRecognizer::lines(const QImage& image,
+                                                           const std::atomic<bool>* cancelled) {
     std::vector<RecognizedLine> found;
     if (image.isNull() || image.width() < 1 || image.height() < 1) {
         return found;
@@ -75,7 +77,12 @@ std::vector<RecognizedLine> TesseractTextRecognizer::lines(const QImage& image) 
     const double height = grey.height();
     engine.api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     engine.api.SetSourceResolution(screenResolution);
-    if (engine.api.Recognize(nullptr) != 0) {
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = [](void* flag, int) {
+        return flag != nullptr && static_cast<const std::atomic<bool>*>(flag)->load();
+    };
+    monitor.cancel_this = const_cast<std::atomic<bool>*>(cancelled);
+    if (engine.api.Recognize(&monitor) != 0) {
         engine.api.Clear();
         return found;
     }

@@ -3,6 +3,7 @@
 #include "Services/RecognizedLine.h"
 
 #include <QImage>
+#include <atomic>
 #include <vector>
 
 namespace velmo::app {
@@ -16,8 +17,10 @@ public:
 
     // The lines with their confidence and box; empty when the engine cannot load or the image is
     // empty. A line of Tesseract's is split where its words lie far apart (columns that share a
-    // baseline), so that each piece is a line of its own. Runs on the calling thread.
-    static std::vector<RecognizedLine> lines(const QImage& image);
+    // baseline), so that each piece is a line of its own. Runs on the calling thread; setting
+    // `cancelled` stops it early with what was found by then.
+    static std::vector<RecognizedLine> lines(const QImage& image,
+                                             const std::atomic<bool>* cancelled = nullptr);
 };
 
 } // namespace velmo::app
