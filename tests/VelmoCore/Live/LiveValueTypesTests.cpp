@@ -50,8 +50,12 @@ TEST(CapturedScreen, EveryValueGetsItsOwnId) {
 
 TEST(ScreenCaptureError, DescriptionsAreTheUsersText) {
     const std::pair<ScreenCaptureError, QString> table[] = {
+        {ScreenCaptureError::permissionDenied(),
+         QStringLiteral("TalkZaffo may not record the screen yet. Screenshots need an X11 session: log in to "
+                        "one, then quit and reopen TalkZaffo.")},
         {ScreenCaptureError::noDisplay(), QStringLiteral("No display is available to capture.")},
         {ScreenCaptureError::encodingFailed(), QStringLiteral("The screenshot could not be encoded.")},
+        {ScreenCaptureError::captureFailed(), QStringLiteral("The screen could not be captured.")},
         {ScreenCaptureError::failed(QStringLiteral("The X server refused the grab.")),
          QStringLiteral("The X server refused the grab.")},
     };

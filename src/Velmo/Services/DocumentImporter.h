@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Runtime/Expected.h"
+#include "Runtime/Timer.h"
+#include "Services/DocumentImportError.h"
+#include "Services/ImportLimits.h"
+#include "Services/WebPageLoader.h"
+
+#include <QString>
+#include <QStringView>
+#include <QThreadPool>
+#include <QUrl>
+#include <atomic>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace velmo::core {
+class Scheduler;
+}
+
+namespace velmo::app {
+
+// Turns a document (PDF, Word, RTF, Markdown, HTML or plain text) or a web page into clean plain
+// text for a session's background or briefing. Files are chosen by their extension: Word 97
+// documents and RTFD bundles cannot be read on Linux; an unknown extension is read by what the
+// file begins with. Files over ImportLimits::maximumFileBytes are refused.
+//
+// Threading: text() and textFromWebAddress() are called on the main thread and report there,
+// never inside the call; reading, unpacking and parsing run on worker threads, the download on
+// the main loop. Cancelling or dropping a handle drops the report and stops the work at its next
+// check. Destroying the importer drops every report and waits for its workers; `mainThread` must
+// outlive it.
+class DocumentImporter {
+public:
+    using Result = core::Expected<QString, DocumentImportError>;
+
+    static inline const QString chooseFileMessage =
+        QStringLiteral("Choose a PDF, Word, RTF, Markdown or text file");
+
+    explicit DocumentImporter(core::Scheduler& mainThread,
+                              double webTimeoutSeconds = ImportLimits::webTimeoutSeconds);
+    ~DocumentImporter();
+    DocumentImporter(const DocumentImporter&) = delete;
+    DocumentImporter& operator=(const DocumentImporter&) = delete;
+
+    [[nodiscard]] core::Timer text(const QString& path, std::function<void(Result)> done);
+    [[nodiscard]] core::Timer textFromWebAddress(const QString& typed, std::function<void(Result)> done);
+
+    // The file chooser for import, run modally: the chosen file, or none when the user cancels.
+    static std::optional<QString> chooseFile(QWidget* parent);
+    // The chooser's filters: the readable documents, then every file.
+    static QString fileFilter();
+
+    // Reads a file on the calling thread.
+    static Result readFile(const QString& path, const std::atomic<bool>& cancelled);
+    // What the user typed as a web address, as the address to fetch: "https://" in front unless it
+    // begins with http:// or https://; nothing unless it is an http or https address with a host
+    // that has a dot.
+    static std::optional<QUrl> webAddress(const QString& typed);
+    // Unix line ends, no spaces or tabs at line ends, at most one blank line in a row, trimmed.
+    static QString normalized(QStringView text);
+
+private:
+    struct Job;
+    class JobControl;
+
+    std::shared_ptr<Job> startJob(std::function<void(Result)> done);
+    void runOnWorker(const std::shared_ptr<Job>& job, std::function<Result(const std::atomic<bool>&)> work);
+
+    core::Scheduler& mainThread_;
+    WebPageLoader loader_;
+    std::vector<std::weak_ptr<Job>> jobs_;
+    QThreadPool workers_;
+};
+
+} // namespace velmo::app
