@@ -23,6 +23,9 @@ using test::waitUntil;
 using namespace Qt::StringLiterals;
 
 const QByteArray chatPath = "/v1/chat/completions";
+// A loopback address that, unlike 127.0.0.1, the engine does not take for this computer: the test
+// server there stands for a server elsewhere.
+const QByteArray elsewhere = "127.0.0.2";
 
 QByteArray delta(const QByteArray& text) {
     return "data: {\"id\":\"c1\",\"choices\":[{\"index\":0,\"delta\":{\"content\":\"" + text + "\"}}]}\n\n";
@@ -69,9 +72,11 @@ protected:
                QString::number(run) + suffix;
     }
 
-    ModelServerConfiguration configuration() const {
+    ModelServerConfiguration configuration() const { return configuration(server); }
+
+    ModelServerConfiguration configuration(const TestHttpServer& target) const {
         ModelServerConfiguration made;
-        made.baseURL = server.url(u"/v1"_s).toString();
+        made.baseURL = target.url(u"/v1"_s).toString();
         made.model = model();
         made.contextTokenLimit = 8192;
         return made;
@@ -113,10 +118,19 @@ protected:
             10000, &time);
     }
 
+    // A server that the engine treats as one elsewhere on the network.
+    TestHttpServer& remote() {
+        if (!remote_) {
+            remote_ = std::make_unique<TestHttpServer>(elsewhere);
+        }
+        return *remote_;
+    }
+
     static inline int runs = 0;
     const int run = ++runs;
     VirtualTime time;
     TestHttpServer server;
+    std::unique_ptr<TestHttpServer> remote_;
 };
 
 TEST_F(OpenAICompatibleEngineTest, StreamsEachPieceAndSendsTheRequestAsConfigured) {
@@ -216,10 +230,12 @@ TEST_F(OpenAICompatibleEngineTest, ABrokenStreamKeepsItsPiecesAndEndsWithANetwor
     EXPECT_EQ(sender.pool().inFlight(), 0);
 }
 
-TEST_F(OpenAICompatibleEngineTest, AServerThatStallsBeforeTheHeadIsHedged) {
+TEST_F(OpenAICompatibleEngineTest, AServerElsewhereThatStallsBeforeTheHeadIsHedged) {
+    TestHttpServer& server = remote();
     server.enqueue(chatPath, stalled(events({delta("late")})));
     server.enqueue(chatPath, events({delta("from the second connection")}));
-    auto sender = engine(configuration());
+    auto sender = engine(configuration(server));
+    ASSERT_FALSE(sender.configuration().isLocal());
 
     const auto answer = ask(sender);
     ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }, 10000, &time));
@@ -235,6 +251,25 @@ TEST_F(OpenAICompatibleEngineTest, AServerThatStallsBeforeTheHeadIsHedged) {
     EXPECT_NE(requests[0].connection, requests[1].connection);
     EXPECT_EQ(requests[0].body, requests[1].body);
     EXPECT_EQ(sender.pool().renewals(), 1);
+}
+
+// A second request to a server on this computer would only double its work, for example while a
+// long prompt is read on a CPU: it waits for its one connection, up to the idle time-out.
+TEST_F(OpenAICompatibleEngineTest, ALocalServerThatStallsBeforeTheHeadGetsOneRequest) {
+    server.enqueue(chatPath, stalled(events({delta("slow")})));
+    server.enqueue(chatPath, events({delta("from a duplicate request")}));
+    auto sender = engine(configuration());
+    ASSERT_TRUE(sender.configuration().isLocal());
+
+    const auto answer = ask(sender);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }, 10000, &time));
+    time.advance(OpenAICompatibleEngine::stallDelay + 0.01);
+    time.advance(OpenAICompatibleEngine::streamTimeout - OpenAICompatibleEngine::stallDelay);
+    ASSERT_TRUE(finished(*answer));
+    EXPECT_EQ(answer->end, AnswerStream::End::failed(AnswerEngineError::network(HttpError::timedOut())));
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.connectionCount(), 1);
+    EXPECT_EQ(sender.pool().renewals(), 0);
 }
 
 TEST_F(OpenAICompatibleEngineTest, TransientStatusesAreTriedTwiceMoreThenReportedWithTheBody) {
@@ -263,10 +298,11 @@ TEST_F(OpenAICompatibleEngineTest, TransientStatusesAreTriedTwiceMoreThenReporte
 }
 
 TEST_F(OpenAICompatibleEngineTest, ATransientStatusThenSuccessStreamsAndTheRetryIsHedgedToo) {
+    TestHttpServer& server = remote();
     server.enqueue(chatPath, ScriptedReply::text(502, "bad gateway"));
     server.enqueue(chatPath, stalled(events({delta("never")})));
     server.enqueue(chatPath, events({delta("after all")}));
-    auto sender = engine(configuration());
+    auto sender = engine(configuration(server));
 
     const auto answer = ask(sender);
     ASSERT_TRUE(scheduled(0.35));
