@@ -39,7 +39,7 @@ void BM_ParseChatCompletionStream(benchmark::State& state) {
     std::int64_t deltas = 0;
     for (auto _ : state) {
         EventStreamLineSplitter splitter;
-        const ServerSentEventParser parser;
+        ServerSentEventParser parser;
         qsizetype text = 0;
         const auto onLine = [&](QByteArrayView line) {
             for (const auto& event : parser.consume(line)) {

@@ -109,7 +109,7 @@ void BM_PieceDeliveryLatency(benchmark::State& state) {
     PieceWriter writer;
 
     EventStreamLineSplitter splitter;
-    const ServerSentEventParser parser;
+    ServerSentEventParser parser;
     int delivered = 0;
     Clock::time_point deliveredAt;
     bool headArrived = false;

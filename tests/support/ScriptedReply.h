@@ -13,6 +13,8 @@ struct ScriptedReply {
     struct Chunk {
         QByteArray bytes;
         int delayMs = 0; // waited before this chunk is sent
+        // Sent only once the server's releaseHeldChunk() lets it go (after the delay).
+        bool held = false;
     };
 
     int status = 200;

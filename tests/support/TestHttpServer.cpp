@@ -42,22 +42,22 @@ bool hasHeader(const ScriptedReply& reply, const QByteArray& name) {
 
 } // namespace
 
-TestHttpServer::TestHttpServer() {
+TestHttpServer::TestHttpServer(const QByteArray& address) : address_(address) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_port = 0;
+    if (::inet_pton(AF_INET, address_.constData(), &bound.sin_addr) != 1 ||
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 ||
         ::listen(listener_, 64) != 0) {
         ::close(listener_);
-        throw std::runtime_error("the test server could not listen on 127.0.0.1");
+        throw std::runtime_error("the test server could not listen on " + address_.toStdString());
     }
-    socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    socklen_t length = sizeof bound;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length);
+    port_ = ntohs(bound.sin_port);
     acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -80,7 +80,7 @@ TestHttpServer::~TestHttpServer() {
 }
 
 QUrl TestHttpServer::url(const QString& path) const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path));
+    return QUrl(QStringLiteral("http://%1:%2%3").arg(QString::fromLatin1(address_)).arg(port_).arg(path));
 }
 
 void TestHttpServer::enqueue(const QByteArray& path, ScriptedReply reply) {
@@ -97,6 +97,14 @@ void TestHttpServer::releaseStalled() {
     {
         std::lock_guard lock(mutex_);
         ++releaseGeneration_;
+    }
+    released_.notify_all();
+}
+
+void TestHttpServer::releaseHeldChunk() {
+    {
+        std::lock_guard lock(mutex_);
+        ++heldChunkReleases_;
     }
     released_.notify_all();
 }
@@ -298,7 +306,7 @@ bool TestHttpServer::sendReply(int socket, const ScriptedReply& reply) {
         return false;
     }
     for (const auto& chunk : reply.chunks) {
-        if (!pause(socket, chunk.delayMs)) {
+        if (!pause(socket, chunk.delayMs) || (chunk.held && !waitForHeldChunkRelease(socket))) {
             return false;
         }
         if (!chunk.bytes.isEmpty() &&
@@ -350,6 +358,25 @@ bool TestHttpServer::waitForRelease(int socket) {
             return false;
         }
     }
+    return true;
+}
+
+// Takes one release, also one granted before the chunk came to wait.
+bool TestHttpServer::waitForHeldChunkRelease(int socket) {
+    std::unique_lock lock(mutex_);
+    while (heldChunkReleases_ == 0) {
+        if (stopping_) {
+            return false;
+        }
+        released_.wait_for(lock, std::chrono::milliseconds(pollStepMs));
+        lock.unlock();
+        const bool gone = clientIsGone(socket);
+        lock.lock();
+        if (gone) {
+            return false;
+        }
+    }
+    --heldChunkReleases_;
     return true;
 }
 

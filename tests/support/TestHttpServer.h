@@ -16,7 +16,8 @@
 
 namespace velmo::test {
 
-// A scriptable HTTP/1.1 server on 127.0.0.1 (a free port), for tests of code that talks HTTP.
+// A scriptable HTTP/1.1 server on a loopback address (127.0.0.1 unless another is given) and a free
+// port, for tests of code that talks HTTP.
 // It runs on its own threads, one per connection, so it answers while the test's thread is busy
 // or blocked. Replies are scripted per path: queued replies are served once each, in order; the
 // fallback of a path serves when its queue is empty; anything else gets 404. Connections are kept
@@ -24,13 +25,13 @@ namespace velmo::test {
 // All members may be called from any thread.
 class TestHttpServer {
 public:
-    TestHttpServer();
+    explicit TestHttpServer(const QByteArray& address = "127.0.0.1");
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
     ~TestHttpServer();
 
     quint16 port() const { return port_; }
-    // http://127.0.0.1:<port><path>
+    // http://<address>:<port><path>
     QUrl url(const QString& path = QStringLiteral("/")) const;
 
     void enqueue(const QByteArray& path, ScriptedReply reply);
@@ -38,6 +39,8 @@ public:
 
     // Lets every reply held by `stallBeforeHead` go on.
     void releaseStalled();
+    // Lets one held chunk go, the next one that waits or is about to.
+    void releaseHeldChunk();
 
     std::vector<RecordedRequest> requests() const;
     std::size_t requestCount() const;
@@ -57,9 +60,11 @@ private:
     bool sendAll(int socket, const QByteArray& bytes);
     bool pause(int socket, int milliseconds);
     bool waitForRelease(int socket);
+    bool waitForHeldChunkRelease(int socket);
     bool clientIsGone(int socket);
     void closeGracefully(int socket);
 
+    QByteArray address_;
     int listener_ = -1;
     quint16 port_ = 0;
     std::atomic<bool> stopping_ = false;
@@ -68,6 +73,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
     std::uint64_t releaseGeneration_ = 0;
+    int heldChunkReleases_ = 0;
     std::map<QByteArray, std::deque<ScriptedReply>> queued_;
     std::map<QByteArray, ScriptedReply> fallbacks_;
     std::vector<RecordedRequest> requests_;

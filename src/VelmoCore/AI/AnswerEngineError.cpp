@@ -8,7 +8,45 @@ namespace velmo::core {
 
 namespace {
 
+using nlohmann::json;
+
 constexpr qsizetype httpBodyExcerptCharacters = 300;
+
+std::optional<QString> nonEmptyText(const json& value) {
+    if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}
+
+// The object that describes the error: the "error" object, or the body itself when it says it is
+// an error.
+const json* errorObject(const json& body) {
+    if (!body.is_object()) {
+        return nullptr;
+    }
+    if (const auto error = body.find("error"); error != body.end() && error->is_object()) {
+        return &*error;
+    }
+    if (const auto object = body.find("object"); object != body.end() && *object == "error") {
+        return &body;
+    }
+    return nullptr;
+}
+
+std::optional<QString> messageOf(const json& body) {
+    if (const json* error = errorObject(body)) {
+        const auto message = error->find("message");
+        return message == error->end() ? std::nullopt : nonEmptyText(*message);
+    }
+    // find() gives end() on anything but an object.
+    const auto error = body.find("error");
+    return error == body.end() ? std::nullopt : nonEmptyText(*error);
+}
+
+json parsed(const QByteArray& bytes) {
+    return json::parse(bytes.begin(), bytes.end(), nullptr, false);
+}
 
 } // namespace
 
@@ -53,10 +91,11 @@ QString AnswerEngineError::description() const {
     case Kind::refused:
         return text_;
     case Kind::http: {
-        if (auto message = relayMessage(text_.toUtf8())) {
+        const QByteArray bytes = text_.toUtf8();
+        if (auto message = relayMessage(bytes)) {
             return *message;
         }
-        const QString body = text::trimmed(text_);
+        const QString body = text::trimmed(serverMessage(bytes).value_or(text_));
         const QString head = QStringLiteral("The model server returned HTTP ") + QString::number(status_);
         if (body.isEmpty()) {
             return head + QStringLiteral(".");
@@ -77,7 +116,7 @@ QString AnswerEngineError::description() const {
 }
 
 std::optional<QString> AnswerEngineError::relayMessage(const QByteArray& bytes) {
-    const auto json = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const auto json = parsed(bytes);
     if (json.is_discarded() || !json.is_object()) {
         return std::nullopt;
     }
@@ -95,6 +134,30 @@ std::optional<QString> AnswerEngineError::relayMessage(const QByteArray& bytes) 
         return std::nullopt;
     }
     return QString::fromStdString(text);
+}
+
+std::optional<QString> AnswerEngineError::serverMessage(const QByteArray& bytes) {
+    return messageOf(parsed(bytes));
+}
+
+bool AnswerEngineError::reportsContextOverflow(const QByteArray& bytes) {
+    const json body = parsed(bytes);
+    if (const json* error = errorObject(body)) {
+        const auto type = error->find("type");
+        const auto code = error->find("code");
+        if ((type != error->end() && *type == "exceed_context_size_error") ||
+            (code != error->end() && *code == "context_length_exceeded")) {
+            return true;
+        }
+    }
+    const auto message = messageOf(body);
+    if (!message) {
+        return false;
+    }
+    const QString lowered = text::lowercased(*message);
+    return lowered.contains(QStringLiteral("context length")) ||
+           lowered.contains(QStringLiteral("context size")) ||
+           lowered.contains(QStringLiteral("context window"));
 }
 
 } // namespace velmo::core

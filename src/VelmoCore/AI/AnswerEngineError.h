@@ -47,6 +47,12 @@ public:
     // The message of the cloud relay's error object {"error": {"code": "...", "message": "..."}}:
     // only when "code" is text and "message" is non-empty text.
     static std::optional<QString> relayMessage(const QByteArray& bytes);
+    // The message of the error bodies that the common model servers send: {"error": {"message":
+    // "..."}} whatever else the object holds, {"error": "..."} and {"object": "error", "message":
+    // "..."}; only when the message is non-empty text.
+    static std::optional<QString> serverMessage(const QByteArray& bytes);
+    // Whether such a body says that the request does not fit the model's context.
+    static bool reportsContextOverflow(const QByteArray& bytes);
 
     bool operator==(const AnswerEngineError&) const = default;
 

@@ -4,11 +4,19 @@
 #include "Net/CloudRequest.h"
 #include "Net/ConnectionPool.h"
 #include "Runtime/Scheduler.h"
-#include "Text/TextRules.h"
 
 using namespace Qt::StringLiterals;
 
 namespace velmo::core {
+
+namespace {
+
+// "application/json", with or without parameters, as a server sends a completion it did not stream.
+bool isJsonDocument(const QByteArray& contentType) {
+    return contentType.split(';').front().trimmed().compare("application/json", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
 
 void ChatCompletionStream::start(const OpenAICompatibleEngine& engine, const AnswerRequest& request,
                                  AnswerStreamFeed feed) {
@@ -69,6 +77,8 @@ void ChatCompletionStream::onHead(int status) {
         retryAfter(transientRetries_ == 0 ? firstRetryDelay : secondRetryDelay);
     } else if (status < 200 || status > 299) {
         readErrorBody(status);
+    } else if (isJsonDocument(transfer_->head()->header("Content-Type"))) {
+        readDocument();
     } else {
         readStream();
     }
@@ -84,8 +94,7 @@ void ChatCompletionStream::retryAfter(double delay) {
 
 void ChatCompletionStream::readErrorBody(int status) {
     errorStatus_ = status;
-    errorBody_.clear();
-    errorBodyFull_ = false;
+    errorBody_.emplace(OpenAICompatibleEngine::errorBodyLimit);
     splitter_ = {};
     transfer_->setHandlers({{},
                             [this](const QByteArray& piece) { onErrorPiece(piece); },
@@ -95,39 +104,36 @@ void ChatCompletionStream::readErrorBody(int status) {
                                     fail(*error);
                                     return;
                                 }
-                                splitter_.finish([this](QByteArrayView line) { addErrorLine(line); });
+                                splitter_.finish([this](QByteArrayView line) { errorBody_->addLine(line); });
                                 onErrorBody();
                             }});
 }
 
+// The excerpt stops taking lines once complete; the connection is closed right after this piece.
 void ChatCompletionStream::onErrorPiece(const QByteArray& piece) {
     const auto keep = self_;
-    const auto tooLong = splitter_.feed(piece, [this](QByteArrayView line) { addErrorLine(line); });
+    const auto tooLong = splitter_.feed(piece, [this](QByteArrayView line) { errorBody_->addLine(line); });
     if (tooLong) {
         fail(*tooLong);
-    } else if (errorBodyFull_) {
+    } else if (errorBody_->isComplete()) {
         onErrorBody();
     }
 }
 
-// Lines are joined with nothing between them; the line that crosses the limit is kept whole.
-void ChatCompletionStream::addErrorLine(QByteArrayView line) {
-    if (errorBodyFull_) {
-        return;
-    }
-    errorBody_.append(QString::fromUtf8(line));
-    errorBodyFull_ = text::graphemeCount(errorBody_) > OpenAICompatibleEngine::errorBodyLimit;
-}
-
 void ChatCompletionStream::onErrorBody() {
     transfer_.reset();
-    if (mayBlameReasoning(errorStatus_) && errorBody_.contains(u"reasoning"_s, Qt::CaseInsensitive)) {
+    const QString body = errorBody_->text();
+    if (mayBlameReasoning(errorStatus_) && body.contains(u"reasoning"_s, Qt::CaseInsensitive)) {
         effort_ = ReasoningHintMemory::stepDown(*effort_);
         ReasoningHintMemory::shared().record(engine_.configuration().model, effort_);
         openTry();
         return;
     }
-    fail(AnswerEngineError::http(errorStatus_, errorBody_));
+    if (engine_.configuration().isLocal() && AnswerEngineError::reportsContextOverflow(body.toUtf8())) {
+        fail(AnswerEngineError::contextTooLarge());
+        return;
+    }
+    fail(AnswerEngineError::http(errorStatus_, body));
 }
 
 void ChatCompletionStream::readStream() {
@@ -149,13 +155,22 @@ void ChatCompletionStream::onStreamPiece(const QByteArray& piece) {
     }
 }
 
+// After "[DONE]" the answer is complete: a connection that breaks then does not fail it.
 void ChatCompletionStream::onStreamEnd(const std::optional<HttpError>& error) {
     const auto keep = self_;
-    if (error) {
+    if (error && !sawDone_) {
         fail(*error);
         return;
     }
+    endOfBody();
+}
+
+void ChatCompletionStream::endOfBody() {
+    transfer_.reset();
     splitter_.finish([this](QByteArrayView line) { handleLine(line); });
+    if (!cancelled_ && !refusal_) {
+        handleEvents(parser_.finish());
+    }
     if (cancelled_) {
         end();
     } else if (refusal_) {
@@ -167,7 +182,7 @@ void ChatCompletionStream::onStreamEnd(const std::optional<HttpError>& error) {
     }
 }
 
-// The reading goes on after "[DONE]": only the end of the body ends the stream.
+// The reading goes on after "[DONE]", for as long as text keeps coming within the grace.
 void ChatCompletionStream::handleLine(QByteArrayView line) {
     if (refusal_ || cancelled_) {
         return;
@@ -176,18 +191,70 @@ void ChatCompletionStream::handleLine(QByteArrayView line) {
         cancelled_ = true;
         return;
     }
-    for (auto& event : parser_.consume(line)) {
+    handleEvents(parser_.consume(line));
+}
+
+void ChatCompletionStream::handleEvents(std::vector<ServerSentEventParser::Event> events) {
+    for (auto& event : events) {
         switch (event.kind) {
         case ServerSentEventParser::Event::Kind::delta:
             feed_.send(event.text);
             receivedText_ = true;
+            if (sawDone_) {
+                startGrace();
+            }
             break;
         case ServerSentEventParser::Event::Kind::failure:
             refusal_ = AnswerEngineError::refused(std::move(event.text));
             return;
         case ServerSentEventParser::Event::Kind::done:
+            if (!sawDone_) {
+                sawDone_ = true;
+                startGrace();
+            }
             break;
         }
+    }
+}
+
+// Keep-alive comments and empty events do not extend it: only text does.
+void ChatCompletionStream::startGrace() {
+    grace_ = engine_.pool().configuration().scheduler->singleShot(graceAfterDone, [this] {
+        const auto keep = self_;
+        endOfBody();
+    });
+}
+
+void ChatCompletionStream::readDocument() {
+    document_.clear();
+    transfer_->setHandlers({{},
+                            [this](const QByteArray& piece) { document_.append(piece); },
+                            [this](const std::optional<HttpError>& error) {
+                                const auto keep = self_;
+                                if (error) {
+                                    fail(*error);
+                                    return;
+                                }
+                                onDocument();
+                            }});
+}
+
+void ChatCompletionStream::onDocument() {
+    transfer_.reset();
+    if (feed_.isCancelled()) {
+        end();
+        return;
+    }
+    handleEvents(parser_.consumeDocument(std::exchange(document_, {})));
+    if (!refusal_) {
+        handleEvents(parser_.finish());
+    }
+    if (refusal_) {
+        fail(*refusal_);
+    } else if (receivedText_) {
+        complete();
+    } else {
+        fail(AnswerEngineError::emptyResponse());
     }
 }
 
@@ -217,6 +284,7 @@ void ChatCompletionStream::end() {
         engine_.pool().release();
     }
     wait_.cancel();
+    grace_.cancel();
     opening_.cancel();
     transfer_.reset();
     self_.reset();

@@ -6,6 +6,7 @@
 #include "AI/EventStreamLineSplitter.h"
 #include "AI/OpenAICompatibleEngine.h"
 #include "AI/ServerSentEventParser.h"
+#include "Net/ErrorBodyExcerpt.h"
 #include "Net/Platform/HttpTransfer.h"
 
 #include <memory>
@@ -17,7 +18,9 @@ namespace velmo::core {
 // from start to end and makes up to three tries, each opened hedged. A 400 that blames the
 // reasoning effort steps the effort down (remembered for the model), a transient status is tried
 // again after 350 ms and then 700 ms, any other failing status ends with its body's start; a
-// success is read line by line to the end of the body, each text piece sent on at once.
+// success is read line by line to the end of the body, each text piece sent on at once. A body that
+// stays open after "[DONE]" is ended once it has brought no text for a short grace. A server that
+// ignores "stream" and answers with one JSON completion has that completion read whole.
 //
 // Everything runs on the main thread, from the callbacks of the network and the pool's scheduler.
 // The work keeps itself alive until it ends; when the consumer cancels, it stops at once (closing
@@ -26,6 +29,8 @@ class ChatCompletionStream : public std::enable_shared_from_this<ChatCompletionS
 public:
     static constexpr double firstRetryDelay = 0.35;
     static constexpr double secondRetryDelay = 0.70;
+    // After "[DONE]", the longest wait for more text before the answer ends.
+    static constexpr double graceAfterDone = 2.0;
 
     static void start(const OpenAICompatibleEngine& engine, const AnswerRequest& request,
                       AnswerStreamFeed feed);
@@ -43,12 +48,16 @@ private:
     void onHead(int status);
     void readErrorBody(int status);
     void onErrorPiece(const QByteArray& piece);
-    void addErrorLine(QByteArrayView line);
     void onErrorBody();
     void readStream();
     void onStreamPiece(const QByteArray& piece);
     void onStreamEnd(const std::optional<HttpError>& error);
     void handleLine(QByteArrayView line);
+    void handleEvents(std::vector<ServerSentEventParser::Event> events);
+    void startGrace();
+    void endOfBody();
+    void readDocument();
+    void onDocument();
     bool mayBlameReasoning(int status) const;
     void retryAfter(double delay);
 
@@ -74,12 +83,14 @@ private:
     EventStreamLineSplitter splitter_;
     ServerSentEventParser parser_;
     bool receivedText_ = false;
+    bool sawDone_ = false;
+    Timer grace_;
     std::optional<AnswerEngineError> refusal_;
     bool cancelled_ = false;
+    QByteArray document_;
 
     int errorStatus_ = 0;
-    QString errorBody_;
-    bool errorBodyFull_ = false;
+    std::optional<ErrorBodyExcerpt> errorBody_;
 };
 
 } // namespace velmo::core

@@ -201,6 +201,9 @@ OpenAICompatibleEngine::makeRequest(const AnswerRequest& request,
 }
 
 RequestHandle OpenAICompatibleEngine::open(const HttpRequest& request, HedgedOpening::Done done) const {
+    if (configuration_.isLocal()) {
+        return HedgedOpening::openUnhedged(request, *pool_, std::move(done));
+    }
     return HedgedOpening::open(request, *pool_, stallDelay, std::move(done));
 }
 

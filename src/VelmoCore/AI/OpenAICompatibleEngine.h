@@ -19,8 +19,8 @@ class HttpSession;
 
 // The answer engine of every server that speaks the OpenAI-compatible chat-completions protocol
 // with a streamed reply: a model server on this computer, a router reached with the user's own key,
-// the product's cloud relay. One request per try, opened hedged against a stalled connection, read
-// as server-sent events and handed on piece by piece.
+// the product's cloud relay. One request per try, opened hedged against a stalled connection (but
+// for a server on this computer), read as server-sent events and handed on piece by piece.
 //
 // An engine is a value: it has no changing state, and copies share the pool. Everything it starts
 // keeps what it needs, so a stream or a check may outlive the engine. Used on the main thread; the
@@ -67,7 +67,8 @@ public:
     // The streamed chat request; `reasoningEffort` is the effort to send, if any.
     Expected<HttpRequest, AnswerEngineError> makeRequest(const AnswerRequest& request,
                                                          const std::optional<QString>& reasoningEffort) const;
-    // Sends one prepared request, hedged, and reports the first connection whose head arrived.
+    // Sends one prepared request and reports the first connection whose head arrived: hedged,
+    // except to a server on this computer.
     [[nodiscard]] RequestHandle open(const HttpRequest& request, HedgedOpening::Done done) const;
     // Fails a whole reply with a status outside 200-299, carrying the start of its body.
     static std::optional<AnswerEngineError> validate(const HttpResponse& response);

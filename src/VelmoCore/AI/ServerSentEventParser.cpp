@@ -2,13 +2,18 @@
 
 #include "Text/TextRules.h"
 
-#include <nlohmann/json.hpp>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace velmo::core {
 
 namespace {
 
-using nlohmann::json;
+const QString providerError = u"The model provider reported an error."_s;
 
 bool isAsciiBlank(char c) {
     return c == ' ' || c == '\t';
@@ -33,66 +38,185 @@ QByteArray trimmedHorizontal(QByteArrayView line) {
     return inner.toByteArray();
 }
 
-QString textOf(const json& value) {
-    const auto& text = value.get_ref<const std::string&>();
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+// Qt's reader keeps a lone surrogate escape as that code unit, where a strict reader would reject
+// the whole object: the halves of a character split across two events survive to be paired.
+std::optional<QJsonObject> objectOf(const QByteArray& json) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    return document.object();
+}
+
+// What an "error" member reports: an object's "message" (the default text without one) or a
+// plain string. Other values report nothing.
+std::optional<QString> reportedError(const QJsonObject& object) {
+    const QJsonValue error = object.value("error"_L1);
+    if (error.isString()) {
+        return error.toString();
+    }
+    if (!error.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonValue message = error.toObject().value("message"_L1);
+    return message.isString() ? message.toString() : providerError;
+}
+
+// The payload of an "error:" line: an object like a data line's, or the error itself with a
+// "message".
+QString errorLineMessage(const QByteArray& payload) {
+    const auto object = objectOf(payload);
+    if (!object) {
+        return providerError;
+    }
+    if (auto reported = reportedError(*object)) {
+        return *reported;
+    }
+    const QJsonValue message = object->value("message"_L1);
+    return message.isString() ? message.toString() : providerError;
 }
 
 // The non-empty "content" string of member `name`, when it is an object that has one.
-const json* contentOf(const json& choice, const char* name) {
-    const auto member = choice.find(name);
-    if (member == choice.end() || !member->is_object()) {
-        return nullptr;
+QString contentOf(const QJsonObject& choice, QLatin1StringView name) {
+    const QJsonValue member = choice.value(name);
+    if (!member.isObject()) {
+        return {};
     }
-    const auto content = member->find("content");
-    if (content == member->end() || !content->is_string() || content->get_ref<const std::string&>().empty()) {
-        return nullptr;
+    const QJsonValue content = member.toObject().value("content"_L1);
+    return content.isString() ? content.toString() : QString();
+}
+
+// Every surrogate that is not part of a pair becomes U+FFFD.
+void replaceLoneHalves(QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (text[i].isSurrogate()) {
+            text[i] = QChar::ReplacementCharacter;
+        }
     }
-    return &*content;
 }
 
 } // namespace
 
-std::vector<ServerSentEventParser::Event> ServerSentEventParser::consume(QByteArrayView line) const {
-    const QByteArray trimmedLine = trimmedHorizontal(line);
-    if (!trimmedLine.startsWith("data:")) {
-        return {};
-    }
-    const QByteArray payload = trimmedHorizontal(QByteArrayView(trimmedLine).sliced(5));
-    if (payload == "[DONE]") {
-        return {Event::done()};
-    }
-    const json object = json::parse(payload.begin(), payload.end(), nullptr, false);
-    if (!object.is_object()) {
-        return {};
-    }
-    if (const auto error = object.find("error"); error != object.end() && error->is_object()) {
-        const auto message = error->find("message");
-        if (message != error->end() && message->is_string()) {
-            return {Event::failure(textOf(*message))};
-        }
-        return {Event::failure(QStringLiteral("The model provider reported an error."))};
-    }
-    const auto choices = object.find("choices");
-    if (choices == object.end() || !choices->is_array()) {
-        return {};
-    }
-    for (const auto& choice : *choices) {
-        if (!choice.is_object()) {
-            return {};
-        }
-    }
+std::vector<ServerSentEventParser::Event> ServerSentEventParser::consume(QByteArrayView line) {
     std::vector<Event> events;
-    for (const auto& choice : *choices) {
-        const json* content = contentOf(choice, "delta");
-        if (!content) {
-            content = contentOf(choice, "message");
-        }
-        if (content) {
-            events.push_back(Event::delta(textOf(*content)));
-        }
+    const QByteArray trimmedLine = trimmedHorizontal(line);
+    if (trimmedLine.isEmpty()) {
+        dispatchGathered(events);
+        return events;
+    }
+    const bool isData = trimmedLine.startsWith("data:");
+    if (!isData && !trimmedLine.startsWith("error:")) {
+        return events;
+    }
+    const QByteArray payload = trimmedHorizontal(QByteArrayView(trimmedLine).sliced(isData ? 5 : 6));
+    if (!isData) {
+        gathered_.clear();
+        gathering_ = false;
+        releaseHalf(events);
+        events.push_back(Event::failure(errorLineMessage(payload)));
+        return events;
+    }
+    if (payload == "[DONE]") {
+        gathered_.clear();
+        gathering_ = false;
+        events.push_back(Event::done());
+        return events;
+    }
+    // A line that holds a whole object is an event of its own, whatever came before it without a
+    // blank line: servers that leave the blank lines out still have every line read at once.
+    if (const auto object = objectOf(payload)) {
+        gathered_.clear();
+        gathering_ = false;
+        read(*object, events);
+        return events;
+    }
+    if (gathering_) {
+        gathered_ += '\n';
+    }
+    gathered_ += payload;
+    gathering_ = true;
+    return events;
+}
+
+std::vector<ServerSentEventParser::Event> ServerSentEventParser::consumeDocument(QByteArrayView json) {
+    std::vector<Event> events;
+    if (const auto object = objectOf(json.toByteArray())) {
+        read(*object, events);
     }
     return events;
+}
+
+std::vector<ServerSentEventParser::Event> ServerSentEventParser::finish() {
+    std::vector<Event> events;
+    dispatchGathered(events);
+    releaseHalf(events);
+    return events;
+}
+
+void ServerSentEventParser::dispatchGathered(std::vector<Event>& events) {
+    if (!gathering_) {
+        return;
+    }
+    const QByteArray payload = std::exchange(gathered_, {});
+    gathering_ = false;
+    if (const auto object = objectOf(payload)) {
+        read(*object, events);
+    }
+}
+
+void ServerSentEventParser::read(const QJsonObject& object, std::vector<Event>& events) {
+    if (auto reported = reportedError(object)) {
+        releaseHalf(events);
+        events.push_back(Event::failure(std::move(*reported)));
+        return;
+    }
+    const QJsonValue choices = object.value("choices"_L1);
+    if (!choices.isArray()) {
+        return;
+    }
+    const QJsonArray list = choices.toArray();
+    for (const QJsonValue& choice : list) {
+        if (!choice.isObject()) {
+            return;
+        }
+    }
+    for (const QJsonValue& choice : list) {
+        const QJsonObject fields = choice.toObject();
+        QString text = contentOf(fields, "delta"_L1);
+        if (text.isEmpty()) {
+            text = contentOf(fields, "message"_L1);
+        }
+        if (!text.isEmpty()) {
+            addText(text, events);
+        }
+    }
+}
+
+void ServerSentEventParser::addText(const QString& text, std::vector<Event>& events) {
+    QString piece;
+    if (heldHalf_ != 0) {
+        piece += text.front().isLowSurrogate() ? QChar(heldHalf_) : QChar(QChar::ReplacementCharacter);
+        heldHalf_ = 0;
+    }
+    piece += text;
+    if (piece.back().isHighSurrogate()) {
+        heldHalf_ = piece.back().unicode();
+        piece.chop(1);
+    }
+    replaceLoneHalves(piece);
+    if (!piece.isEmpty()) {
+        events.push_back(Event::delta(std::move(piece)));
+    }
+}
+
+void ServerSentEventParser::releaseHalf(std::vector<Event>& events) {
+    if (heldHalf_ != 0) {
+        heldHalf_ = 0;
+        events.push_back(Event::delta(QString(QChar::ReplacementCharacter)));
+    }
 }
 
 } // namespace velmo::core

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <vector>
 
+class QJsonObject;
+
 namespace velmo::core {
 
-// Reads one line of a streamed chat-completions reply: the answer text it carries, an error
-// reported by the provider, or the end marker. Each "data:" line must hold one whole JSON object;
-// every line is judged alone and anything unusable yields nothing.
+// Reads a streamed chat-completions reply line by line: the answer text it carries, errors
+// reported by the provider, and the end marker. An event is nearly always one "data:" line with a
+// whole JSON object, read at once; an event spread over several "data:" lines is read when the
+// blank line that ends it arrives. Some local servers send errors on an "error:" line instead.
+// A character whose two UTF-16 halves came in consecutive events is put together again; a half
+// left alone becomes U+FFFD. Anything unusable yields nothing.
 class ServerSentEventParser {
 public:
     struct Event {
@@ -25,7 +31,23 @@ public:
     };
 
     // `line` is UTF-8 without its line break.
-    std::vector<Event> consume(QByteArrayView line) const;
+    std::vector<Event> consume(QByteArrayView line);
+    // A reply sent whole as one JSON object instead of as a stream.
+    std::vector<Event> consumeDocument(QByteArrayView json);
+    // The body ended: reads an event still waiting for its blank line and lets go of a held half.
+    std::vector<Event> finish();
+
+private:
+    void dispatchGathered(std::vector<Event>& events);
+    void read(const QJsonObject& object, std::vector<Event>& events);
+    void addText(const QString& text, std::vector<Event>& events);
+    void releaseHalf(std::vector<Event>& events);
+
+    // The "data:" lines of an event whose first line was no whole object, joined by line feeds.
+    QByteArray gathered_;
+    bool gathering_ = false;
+    // A high surrogate that ended the last text, waiting for its low half.
+    char16_t heldHalf_ = 0;
 };
 
 } // namespace velmo::core

@@ -5,6 +5,7 @@
 #include "Runtime/Scheduler.h"
 
 #include <array>
+#include <optional>
 
 namespace velmo::core {
 
@@ -12,13 +13,17 @@ namespace {
 
 class Race final : public RequestHandle::Operation {
 public:
-    Race(ConnectionPool& pool, HttpRequest request, double stallDelay, HedgedOpening::Done done)
+    // Without a stall delay the race has one runner: no timer, and a stall does not start another.
+    Race(ConnectionPool& pool, HttpRequest request, std::optional<double> stallDelay,
+         HedgedOpening::Done done)
         : pool_(pool), request_(std::move(request)), done_(std::move(done)), starting_(pool_.current()),
-          lastError_(HttpError::timedOut()) {
+          lastError_(HttpError::timedOut()), hedged_(!stallDelay) {
         start(0, starting_);
         running_ = 1;
-        timer_ = pool_.configuration().scheduler->singleShot(
-            HedgedOpening::hedgeDelay(stallDelay, request_.body.size()), [this] { onWaitedTooLong(); });
+        if (stallDelay) {
+            timer_ = pool_.configuration().scheduler->singleShot(
+                HedgedOpening::hedgeDelay(*stallDelay, request_.body.size()), [this] { onWaitedTooLong(); });
+        }
     }
 
 private:
@@ -89,6 +94,10 @@ double HedgedOpening::hedgeDelay(double stallDelay, qsizetype bodyBytes) {
 RequestHandle HedgedOpening::open(const HttpRequest& request, ConnectionPool& pool, double stallDelay,
                                   Done done) {
     return RequestHandle(std::make_unique<Race>(pool, request, stallDelay, std::move(done)));
+}
+
+RequestHandle HedgedOpening::openUnhedged(const HttpRequest& request, ConnectionPool& pool, Done done) {
+    return RequestHandle(std::make_unique<Race>(pool, request, std::nullopt, std::move(done)));
 }
 
 } // namespace velmo::core

@@ -32,6 +32,9 @@ public:
     static double hedgeDelay(double stallDelay, qsizetype bodyBytes);
 
     static RequestHandle open(const HttpRequest& request, ConnectionPool& pool, double stallDelay, Done done);
+    // One connection and no second one, for a server on this computer: there is no network to
+    // stall, and a duplicate request would make it do the work twice. A failure ends the opening.
+    static RequestHandle openUnhedged(const HttpRequest& request, ConnectionPool& pool, Done done);
 
     HedgedOpening() = delete;
 };

@@ -31,7 +31,13 @@ TEST(AnswerEngineError, DescriptionsOfEveryCase) {
         {AnswerEngineError::emptyResponse(), "The model returned an empty answer."},
         {AnswerEngineError::http(502, relayError), "Your plan is used up."},
         {AnswerEngineError::http(502, R"({"error": {"code": 7, "message": "Busy"}})"),
-         R"(The model server returned HTTP 502: {"error": {"code": 7, "message": "Busy"}})"},
+         "The model server returned HTTP 502: Busy"},
+        {AnswerEngineError::http(502, R"({"error": {"code": 7}})"),
+         R"(The model server returned HTTP 502: {"error": {"code": 7}})"},
+        {AnswerEngineError::http(404, R"({"error": "  model \"x\" not found\n"})"),
+         R"(The model server returned HTTP 404: model "x" not found)"},
+        {AnswerEngineError::http(400, R"({"error": {"message": ")" + thousand + R"("}})"),
+         "The model server returned HTTP 400: " + QString(300, u'x')},
         {AnswerEngineError::http(500, " \n \r\n "), "The model server returned HTTP 500."},
         {AnswerEngineError::http(404, "\n  Not Found \n"), "The model server returned HTTP 404: Not Found"},
         {AnswerEngineError::http(413, thousand), "The model server returned HTTP 413: " + QString(300, u'x')},
@@ -67,6 +73,53 @@ TEST(AnswerEngineError, RelayMessageOnlyFromTheExactShape) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AnswerEngineError::relayMessage(c.body), c.message) << c.body;
+    }
+}
+
+TEST(AnswerEngineError, ServerMessageFromTheShapesModelServersSend) {
+    struct Case {
+        const char* body;
+        std::optional<QString> message;
+    };
+    const std::vector<Case> cases = {
+        {R"({"error": {"message": "not found", "type": "api_error", "param": null, "code": null}})",
+         QStringLiteral("not found")},
+        {R"({"error": {"code": 401, "message": "Invalid key"}})", QStringLiteral("Invalid key")},
+        {R"({"error": {"code": "quota", "message": "Used up."}})", QStringLiteral("Used up.")},
+        {R"({"error": "Model is unloaded."})", QStringLiteral("Model is unloaded.")},
+        {R"({"object": "error", "message": "The model `m` does not exist.", "code": 404})",
+         QStringLiteral("The model `m` does not exist.")},
+        {R"({"object": "list", "message": "Not an error."})", std::nullopt},
+        {R"({"message": "No object member."})", std::nullopt},
+        {R"({"error": {"message": ""}})", std::nullopt},
+        {R"({"error": ""})", std::nullopt},
+        {R"({"error": {"code": 500}})", std::nullopt},
+        {R"({"error": 500})", std::nullopt},
+        {R"(["error"])", std::nullopt},
+        {"<html>Bad Gateway</html>", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AnswerEngineError::serverMessage(c.body), c.message) << c.body;
+    }
+}
+
+TEST(AnswerEngineError, ContextOverflowFromItsMarkersOrItsMessage) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {R"json({"error": {"code": 400, "message": "request (9000 tokens) exceeds the available context size (8192 tokens)", "type": "exceed_context_size_error"}})json",
+         true},
+        {R"({"error": {"code": 400, "message": "too big", "type": "exceed_context_size_error"}})", true},
+        {R"({"error": {"message": "Too many tokens.", "code": "context_length_exceeded"}})", true},
+        {R"({"error": "The number of tokens to keep from the initial prompt is greater than the Context Length."})",
+         true},
+        {R"({"object": "error", "message": "This model's maximum context length is 4096 tokens.", "code": 400})",
+         true},
+        {R"({"error": {"message": "Prompt does not fit the context window"}})", true},
+        {R"({"error": {"message": "model "x" not found", "type": "not_found_error"}})", false},
+        {R"({"error": {"message": "invalid temperature"}})", false},
+        {"the context length is exceeded", false},
+    };
+    for (const auto& [body, overflow] : cases) {
+        EXPECT_EQ(AnswerEngineError::reportsContextOverflow(body), overflow) << body;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "AI/AnswerStreamFeed.h"
+#include "AI/ChatCompletionStream.h"
 #include "AI/OpenAICompatibleEngine.h"
 #include "Net/ConnectionPool.h"
 #include "Net/Platform/HttpSession.h"
@@ -13,6 +14,23 @@
 #include <nlohmann/json.hpp>
 
 namespace velmo::core {
+
+// Failure messages show how an answer ended instead of its bytes.
+void PrintTo(const AnswerStream::End& end, std::ostream* out) {
+    switch (end.kind) {
+    case AnswerStream::End::Kind::completed:
+        *out << "completed";
+        return;
+    case AnswerStream::End::Kind::cancelled:
+        *out << "cancelled";
+        return;
+    case AnswerStream::End::Kind::failed:
+        *out << "failed (kind " << static_cast<int>(end.error->kind())
+             << "): " << end.error->description().toStdString();
+        return;
+    }
+}
+
 namespace {
 
 using nlohmann::json;
@@ -23,6 +41,9 @@ using test::waitUntil;
 using namespace Qt::StringLiterals;
 
 const QByteArray chatPath = "/v1/chat/completions";
+// A loopback address that, unlike 127.0.0.1, the engine does not take for this computer: the test
+// server there stands for a server elsewhere.
+const QByteArray elsewhere = "127.0.0.2";
 
 QByteArray delta(const QByteArray& text) {
     return "data: {\"id\":\"c1\",\"choices\":[{\"index\":0,\"delta\":{\"content\":\"" + text + "\"}}]}\n\n";
@@ -69,9 +90,11 @@ protected:
                QString::number(run) + suffix;
     }
 
-    ModelServerConfiguration configuration() const {
+    ModelServerConfiguration configuration() const { return configuration(server); }
+
+    ModelServerConfiguration configuration(const TestHttpServer& target) const {
         ModelServerConfiguration made;
-        made.baseURL = server.url(u"/v1"_s).toString();
+        made.baseURL = target.url(u"/v1"_s).toString();
         made.model = model();
         made.contextTokenLimit = 8192;
         return made;
@@ -113,10 +136,19 @@ protected:
             10000, &time);
     }
 
+    // A server that the engine treats as one elsewhere on the network.
+    TestHttpServer& remote() {
+        if (!remote_) {
+            remote_ = std::make_unique<TestHttpServer>(elsewhere);
+        }
+        return *remote_;
+    }
+
     static inline int runs = 0;
     const int run = ++runs;
     VirtualTime time;
     TestHttpServer server;
+    std::unique_ptr<TestHttpServer> remote_;
 };
 
 TEST_F(OpenAICompatibleEngineTest, StreamsEachPieceAndSendsTheRequestAsConfigured) {
@@ -216,10 +248,12 @@ TEST_F(OpenAICompatibleEngineTest, ABrokenStreamKeepsItsPiecesAndEndsWithANetwor
     EXPECT_EQ(sender.pool().inFlight(), 0);
 }
 
-TEST_F(OpenAICompatibleEngineTest, AServerThatStallsBeforeTheHeadIsHedged) {
+TEST_F(OpenAICompatibleEngineTest, AServerElsewhereThatStallsBeforeTheHeadIsHedged) {
+    TestHttpServer& server = remote();
     server.enqueue(chatPath, stalled(events({delta("late")})));
     server.enqueue(chatPath, events({delta("from the second connection")}));
-    auto sender = engine(configuration());
+    auto sender = engine(configuration(server));
+    ASSERT_FALSE(sender.configuration().isLocal());
 
     const auto answer = ask(sender);
     ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }, 10000, &time));
@@ -235,6 +269,25 @@ TEST_F(OpenAICompatibleEngineTest, AServerThatStallsBeforeTheHeadIsHedged) {
     EXPECT_NE(requests[0].connection, requests[1].connection);
     EXPECT_EQ(requests[0].body, requests[1].body);
     EXPECT_EQ(sender.pool().renewals(), 1);
+}
+
+// A second request to a server on this computer would only double its work, for example while a
+// long prompt is read on a CPU: it waits for its one connection, up to the idle time-out.
+TEST_F(OpenAICompatibleEngineTest, ALocalServerThatStallsBeforeTheHeadGetsOneRequest) {
+    server.enqueue(chatPath, stalled(events({delta("slow")})));
+    server.enqueue(chatPath, events({delta("from a duplicate request")}));
+    auto sender = engine(configuration());
+    ASSERT_TRUE(sender.configuration().isLocal());
+
+    const auto answer = ask(sender);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }, 10000, &time));
+    time.advance(OpenAICompatibleEngine::stallDelay + 0.01);
+    time.advance(OpenAICompatibleEngine::streamTimeout - OpenAICompatibleEngine::stallDelay);
+    ASSERT_TRUE(finished(*answer));
+    EXPECT_EQ(answer->end, AnswerStream::End::failed(AnswerEngineError::network(HttpError::timedOut())));
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.connectionCount(), 1);
+    EXPECT_EQ(sender.pool().renewals(), 0);
 }
 
 TEST_F(OpenAICompatibleEngineTest, TransientStatusesAreTriedTwiceMoreThenReportedWithTheBody) {
@@ -263,10 +316,11 @@ TEST_F(OpenAICompatibleEngineTest, TransientStatusesAreTriedTwiceMoreThenReporte
 }
 
 TEST_F(OpenAICompatibleEngineTest, ATransientStatusThenSuccessStreamsAndTheRetryIsHedgedToo) {
+    TestHttpServer& server = remote();
     server.enqueue(chatPath, ScriptedReply::text(502, "bad gateway"));
     server.enqueue(chatPath, stalled(events({delta("never")})));
     server.enqueue(chatPath, events({delta("after all")}));
-    auto sender = engine(configuration());
+    auto sender = engine(configuration(server));
 
     const auto answer = ask(sender);
     ASSERT_TRUE(scheduled(0.35));
@@ -386,9 +440,7 @@ TEST_F(OpenAICompatibleEngineTest, UnusableLinesAreSkippedAndReadingGoesOnPastDo
 
 TEST_F(OpenAICompatibleEngineTest, ABodyWithoutTextIsAnEmptyAnswer) {
     server.enqueue(chatPath, events({"data: [DONE]\n\n"}));
-    // A server that ignores "stream" sends the whole answer as one JSON object.
-    server.enqueue(chatPath, ScriptedReply::json(
-                                 200, R"({"choices":[{"message":{"role":"assistant","content":"Four"}}]})"));
+    server.enqueue(chatPath, ScriptedReply::json(200, R"({"choices":[{"message":{"role":"assistant"}}]})"));
     server.enqueue(chatPath, events({"data: {\"choices\":[{\"delta\":{\"content\":\"\"}}]}\n\n"}));
     auto sender = engine(configuration());
 
@@ -460,6 +512,228 @@ TEST_F(OpenAICompatibleEngineTest, SilenceWhileReadingEndsAfterTheIdleTimeOut) {
     EXPECT_EQ(answer->end, AnswerStream::End::failed(AnswerEngineError::network(HttpError::timedOut())));
     EXPECT_EQ(answer->pieces, QStringList{u"so far"_s});
 }
+
+// Only text restarts the grace after "[DONE]": a server that keeps sending keep-alive comments
+// still has its answer ended.
+TEST_F(OpenAICompatibleEngineTest, TheGraceAfterDoneRestartsWithTextButNotWithKeepAlives) {
+    server.enqueue(chatPath, ScriptedReply::eventStream({{delta("Four") + "data: [DONE]\n\n", 0, false},
+                                                         {": keep-alive\n\n", 0, true},
+                                                         {delta(" more"), 0, true},
+                                                         {delta(" never"), 0, true}}));
+    auto sender = engine(configuration());
+    const double grace = ChatCompletionStream::graceAfterDone;
+    const auto graces = [&] {
+        const auto& delays = time.scheduledDelays();
+        return std::count(delays.begin(), delays.end(), grace);
+    };
+
+    const auto answer = ask(sender);
+    ASSERT_TRUE(waitUntil([&] { return answer->text() == u"Four"_s && graces() == 1; }, 10000, &time));
+    time.advance(1.5);
+    server.releaseHeldChunk();
+    server.releaseHeldChunk();
+    ASSERT_TRUE(waitUntil([&] { return answer->text() == u"Four more"_s; }, 10000, &time));
+    EXPECT_EQ(graces(), 2);
+    time.advance(grace - 0.01);
+    EXPECT_FALSE(answer->end);
+    time.advance(0.01);
+    ASSERT_TRUE(finished(*answer));
+    EXPECT_EQ(answer->end, AnswerStream::End::completed());
+    EXPECT_EQ(answer->text(), u"Four more"_s);
+    EXPECT_TRUE(waitUntil([&] { return server.abandonedReplies() == 1; }, 10000, &time));
+}
+
+// One shape of reply that servers other than the project's own send, and what the user gets.
+struct ServerShape {
+    const char* name;
+    ScriptedReply reply;
+    // The text delivered, joined.
+    QString text;
+    AnswerStream::End end;
+    // Of a failed end: the sentence shown to the user.
+    QString description = {};
+    // The body stays open after "[DONE]": the answer ends after the grace.
+    bool endsByGrace = false;
+    // Sent by a server elsewhere rather than on this computer.
+    bool remote = false;
+};
+
+void PrintTo(const ServerShape& shape, std::ostream* out) {
+    *out << shape.name;
+}
+
+class ServerShapeTest : public OpenAICompatibleEngineTest, public testing::WithParamInterface<ServerShape> {};
+
+TEST_P(ServerShapeTest, AnswersAsTheUserShouldSeeThem) {
+    const ServerShape& shape = GetParam();
+    TestHttpServer& target = shape.remote ? remote() : server;
+    target.enqueue(chatPath, shape.reply);
+    auto sender = engine(configuration(target));
+
+    const auto answer = ask(sender);
+    if (shape.endsByGrace) {
+        const double grace = ChatCompletionStream::graceAfterDone;
+        ASSERT_TRUE(waitUntil([&] { return answer->text() == shape.text; }, 10000, &time));
+        ASSERT_TRUE(scheduled(grace));
+        time.advance(grace - 0.01);
+        EXPECT_FALSE(answer->end);
+        time.advance(0.01);
+    }
+    ASSERT_TRUE(finished(*answer));
+    EXPECT_EQ(answer->text(), shape.text);
+    EXPECT_EQ(answer->end, shape.end);
+    if (answer->end->error) {
+        EXPECT_EQ(answer->end->error->description(), shape.description);
+    }
+    EXPECT_EQ(target.requestCount(), 1u);
+    EXPECT_EQ(sender.pool().inFlight(), 0);
+}
+
+ScriptedReply heldOpenAfter(std::vector<QByteArray> lines) {
+    ScriptedReply reply = events(std::move(lines));
+    reply.chunks.push_back({delta(" never delivered"), 0, true});
+    return reply;
+}
+
+ScriptedReply cutAfter(const QByteArray& sent, const QByteArray& unsent) {
+    ScriptedReply reply = ScriptedReply::text(200, sent + unsent, "text/event-stream");
+    reply.closeAfterBodyBytes = sent.size();
+    return reply;
+}
+
+AnswerStream::End refused(const QString& message) {
+    return AnswerStream::End::failed(AnswerEngineError::refused(message));
+}
+
+AnswerStream::End http(int status, const QByteArray& body) {
+    return AnswerStream::End::failed(AnswerEngineError::http(status, QString::fromUtf8(body)));
+}
+
+const QByteArray modelNotFound =
+    R"({"error":{"message":"model \"llama3\" not found, try pulling it first","type":"api_error","param":null,"code":null}})";
+const QByteArray modelNotLoaded = R"({"error":"Model \"qwen\" is not loaded. Load it first."})";
+const QByteArray noSuchModel =
+    R"({"object":"error","message":"The model `mistral` does not exist.","type":"NotFoundError","param":null,"code":404})";
+const QByteArray badKey =
+    R"({"error":{"code":401,"message":"Invalid API Key","type":"authentication_error"}})";
+const QByteArray promptTooLong =
+    R"({"error":{"code":400,"message":"request (9000 tokens) exceeds the available context size (8192 tokens), try increasing it","type":"exceed_context_size_error","n_prompt_tokens":9000,"n_ctx":8192}})";
+const QByteArray keepTooMany =
+    R"({"error":"The number of tokens to keep from the initial prompt is greater than the context length (n_keep: 9000>= n_ctx: 4096). Try to load the model with a larger context length, or provide a shorter input."})";
+const QByteArray maximumContext =
+    R"({"object":"error","message":"This model's maximum context length is 4096 tokens. However, you requested 9000 tokens.","type":"BadRequestError","param":null,"code":400})";
+
+QString devanagariLetters(qsizetype count) {
+    QString letters;
+    for (qsizetype i = 0; i < count; ++i) {
+        letters.append(QChar(char16_t(0x0915 + i % 0x25)));
+    }
+    return letters;
+}
+
+// 2,000 letters, then 300,000 empty lines, then a body that never ends.
+ScriptedReply endlessEmptyLines() {
+    ScriptedReply reply;
+    reply.status = 404;
+    reply.headers.emplace_back("Content-Type", "text/plain");
+    reply.chunks = {{devanagariLetters(2000).toUtf8() + '\n', 0, false},
+                    {QByteArray(300'000, '\n'), 0, false},
+                    {"never read", 0, true}};
+    return reply;
+}
+
+const QString contextTooLong = AnswerEngineError::contextTooLarge().description();
+const QString emptyAnswer = AnswerEngineError::emptyResponse().description();
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ServerShapeTest,
+    testing::Values(
+        ServerShape{
+            "errorAsStringAfterText",
+            events({delta("Partly"), "data: {\"error\":\"the model runner crashed\"}\n\n", delta(" never")}),
+            u"Partly"_s, refused(u"the model runner crashed"_s), u"the model runner crashed"_s},
+        ServerShape{
+            "errorLineBeforeText",
+            events(
+                {"error: {\"code\":500,\"message\":\"failed to load model\",\"type\":\"server_error\"}\n\n",
+                 delta("never")}),
+            u""_s, refused(u"failed to load model"_s), u"failed to load model"_s},
+        ServerShape{
+            "errorLineAfterText",
+            events({delta("Partly"), "error: {\"error\":{\"code\":500,\"message\":\"slot lost\"}}\n\n"}),
+            u"Partly"_s, refused(u"slot lost"_s), u"slot lost"_s},
+        ServerShape{"surrogateHalvesInTwoEvents", events({delta("Smile \\ud83d"), delta("\\ude00 please")}),
+                    u"Smile \U0001F600 please"_s, AnswerStream::End::completed()},
+        ServerShape{"loneSurrogateHalves",
+                    events({delta("a\\ud83d"), delta("b"), delta("\\ude00c"), delta("d\\ud83d")}),
+                    u"a\uFFFDb\uFFFDcd\uFFFD"_s, AnswerStream::End::completed()},
+        ServerShape{
+            "eventsOverSeveralDataLines",
+            events({"data: {\"choices\":[{\"delta\":\n", "data: {\"content\":\"Hel\"}}]}\n\n", "data: {\n",
+                    "data:   \"choices\": [{\"delta\": {\"content\": \"lo\"}}]\n", "data: }\n\n"}),
+            u"Hello"_s, AnswerStream::End::completed()},
+        ServerShape{"bodyLeftOpenAfterDone",
+                    heldOpenAfter({delta("Four"), "data: [DONE]\n\n"}),
+                    u"Four"_s,
+                    AnswerStream::End::completed(),
+                    {},
+                    true},
+        ServerShape{
+            "keepAlivesAfterDone",
+            heldOpenAfter({delta("Four"), "data: [DONE]\n\n", ": keep-alive\n\n", ": keep-alive\n\n"}),
+            u"Four"_s,
+            AnswerStream::End::completed(),
+            {},
+            true},
+        ServerShape{"textAfterDoneWithinTheGrace",
+                    heldOpenAfter({delta("Four"), "data: [DONE]\n\n", delta(" and more")}),
+                    u"Four and more"_s,
+                    AnswerStream::End::completed(),
+                    {},
+                    true},
+        ServerShape{"connectionBrokenAfterDone", cutAfter(delta("Four") + "data: [DONE]\n\n", delta(" lost")),
+                    u"Four"_s, AnswerStream::End::completed()},
+        ServerShape{
+            "errorObjectWithNullCode", ScriptedReply::json(404, modelNotFound), u""_s,
+            http(404, modelNotFound),
+            u"The model server returned HTTP 404: model \"llama3\" not found, try pulling it first"_s},
+        ServerShape{"errorAsString", ScriptedReply::json(404, modelNotLoaded), u""_s,
+                    http(404, modelNotLoaded),
+                    u"The model server returned HTTP 404: Model \"qwen\" is not loaded. Load it first."_s},
+        ServerShape{"objectError", ScriptedReply::json(404, noSuchModel), u""_s, http(404, noSuchModel),
+                    u"The model server returned HTTP 404: The model `mistral` does not exist."_s},
+        ServerShape{"errorObjectWithNumericCode", ScriptedReply::json(401, badKey), u""_s, http(401, badKey),
+                    u"The model server returned HTTP 401: Invalid API Key"_s},
+        ServerShape{"contextSizeTypedError", ScriptedReply::json(400, promptTooLong), u""_s,
+                    AnswerStream::End::failed(AnswerEngineError::contextTooLarge()), contextTooLong},
+        ServerShape{"contextLengthInAnErrorString", ScriptedReply::json(400, keepTooMany), u""_s,
+                    AnswerStream::End::failed(AnswerEngineError::contextTooLarge()), contextTooLong},
+        ServerShape{"contextLengthInAnObjectError", ScriptedReply::json(400, maximumContext), u""_s,
+                    AnswerStream::End::failed(AnswerEngineError::contextTooLarge()), contextTooLong},
+        ServerShape{
+            "contextSizeErrorFromElsewhere", ScriptedReply::json(400, promptTooLong), u""_s,
+            http(400, promptTooLong),
+            u"The model server returned HTTP 400: request (9000 tokens) exceeds the available context "
+            u"size (8192 tokens), try increasing it"_s,
+            false, true},
+        ServerShape{"oneJsonCompletion",
+                    ScriptedReply::json(200, R"({"id":"c1","object":"chat.completion","choices":[{"index":0,)"
+                                             R"("message":{"role":"assistant","content":"Four."},)"
+                                             R"("finish_reason":"stop"}]})"),
+                    u"Four."_s, AnswerStream::End::completed()},
+        ServerShape{
+            "onePrettyPrintedJsonCompletion",
+            ScriptedReply::text(200,
+                                "{\n  \"choices\": [\n    {\n      \"message\": {\n        \"content\": "
+                                "\"Four.\"\n      }\n    }\n  ]\n}\n",
+                                "application/json; charset=utf-8"),
+            u"Four."_s, AnswerStream::End::completed()},
+        ServerShape{"oneJsonError", ScriptedReply::json(200, R"({"error":{"message":"No slot free."}})"),
+                    u""_s, refused(u"No slot free."_s), u"No slot free."_s},
+        ServerShape{"endlessEmptyLinesInAnErrorBody", endlessEmptyLines(), u""_s,
+                    http(404, devanagariLetters(2000).toUtf8()),
+                    u"The model server returned HTTP 404: "_s + devanagariLetters(300)}),
+    [](const testing::TestParamInfo<ServerShape>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace velmo::core

@@ -61,9 +61,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"errorWithEmptyMessage", R"(data: {"error":{"message":""}})", {Event::failure(QString())}},
         Case{"errorWithoutMessage", R"(data: {"error":{"code":500}})", {Event::failure(providerError)}},
         Case{"errorWithNumberMessage", R"(data: {"error":{"message":42}})", {Event::failure(providerError)}},
-        Case{"errorAsStringIgnored",
+        Case{"errorAsString",
              R"(data: {"error":"boom","choices":[{"delta":{"content":"a"}}]})",
+             {Event::failure(QStringLiteral("boom"))}},
+        Case{"errorAsNullIgnored",
+             R"(data: {"error":null,"choices":[{"delta":{"content":"a"}}]})",
              {Event::delta(QStringLiteral("a"))}},
+        Case{"errorLineWithMessage",
+             R"(error: {"code":500,"message":"failed to load model","type":"server_error"})",
+             {Event::failure(QStringLiteral("failed to load model"))}},
+        Case{"errorLineWithErrorObject",
+             R"(error: {"error":{"code":503,"message":"Loading model"}})",
+             {Event::failure(QStringLiteral("Loading model"))}},
+        Case{"errorLineWithErrorString",
+             R"(error:{"error":"out of memory"})",
+             {Event::failure(QStringLiteral("out of memory"))}},
+        Case{"errorLineWithoutMessage", "error: {\"code\":500}", {Event::failure(providerError)}},
+        Case{"errorLineNotJson", "error: it broke", {Event::failure(providerError)}},
         Case{"truncatedJson", R"(data: {"choices":[{"delta":{"content":"a"})", {}},
         Case{"arrayAtTop", R"(data: [{"choices":[]}])", {}}, Case{"stringAtTop", R"(data: "text")", {}},
         Case{"choicesNotArray", R"(data: {"choices":{"delta":{"content":"a"}}})", {}},
@@ -71,6 +85,87 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"invalidUtf8", "data: {\"choices\":[{\"delta\":{\"content\":\"\xFF\"}}]}", {}},
         Case{"deeplyNested", "data: " + QByteArray(100000, '['), {}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Lines fed in order to one parser, then the end of the body.
+struct Sequence {
+    const char* name;
+    std::vector<QByteArray> lines;
+    std::vector<Event> events;
+};
+
+void PrintTo(const Sequence& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class ServerSentEventParserSequences : public testing::TestWithParam<Sequence> {};
+
+TEST_P(ServerSentEventParserSequences, ReadsLinesInOrder) {
+    ServerSentEventParser parser;
+    std::vector<Event> events;
+    for (const QByteArray& line : GetParam().lines) {
+        for (auto& event : parser.consume(line)) {
+            events.push_back(std::move(event));
+        }
+    }
+    for (auto& event : parser.finish()) {
+        events.push_back(std::move(event));
+    }
+    EXPECT_EQ(events, GetParam().events);
+}
+
+QByteArray content(const QByteArray& escaped) {
+    return R"(data: {"choices":[{"delta":{"content":")" + escaped + R"("}}]})";
+}
+
+const QString replacement(QChar::ReplacementCharacter);
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, ServerSentEventParserSequences,
+    testing::Values(
+        Sequence{"eventOverTwoDataLines",
+                 {R"(data: {"choices":[{"delta":)", R"(data: {"content":"Hel"}}]})", ""},
+                 {Event::delta(QStringLiteral("Hel"))}},
+        Sequence{"prettyPrintedEventWithCommentInside",
+                 {"data: {", R"(data:   "choices": [{"delta": {"content": "lo"}}])", ": ping", "data: }", "",
+                  content("!")},
+                 {Event::delta(QStringLiteral("lo")), Event::delta(QStringLiteral("!"))}},
+        Sequence{"linesJoinedByLineFeeds",
+                 {R"(data: {"choices":[{"delta":{"content":)", R"(data: "a
+b"}}]})",
+                  ""},
+                 {Event::delta(QStringLiteral("a\nb"))}},
+        Sequence{"eventWithoutItsBlankLineReadAtTheEnd",
+                 {R"(data: {"choices":[{"delta":)", R"(data: {"content":"end"}}]})"},
+                 {Event::delta(QStringLiteral("end"))}},
+        Sequence{"wholeLinesWithoutBlankLinesEachReadAtOnce",
+                 {"data: {not json", "data: []", content("A"), content("B")},
+                 {Event::delta(QStringLiteral("A")), Event::delta(QStringLiteral("B"))}},
+        Sequence{"unusableEventGivesNothing",
+                 {"data: {", "data: nonsense", "", content("C")},
+                 {Event::delta(QStringLiteral("C"))}},
+        Sequence{"surrogateHalvesInTwoEvents",
+                 {content(R"(Smile \ud83d)"), content(R"(\ude00 please)")},
+                 {Event::delta(QStringLiteral("Smile ")), Event::delta(QStringLiteral("\U0001F600 please"))}},
+        Sequence{"highHalfAloneInItsEvent",
+                 {content(R"(\ud83d)"), content(R"(\ude00)")},
+                 {Event::delta(QStringLiteral("\U0001F600"))}},
+        Sequence{"pairInOneEventStaysAPair",
+                 {content(R"(\ud83d\ude00)")},
+                 {Event::delta(QStringLiteral("\U0001F600"))}},
+        Sequence{
+            "loneHalvesBecomeReplacements",
+            {content(R"(a\ud83d)"), content("b"), content(R"(\ude00c\udc00\ud800d)"), content(R"(e\ud83d)")},
+            {Event::delta(QStringLiteral("a")), Event::delta(QStringLiteral("\uFFFDb")),
+             Event::delta(QStringLiteral("\uFFFDc\uFFFD\uFFFDd")), Event::delta(QStringLiteral("e")),
+             Event::delta(replacement)}},
+        Sequence{"heldHalfLetGoBeforeAnError",
+                 {content(R"(x\ud83d)"), R"(data: {"error":"gone"})"},
+                 {Event::delta(QStringLiteral("x")), Event::delta(replacement),
+                  Event::failure(QStringLiteral("gone"))}},
+        Sequence{"errorLineAfterText",
+                 {content("Part"), R"(error: {"message":"slot lost"})"},
+                 {Event::delta(QStringLiteral("Part")), Event::failure(QStringLiteral("slot lost"))}}),
+    [](const testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace velmo::core

@@ -47,18 +47,19 @@ protected:
         return made;
     }
 
-    void open(const HttpRequest& sent) {
-        handle = HedgedOpening::open(
-            sent, pool, stallDelay, [this](Expected<std::unique_ptr<HttpTransfer>, HttpError> value) {
-                if (value) {
-                    opened = std::move(value.value());
-                    opened->setHandlers({{},
-                                         [this](const QByteArray& piece) { body += piece; },
-                                         [this](const auto& error) { end = error; }});
-                } else {
-                    failure = value.error();
-                }
-            });
+    void open(const HttpRequest& sent, bool hedged = true) {
+        auto done = [this](Expected<std::unique_ptr<HttpTransfer>, HttpError> value) {
+            if (value) {
+                opened = std::move(value.value());
+                opened->setHandlers({{},
+                                     [this](const QByteArray& piece) { body += piece; },
+                                     [this](const auto& error) { end = error; }});
+            } else {
+                failure = value.error();
+            }
+        };
+        handle = hedged ? HedgedOpening::open(sent, pool, stallDelay, std::move(done))
+                        : HedgedOpening::openUnhedged(sent, pool, std::move(done));
     }
 
     bool settled() const { return opened || failure; }
@@ -203,6 +204,31 @@ TEST_F(HedgedOpeningTest, TwoOpeningsStalledOnOneSessionRenewItOnce) {
     time.advance(4.0);
     ASSERT_TRUE(waitUntil([&] { return winners.size() == 2; }, 10000, &time));
     EXPECT_EQ(pool.renewals(), 1);
+}
+
+TEST_F(HedgedOpeningTest, UnhedgedAStallEndsTheOpeningWithoutASecondConnection) {
+    server.enqueue("/v1/chat/completions", stalled());
+    server.setFallback("/v1/chat/completions", ScriptedReply::eventStream({{"data: second\n\n", 0}}));
+    HttpRequest slow = request();
+    slow.timeout = 30;
+    open(slow, false);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }, 10000, &time));
+    time.advance(stallDelay);
+    time.advance(30 - stallDelay);
+    ASSERT_TRUE(waitUntil([&] { return settled(); }, 10000, &time));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, HttpErrorKind::timedOut);
+
+    failure.reset();
+    HttpRequest refused = request();
+    refused.url.setPort(closedPort());
+    open(refused, false);
+    ASSERT_TRUE(waitUntil([&] { return settled(); }, 10000, &time));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, HttpErrorKind::cannotConnectToHost);
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(pool.renewals(), 0);
+    EXPECT_EQ(time.pendingTimerCount(), 0u);
 }
 
 TEST_F(HedgedOpeningTest, CancellingClosesEveryConnectionWithoutACallback) {
