@@ -1,5 +1,6 @@
 #include "Text/RegularExpression.h"
 
+#include <QtGlobal>
 #include <unicode/regex.h>
 
 namespace velmo::core::text {
@@ -54,8 +55,9 @@ RegularExpression::RegularExpression(QStringView pattern, bool caseInsensitive, 
                                     static_cast<int32_t>(pattern.size()));
     pattern_.reset(icu::RegexPattern::compile(source, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0,
                                               parseError, status));
-    if (U_FAILURE(status)) {
-        pattern_.reset();
+    if (U_FAILURE(status) || !pattern_) {
+        qFatal("regular expression does not compile (%s at offset %d): %s", u_errorName(status),
+               parseError.offset, qUtf8Printable(pattern.toString()));
     }
 }
 
@@ -101,9 +103,6 @@ std::optional<QString> RegularExpression::replaceAll(QStringView text, QStringVi
 template <typename Operation>
 auto RegularExpression::run(QStringView text, Operation operation) const
     -> decltype(operation(std::declval<icu::RegexMatcher&>(), std::declval<UErrorCode&>())) {
-    if (!pattern_) {
-        return std::nullopt;
-    }
     const icu::UnicodeString input = alias(text);
     auto matcher = makeMatcher(*pattern_, input, limits_);
     if (!matcher) {

@@ -19,7 +19,9 @@ namespace velmo::core::text {
 // A compiled ICU regular expression (ICU syntax and semantics: `\s`, `\b`, `.`). Every match runs
 // under a time and a backtracking-stack limit, so a hostile input cannot hang or exhaust memory:
 // an operation that hits a limit gives nothing, and the caller falls back. The pattern is
-// compiled once; matching is safe from several threads at once.
+// compiled once, and a pattern that does not compile ends the program with ICU's error: patterns
+// are written in the code, so that is a fault for the tests to show, never a case to fall back
+// from. Matching is safe from several threads at once.
 class RegularExpression {
 public:
     struct Limits {
@@ -45,8 +47,6 @@ public:
     ~RegularExpression();
     RegularExpression(RegularExpression&&) noexcept;
     RegularExpression& operator=(RegularExpression&&) noexcept;
-
-    bool isValid() const { return pattern_ != nullptr; }
 
     // Whether the pattern matches anywhere in the text.
     std::optional<bool> contains(QStringView text) const;

@@ -19,7 +19,6 @@ TEST(RegularExpression, UsesIcuSemantics) {
 
 TEST(RegularExpression, CaseInsensitiveAndGroups) {
     const RegularExpression expression(QStringLiteral("<(script)[^>]*>"), true);
-    ASSERT_TRUE(expression.isValid());
     const auto matches = expression.allMatches(QStringLiteral("x<SCRIPT a=1>y<script>"));
     ASSERT_TRUE(matches.has_value());
     ASSERT_EQ(matches->size(), 2u);
@@ -37,9 +36,16 @@ TEST(RegularExpression, CaseInsensitiveAndGroups) {
     EXPECT_EQ(doubled, QStringLiteral("6 and 80"));
 }
 
-TEST(RegularExpression, InvalidPatternAndUnmatchedGroup) {
-    EXPECT_FALSE(RegularExpression(QStringLiteral("(")).isValid());
-    EXPECT_EQ(RegularExpression(QStringLiteral("(")).contains(QStringLiteral("(")), std::nullopt);
+// Patterns are constants of the code: one that does not compile must fail loudly wherever it is
+// first used, never fall back unseen.
+TEST(RegularExpressionDeathTest, APatternThatDoesNotCompileEndsTheProgramWithIcusError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(RegularExpression(QStringLiteral("(")), "U_REGEX_MISMATCHED_PAREN at offset 1\\): \\(");
+    EXPECT_DEATH(RegularExpression(QStringLiteral("<(?i:script))\\s*>")), "U_REGEX_MISMATCHED_PAREN");
+    EXPECT_DEATH(RegularExpression(QStringLiteral("[a-"), true), "U_REGEX");
+}
+
+TEST(RegularExpression, UnmatchedGroup) {
     const auto matches = RegularExpression(QStringLiteral("a(x)?")).allMatches(QStringLiteral("a"));
     ASSERT_TRUE(matches.has_value());
     EXPECT_EQ((*matches)[0].starts[1], -1);
