@@ -486,6 +486,10 @@ QString HTMLText::plainText(QStringView html, const Limits& limits) {
         if (!line.isEmpty() || (!kept.isEmpty() && !kept.back().isEmpty())) {
             kept.append(std::move(line));
         }
+        // CR LF (from "&#13;&#10;") ends one line, not two.
+        if (index + 1 < text.size() && text[index] == u'\r' && text[index + 1] == u'\n') {
+            ++index;
+        }
         lineStart = index + 1;
     }
     return text::trimmed(kept.join(u'\n'));
