@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Text/MatchBudget.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -56,14 +58,17 @@ public:
     std::optional<std::vector<Match>> allMatches(QStringView text) const;
     // Replaces every match; the replacement uses ICU's "$1" and "\\" syntax.
     std::optional<QString> replaceAll(QStringView text, QStringView replacement) const;
+    // The same, drawing its work from `budget` as well as keeping to the limits.
+    std::optional<QString> replaceAll(QStringView text, QStringView replacement, MatchBudget& budget) const;
     // Replaces every match with what `replacement` makes of it.
     std::optional<QString> replaceAll(QStringView text,
                                       const std::function<QString(const Match&)>& replacement) const;
 
 private:
-    // Runs `operation` on a fresh matcher over `text` under the limits; nothing when one was hit.
+    // Runs `operation` on a fresh matcher over `text` under the limits and the budget, if any;
+    // nothing when one was hit.
     template <typename Operation>
-    auto run(QStringView text, Operation operation) const
+    auto run(QStringView text, Operation operation, MatchBudget* budget = nullptr) const
         -> decltype(operation(std::declval<icu::RegexMatcher&>(), std::declval<UErrorCode&>()));
 
     std::unique_ptr<icu::RegexPattern> pattern_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+using velmo::core::text::MatchBudget;
 using velmo::core::text::RegularExpression;
 
 namespace {
@@ -59,6 +60,27 @@ TEST(RegularExpression, CatastrophicBacktrackingHitsTheTimeLimit) {
     EXPECT_EQ(expression.contains(hostile), std::nullopt);
     EXPECT_EQ(expression.replaceAll(hostile, QStringLiteral("x")), std::nullopt);
     EXPECT_EQ(expression.contains(QStringLiteral("aaa")), true);
+}
+
+// Operations that share a budget stop once it is spent, though each is within its own limits.
+TEST(RegularExpression, OperationsSharingABudgetStopOnceItIsSpent) {
+    const RegularExpression catastrophic(QStringLiteral("(a+)+$"), false,
+                                         {.timeLimit = 1000, .stackLimitBytes = 0});
+    const RegularExpression letter(QStringLiteral("a"));
+    const QString hostile = QString(40, QLatin1Char('a')) + QStringLiteral("b");
+
+    MatchBudget budget(5);
+    EXPECT_EQ(catastrophic.replaceAll(hostile, QStringLiteral("x"), budget), std::nullopt);
+    EXPECT_TRUE(budget.isSpent());
+    EXPECT_EQ(letter.replaceAll(QStringLiteral("aba"), QStringLiteral("c"), budget), std::nullopt);
+    EXPECT_EQ(letter.replaceAll(QStringLiteral("aba"), QStringLiteral("c")), QStringLiteral("cbc"));
+
+    MatchBudget ample(100);
+    for (int call = 0; call < 1000; ++call) {
+        ASSERT_EQ(letter.replaceAll(QStringLiteral("aba"), QStringLiteral("c"), ample),
+                  QStringLiteral("cbc"));
+    }
+    EXPECT_FALSE(ample.isSpent());
 }
 
 } // namespace
