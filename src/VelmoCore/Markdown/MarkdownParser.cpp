@@ -195,7 +195,7 @@ private:
     std::vector<MarkdownListItem> items_;
 };
 
-// Links "[text](target)" become their text, as the pattern "\\[([^\\]]+)\\]\\([^)]*\\)" would make
+// Links "[text](target)" become their text, as the pattern "\[([^\]]+)\]\([^)]*\)" would make
 // them, in one pass: the pattern backtracks over the rest of the text at every "[" that nothing
 // closes. The text runs to the first "]" and is not empty; "(" follows at once, and the target
 // runs to the first ")".
