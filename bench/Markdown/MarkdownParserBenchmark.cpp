@@ -35,7 +35,18 @@ void plainText(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// Paragraphs of "[" that nothing closes, the worst case of link removal.
+void plainTextOfUnclosedBrackets(benchmark::State& state) {
+    const QString paragraph = QStringLiteral("[link](u) ") + QString(6000, u'[') + QStringLiteral("\n\n");
+    const QString text = paragraph.repeated(static_cast<qsizetype>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(MarkdownParser::plainText(text));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(parse)->Arg(4000)->Arg(40000)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(plainText)->Arg(4000)->Arg(40000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(plainTextOfUnclosedBrackets)->Arg(16)->Arg(160)->Unit(benchmark::kMillisecond)->Complexity();

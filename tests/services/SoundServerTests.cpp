@@ -1,7 +1,9 @@
 #include "support/EventLoopWait.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -87,6 +89,46 @@ TEST(SoundServer, ToneIntoDefaultSinkComesBackFromItsMonitor) {
     ASSERT_TRUE(heard) << "recorded " << recording.size() << " bytes, loudest rms "
                        << loudestWindow(recording).rms;
     EXPECT_NEAR(loudestWindow(recording).frequency, 440, 20);
+}
+
+// A zombie counts as ended: only its parent has yet to collect it.
+bool running(const QByteArray& pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// A suite killed outright, by a time-out say, must not leave its sound server behind: once the
+// process that started the server is gone, the server ends too.
+TEST(SoundServer, EndsOnceTheProcessThatStartedItIsKilled) {
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QString dir = temporary.filePath(QStringLiteral("pulse"));
+    QProcess suite;
+    suite.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"), QStringLiteral(R"("$0" start "$1" && echo started && exec sleep 600)"),
+                 QStringLiteral(VELMO_SOUND_SERVER_SCRIPT), dir});
+    ASSERT_TRUE(suite.waitForStarted(5000));
+    QByteArray output;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            output += suite.readAllStandardOutput();
+            return output.contains("started") || suite.state() == QProcess::NotRunning;
+        },
+        30000));
+    ASSERT_TRUE(output.contains("started")) << suite.readAllStandardError().toStdString();
+
+    QFile pidFile(dir + QStringLiteral("/run/pulse/pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const QByteArray server = pidFile.readAll().trimmed();
+    ASSERT_TRUE(running(server));
+
+    suite.kill();
+    ASSERT_TRUE(suite.waitForFinished(5000));
+    EXPECT_TRUE(waitUntil([&] { return !running(server); }, 10000)) << "server " << server.toStdString();
 }
 
 } // namespace

@@ -26,9 +26,13 @@ void put16(QByteArray& out, quint16 value) {
 
 std::optional<QByteArray> wav(const QByteArray& pcm16, qint64 sampleRate, int channels) {
     const qint64 dataSize = pcm16.size();
-    const qint64 byteRate = sampleRate * channels * 2;
+    // Each range is checked before the product it bounds: a rate from outside could overflow.
     if (channels < 0 || channels >= 32768 || sampleRate < 0 || sampleRate >= kLimit32 ||
-        byteRate >= kLimit32 || dataSize + 36 >= kLimit32) {
+        dataSize + 36 >= kLimit32) {
+        return std::nullopt;
+    }
+    const qint64 byteRate = sampleRate * channels * 2;
+    if (byteRate >= kLimit32) {
         return std::nullopt;
     }
     QByteArray out;

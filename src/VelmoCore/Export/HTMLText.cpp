@@ -359,9 +359,6 @@ std::optional<QString> referencedText(const NumericReference& reference) {
 QString decodeNumericReferences(QStringView text, const Limits& limits) {
     static const QString pattern = QStringLiteral("&#(x?)([0-9a-fA-F]+);");
     const text::RegularExpression expression(pattern, false, limits);
-    if (!expression.isValid()) {
-        return text.toString();
-    }
     std::vector<NumericReference> references;
     if (auto matches = expression.allMatches(text)) {
         for (const auto& match : *matches) {
@@ -445,7 +442,7 @@ QString HTMLText::plainText(QStringView html, const Limits& limits) {
     for (const QStringView tag : droppedBlocks) {
         const QString name = tag.toString();
         const Pass pass{QStringLiteral("<(?i:") + name + QStringLiteral(R"()\b[^>]*>[\s\S]*?</(?i:)") + name +
-                            QStringLiteral(R"())\s*>)"),
+                            QStringLiteral(R"()\s*>)"),
                         false, u" ", name,
                         [tag](QStringView current) { return dropBlocksScan(current, tag); }};
         text = run(pass, text, limits);
@@ -488,6 +485,10 @@ QString HTMLText::plainText(QStringView html, const Limits& limits) {
         QString line = text::trimmedHorizontal(QStringView(text).sliced(lineStart, index - lineStart));
         if (!line.isEmpty() || (!kept.isEmpty() && !kept.back().isEmpty())) {
             kept.append(std::move(line));
+        }
+        // CR LF (from "&#13;&#10;") ends one line, not two.
+        if (index + 1 < text.size() && text[index] == u'\r' && text[index + 1] == u'\n') {
+            ++index;
         }
         lineStart = index + 1;
     }

@@ -195,9 +195,60 @@ private:
     std::vector<MarkdownListItem> items_;
 };
 
-QString replacedByFirstGroup(const text::RegularExpression& expression, const QString& text) {
-    // When a matcher hits its limit the text keeps this kind of markup rather than being lost.
-    return expression.replaceAll(text, u"$1").value_or(text);
+// Links "[text](target)" become their text, as the pattern "\[([^\]]+)\]\([^)]*\)" would make
+// them, in one pass: the pattern backtracks over the rest of the text at every "[" that nothing
+// closes. The text runs to the first "]" and is not empty; "(" follows at once, and the target
+// runs to the first ")".
+QString withoutLinks(QStringView text) {
+    QString result;
+    qsizetype copied = 0;
+    // The first "]" after the current "[", and the first ")" after the current "(": kept from one
+    // "[" to the next, so that no part of the text is searched twice.
+    qsizetype textEnd = -1;
+    qsizetype targetEnd = -1;
+    for (qsizetype open = text.indexOf(u'['); open >= 0; open = text.indexOf(u'[', open + 1)) {
+        if (textEnd <= open) {
+            textEnd = text.indexOf(u']', open + 1);
+            if (textEnd < 0) {
+                break;
+            }
+        }
+        if (textEnd == open + 1 || textEnd + 1 >= text.size() || text[textEnd + 1] != u'(') {
+            continue;
+        }
+        if (targetEnd <= textEnd + 1) {
+            targetEnd = text.indexOf(u')', textEnd + 2);
+            if (targetEnd < 0) {
+                break;
+            }
+        }
+        result.append(text.sliced(copied, open - copied));
+        result.append(text.sliced(open + 1, textEnd - open - 1));
+        copied = targetEnd + 1;
+        open = targetEnd;
+    }
+    result.append(text.sliced(copied));
+    return result;
+}
+
+// Inline markup of a whole document draws on one budget: a few times what ordinary text costs, so
+// that no document costs more than its length allows, however many blocks it has.
+text::MatchBudget inlineBudget(qsizetype length) {
+    return text::MatchBudget(100 + static_cast<int>(std::min<qsizetype>(length / 1000, 1'000'000)));
+}
+
+QString strippedInline(QStringView text, text::MatchBudget& budget) {
+    static const text::RegularExpression boldAsterisks(uR"(\*\*(.+?)\*\*)");
+    static const text::RegularExpression boldUnderscores(uR"(__(.+?)__)");
+    static const text::RegularExpression italics(uR"(\*(.+?)\*)");
+    static const text::RegularExpression inlineCode(uR"(`([^`]+)`)");
+
+    QString result = withoutLinks(text);
+    for (const auto* expression : {&boldAsterisks, &boldUnderscores, &italics, &inlineCode}) {
+        // When the matcher hits a limit the text keeps this kind of markup rather than being lost.
+        result = expression->replaceAll(result, u"$1", budget).value_or(result);
+    }
+    return result;
 }
 
 } // namespace
@@ -268,29 +319,21 @@ std::vector<MarkdownBlock> MarkdownParser::parse(QStringView markdown) {
 }
 
 QString MarkdownParser::stripInline(QStringView text) {
-    static const text::RegularExpression link(uR"(\[([^\]]+)\]\([^)]*\))");
-    static const text::RegularExpression boldAsterisks(uR"(\*\*(.+?)\*\*)");
-    static const text::RegularExpression boldUnderscores(uR"(__(.+?)__)");
-    static const text::RegularExpression italics(uR"(\*(.+?)\*)");
-    static const text::RegularExpression inlineCode(uR"(`([^`]+)`)");
-
-    QString result = text.toString();
-    for (const auto* expression : {&link, &boldAsterisks, &boldUnderscores, &italics, &inlineCode}) {
-        result = replacedByFirstGroup(*expression, result);
-    }
-    return result;
+    text::MatchBudget budget = inlineBudget(text.size());
+    return strippedInline(text, budget);
 }
 
 QString MarkdownParser::plainText(QStringView markdown) {
+    text::MatchBudget budget = inlineBudget(markdown.size());
     QStringList pieces;
     for (const MarkdownBlock& block : parse(markdown)) {
         QString piece;
         if (const auto* heading = std::get_if<MarkdownBlock::Heading>(&block.value)) {
-            piece = stripInline(heading->text);
+            piece = strippedInline(heading->text, budget);
         } else if (const auto* paragraph = std::get_if<MarkdownBlock::Paragraph>(&block.value)) {
-            piece = stripInline(paragraph->text);
+            piece = strippedInline(paragraph->text, budget);
         } else if (const auto* quote = std::get_if<MarkdownBlock::Quote>(&block.value)) {
-            piece = stripInline(quote->text);
+            piece = strippedInline(quote->text, budget);
         } else if (const auto* code = std::get_if<MarkdownBlock::Code>(&block.value)) {
             piece = code->text;
         } else if (const auto* list = std::get_if<MarkdownBlock::List>(&block.value)) {
@@ -303,7 +346,7 @@ QString MarkdownParser::plainText(QStringView markdown) {
                     marker = QString::number(number) + u'.';
                 }
                 lines.append(QStringLiteral("  ").repeated(item.level) + marker + u' ' +
-                             stripInline(item.text));
+                             strippedInline(item.text, budget));
             }
             piece = lines.join(u'\n');
         }

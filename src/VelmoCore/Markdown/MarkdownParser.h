@@ -16,9 +16,12 @@ public:
     MarkdownParser() = delete;
 
     static std::vector<MarkdownBlock> parse(QStringView markdown);
-    // Removes links, bold, italics with asterisks and inline code, keeping their text.
+    // Removes links, bold, italics with asterisks and inline code, keeping their text. Links are
+    // removed in linear time; the other kinds by patterns whose work is bounded by the text's
+    // length, past which the text keeps that kind of markup.
     static QString stripInline(QStringView text);
-    // The whole document as plain text: blocks separated by blank lines.
+    // The whole document as plain text: blocks separated by blank lines. The bound on the work
+    // of inline markup is the whole document's, not each block's.
     static QString plainText(QStringView markdown);
 };
 

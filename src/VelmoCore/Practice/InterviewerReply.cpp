@@ -17,13 +17,15 @@ const text::RegularExpression& choiceMarker() {
     return pattern;
 }
 
+// Only horizontal space before a label: a leading `\s*` would run over every blank line that
+// follows each line start, quadratic in a run of blank lines.
 const text::RegularExpression& problemLabel() {
-    static const text::RegularExpression pattern(u"(?im)^\\s*\\**PROBLEM\\**\\s*:\\s*"_s);
+    static const text::RegularExpression pattern(u"(?im)^\\h*\\**PROBLEM\\**\\s*:\\s*"_s);
     return pattern;
 }
 
 const text::RegularExpression& sayLabel() {
-    static const text::RegularExpression pattern(u"(?im)^\\s*\\**SAY\\**\\s*:\\s*"_s);
+    static const text::RegularExpression pattern(u"(?im)^\\h*\\**SAY\\**\\s*:\\s*"_s);
     return pattern;
 }
 

@@ -6,9 +6,10 @@ namespace velmo::core {
 
 namespace {
 
+// By length, not up to a NUL: text may hold U+0000.
 QString columnText(sqlite3_stmt* statement, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return QString::fromUtf8(text);
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
 SQLValue columnValue(sqlite3_stmt* statement, int column) {
@@ -41,7 +42,8 @@ int bind(sqlite3_stmt* statement, int index, const SQLValue& value) {
         return sqlite3_bind_double(statement, index, value.realPayload());
     case SQLValue::Kind::text: {
         const QByteArray utf8 = value.textPayload().toUtf8();
-        return sqlite3_bind_text(statement, index, utf8.constData(), -1, SQLITE_TRANSIENT);
+        return sqlite3_bind_text64(statement, index, utf8.constData(),
+                                   static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     case SQLValue::Kind::blob: {
         // A null pointer would bind NULL; an empty blob must stay a zero-length blob.

@@ -2,6 +2,7 @@
 
 #include "Text/IcuString.h"
 
+#include <QtGlobal>
 #include <unicode/regex.h>
 
 namespace velmo::core::text {
@@ -34,6 +35,25 @@ RegularExpression::Match currentMatch(icu::RegexMatcher& matcher, QStringView te
     return match;
 }
 
+// ICU's own replaceAll does not report a limit hit; this loop checks every step.
+auto replacing(QStringView replacement) {
+    return [replacement](icu::RegexMatcher& matcher, UErrorCode& status) {
+        const icu::UnicodeString replacementText = icuAlias(replacement);
+        icu::UnicodeString result;
+        while (matcher.find(status) && U_SUCCESS(status)) {
+            matcher.appendReplacement(result, replacementText, status);
+        }
+        matcher.appendTail(result);
+        return std::optional(toQString(result));
+    };
+}
+
+// ICU calls this once per unit of its time limit; false stops the match.
+UBool U_CALLCONV spendFromBudget(const void* context, int32_t) {
+    // ICU hands back the pointer it was given, as const.
+    return static_cast<MatchBudget*>(const_cast<void*>(context))->spend();
+}
+
 } // namespace
 
 RegularExpression::RegularExpression(QStringView pattern, bool caseInsensitive)
@@ -46,8 +66,9 @@ RegularExpression::RegularExpression(QStringView pattern, bool caseInsensitive, 
     const icu::UnicodeString source = icuCopy(pattern);
     pattern_.reset(icu::RegexPattern::compile(source, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0,
                                               parseError, status));
-    if (U_FAILURE(status)) {
-        pattern_.reset();
+    if (U_FAILURE(status) || !pattern_) {
+        qFatal("regular expression does not compile (%s at offset %d): %s", u_errorName(status),
+               parseError.offset, qUtf8Printable(pattern.toString()));
     }
 }
 
@@ -78,22 +99,18 @@ std::optional<std::vector<RegularExpression::Match>> RegularExpression::allMatch
 }
 
 std::optional<QString> RegularExpression::replaceAll(QStringView text, QStringView replacement) const {
-    // ICU's own replaceAll does not report a limit hit; this loop checks every step.
-    return run(text, [replacement](icu::RegexMatcher& matcher, UErrorCode& status) {
-        const icu::UnicodeString replacementText = icuAlias(replacement);
-        icu::UnicodeString result;
-        while (matcher.find(status) && U_SUCCESS(status)) {
-            matcher.appendReplacement(result, replacementText, status);
-        }
-        matcher.appendTail(result);
-        return std::optional(toQString(result));
-    });
+    return run(text, replacing(replacement));
+}
+
+std::optional<QString> RegularExpression::replaceAll(QStringView text, QStringView replacement,
+                                                     MatchBudget& budget) const {
+    return run(text, replacing(replacement), &budget);
 }
 
 template <typename Operation>
-auto RegularExpression::run(QStringView text, Operation operation) const
+auto RegularExpression::run(QStringView text, Operation operation, MatchBudget* budget) const
     -> decltype(operation(std::declval<icu::RegexMatcher&>(), std::declval<UErrorCode&>())) {
-    if (!pattern_) {
+    if (budget && budget->isSpent()) {
         return std::nullopt;
     }
     const icu::UnicodeString input = icuAlias(text);
@@ -102,6 +119,9 @@ auto RegularExpression::run(QStringView text, Operation operation) const
         return std::nullopt;
     }
     UErrorCode status = U_ZERO_ERROR;
+    if (budget) {
+        matcher->setMatchCallback(&spendFromBudget, budget, status);
+    }
     auto result = operation(*matcher, status);
     if (U_FAILURE(status)) {
         return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Text/MatchBudget.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -19,7 +21,9 @@ namespace velmo::core::text {
 // A compiled ICU regular expression (ICU syntax and semantics: `\s`, `\b`, `.`). Every match runs
 // under a time and a backtracking-stack limit, so a hostile input cannot hang or exhaust memory:
 // an operation that hits a limit gives nothing, and the caller falls back. The pattern is
-// compiled once; matching is safe from several threads at once.
+// compiled once, and a pattern that does not compile ends the program with ICU's error: patterns
+// are written in the code, so that is a fault for the tests to show, never a case to fall back
+// from. Matching is safe from several threads at once.
 class RegularExpression {
 public:
     struct Limits {
@@ -46,8 +50,6 @@ public:
     RegularExpression(RegularExpression&&) noexcept;
     RegularExpression& operator=(RegularExpression&&) noexcept;
 
-    bool isValid() const { return pattern_ != nullptr; }
-
     // Whether the pattern matches anywhere in the text.
     std::optional<bool> contains(QStringView text) const;
     // Whether the pattern matches the whole text.
@@ -56,14 +58,17 @@ public:
     std::optional<std::vector<Match>> allMatches(QStringView text) const;
     // Replaces every match; the replacement uses ICU's "$1" and "\\" syntax.
     std::optional<QString> replaceAll(QStringView text, QStringView replacement) const;
+    // The same, drawing its work from `budget` as well as keeping to the limits.
+    std::optional<QString> replaceAll(QStringView text, QStringView replacement, MatchBudget& budget) const;
     // Replaces every match with what `replacement` makes of it.
     std::optional<QString> replaceAll(QStringView text,
                                       const std::function<QString(const Match&)>& replacement) const;
 
 private:
-    // Runs `operation` on a fresh matcher over `text` under the limits; nothing when one was hit.
+    // Runs `operation` on a fresh matcher over `text` under the limits and the budget, if any;
+    // nothing when one was hit.
     template <typename Operation>
-    auto run(QStringView text, Operation operation) const
+    auto run(QStringView text, Operation operation, MatchBudget* budget = nullptr) const
         -> decltype(operation(std::declval<icu::RegexMatcher&>(), std::declval<UErrorCode&>()));
 
     std::unique_ptr<icu::RegexPattern> pattern_;

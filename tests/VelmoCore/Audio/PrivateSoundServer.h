@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 // A sound server of the test's own, for tests that stop, pause or reconfigure it without
-// disturbing the shared one.
+// disturbing the shared one. It ends by itself once the test process is gone.
 class PrivateSoundServer {
 public:
     PrivateSoundServer();

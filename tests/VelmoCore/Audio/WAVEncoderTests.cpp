@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/mman.h>
 
 using namespace velmo::core;
@@ -50,7 +51,17 @@ TEST(WAVEncoder, RefusesValuesThatOverflowTheHeader) {
     const struct {
         qint64 rate;
         int channels;
-    } refused[] = {{16000, 32768}, {16000, -1}, {-1, 1}, {limit, 1}, {limit / 2, 1}, {limit / 4, 2}};
+    } refused[] = {{16000, 32768},
+                   {16000, -1},
+                   {-1, 1},
+                   {limit, 1},
+                   {limit / 2, 1},
+                   {limit / 4, 2},
+                   // Rates whose byte rate overflows 64 bits, as a reply's "rate=" parameter can give.
+                   {std::numeric_limits<qint64>::max(), 1},
+                   {std::numeric_limits<qint64>::max() / 2, 2},
+                   {std::numeric_limits<qint64>::min(), 1},
+                   {std::numeric_limits<qint64>::max(), 32767}};
     for (const auto& c : refused) {
         EXPECT_FALSE(WAVEncoder::wav("ab", c.rate, c.channels))
             << c.rate << " Hz, " << c.channels << " channels";

@@ -92,7 +92,10 @@ TEST(HTMLText, DecodesEntitiesAfterTags) {
         {"markup written as entities is text", QStringLiteral("&lt;p&gt;literal&lt;/p&gt;"),
          QStringLiteral("<p>literal</p>")},
         {"line feeds from references split lines", QStringLiteral("a&#10;&#10;&#10;b&#13;&#10;c&#x2028;d"),
-         QStringLiteral("a\n\nb\n\nc\nd")},
+         QStringLiteral("a\n\nb\nc\nd")},
+        {"CR LF from references is one line end",
+         QStringLiteral("a&#13;&#10;b&#13;&#10;&#13;&#10;c&#13;d&#10;&#13;e&#x0D;&#x0A;f"),
+         QStringLiteral("a\nb\n\nc\nd\n\ne\nf")},
     };
     for (const auto& c : cases) {
         expectPlainText(c);

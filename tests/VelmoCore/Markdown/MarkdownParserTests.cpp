@@ -1,4 +1,5 @@
 #include "Markdown/MarkdownParser.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,32 @@ TEST(MarkdownParser, StripInlineRemovesMarkup) {
     for (const auto& [input, expected] : cases) {
         EXPECT_EQ(MarkdownParser::stripInline(input), expected) << input.toStdString();
     }
+}
+
+// Brackets and parentheses that nothing closes cost linear time: links elsewhere in the text are
+// still removed instead of the whole step giving up.
+TEST(MarkdownParser, UnclosedLinkMarkupLeavesOtherLinksRemoved) {
+    const QString brackets(20000, u'[');
+    const QString openTargets = QStringLiteral("[x](").repeated(5000);
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("see [the docs](u) and **bold** ") + brackets,
+         QStringLiteral("see the docs and bold ") + brackets},
+        {QStringLiteral("[docs](u) ") + openTargets + QStringLiteral(" *it*"),
+         QStringLiteral("docs ") + openTargets + QStringLiteral(" it")},
+        {QStringLiteral("[a]b [c] [](d) [[e](f) [g](h(i)) x](y)"),
+         QStringLiteral("[a]b [c] [](d) [e g) x](y)")},
+    };
+    for (const auto& [input, expected] : cases) {
+        EXPECT_EQ(MarkdownParser::stripInline(input), expected) << input.left(40).toStdString();
+    }
+
+    QString document;
+    QString expected;
+    for (int paragraph = 0; paragraph < 4; ++paragraph) {
+        document += QStringLiteral("[link](u) ") + brackets + QStringLiteral("\n\n");
+        expected += (paragraph > 0 ? QStringLiteral("\n\n") : QString()) + QStringLiteral("link ") + brackets;
+    }
+    EXPECT_EQ(MarkdownParser::plainText(document), expected);
 }
 
 TEST(MarkdownParser, PlainTextOfEachBlock) {

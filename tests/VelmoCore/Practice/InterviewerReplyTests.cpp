@@ -69,6 +69,36 @@ TEST(InterviewerReply, SplitsTheProblemFromWhatIsSaid) {
     }
 }
 
+// Labels are found line by line: a run of blank lines before some text costs linear time and never
+// makes the matcher give up, which would lose the problem or speak the label.
+TEST(InterviewerReply, LabelsAfterManyBlankLinesAreStillFound) {
+    struct Case {
+        const char* name;
+        QString reply;
+        bool expectsProblem;
+        QString spoken;
+        std::optional<QString> problem;
+    };
+    const QString blankLines = QStringLiteral("\n").repeated(10000);
+    const QString spacedLines = QStringLiteral(" \t\r\n").repeated(10000);
+    const std::vector<Case> cases = {
+        {"problem after empty lines", "SAY: Here it is." + blankLines + "Read it.\nPROBLEM: Two Sum", true,
+         "Here it is. Read it.", "Two Sum"},
+        {"problem after lines of spaces",
+         "SAY: Here it is." + spacedLines + "Read it.\n  **PROBLEM**: Two Sum", true, "Here it is. Read it.",
+         "Two Sum"},
+        {"say label after empty lines", "Right." + blankLines + "Well.\nSAY: Next one.", false,
+         "Right. Well. Next one.", std::nullopt},
+        {"say label after lines of spaces", "Right." + spacedLines + "Well.\n say: Next one.", false,
+         "Right. Well. Next one.", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto reply = InterviewerReply::parse(c.reply, c.expectsProblem);
+        EXPECT_EQ(reply.spoken, c.spoken) << c.name;
+        EXPECT_EQ(reply.problem, c.problem) << c.name;
+    }
+}
+
 TEST(InterviewerReply, SpokenTextIsCleanedForSpeech) {
     struct Case {
         QString line;

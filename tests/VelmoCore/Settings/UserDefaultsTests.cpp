@@ -142,6 +142,56 @@ TEST_F(UserDefaultsTest, FilesThatAreNotAnObjectCountAsUnreadable) {
     }
 }
 
+QByteArray nestedArrays(int depth, const QByteArray& innermost = "1") {
+    return QByteArray(depth, '[') + innermost + QByteArray(depth, ']');
+}
+
+// Preferences are flat values and small records. Deeper nesting would cost stack to read and
+// grow at every save as each level is indented again, so such a file counts as unreadable.
+TEST_F(UserDefaultsTest, FilesNestedDeeperThanEightLevelsAreUnreadable) {
+    const struct {
+        const char* name;
+        QByteArray contents;
+        bool readable;
+    } cases[] = {
+        {"a small record", "{\"k\": {\"a\": [1, {\"b\": true}]}}", true},
+        {"eight levels with the file's object", "{\"k\": " + nestedArrays(7) + "}", true},
+        {"nine levels", "{\"k\": " + nestedArrays(8) + "}", false},
+        {"nine levels of objects",
+         "{\"k\": {\"a\": {\"a\": {\"a\": {\"a\": {\"a\": {\"a\": {\"a\": {}}}}}}}}}", false},
+        {"deep under a key that is never read", "{\"k\": 1, \"other\": " + nestedArrays(50) + "}", false},
+        {"100,000 levels", "{\"k\": " + nestedArrays(100000) + "}", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home.path() + QLatin1Char('/') + domain).removeRecursively();
+        writeFile(domain, c.contents);
+        auto defaults = open();
+        EXPECT_EQ(defaults->object(QStringLiteral("k")).isValid(), c.readable);
+        defaults->setBool(true, QStringLiteral("saved"));
+        defaults.reset();
+        EXPECT_EQ(filesBesideDomain().size(), c.readable ? 1 : 2);
+        EXPECT_LT(readFile().size(), 200);
+    }
+}
+
+TEST_F(UserDefaultsTest, ValuesNestedDeeperThanAFileMayBeAreNotStored) {
+    QVariant deep = QVariant(1);
+    for (int level = 0; level < 7; ++level) {
+        deep = QVariantList{deep};
+    }
+    const QVariant tooDeep = QVariantList{deep};
+    {
+        auto defaults = open();
+        defaults->setObject(deep, QStringLiteral("deep"));
+        defaults->setObject(tooDeep, QStringLiteral("tooDeep"));
+        EXPECT_FALSE(defaults->object(QStringLiteral("tooDeep")).isValid());
+    }
+    auto defaults = open();
+    EXPECT_EQ(defaults->object(QStringLiteral("deep")), deep);
+    EXPECT_FALSE(defaults->object(QStringLiteral("tooDeep")).isValid());
+}
+
 TEST(UserDefaults, TheConfigHomeFollowsXdgWhenItIsAnAbsolutePath) {
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     const QString fallback = QDir::homePath() + QStringLiteral("/.config");

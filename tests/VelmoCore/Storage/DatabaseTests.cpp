@@ -145,6 +145,39 @@ TEST_F(DatabaseTest, SessionsRoundTripAndASecondSaveReplacesEveryColumn) {
     EXPECT_EQ(valueOrFail(database->session(QStringLiteral("missing"))), std::nullopt);
 }
 
+// Model text can carry U+0000: every text column keeps what follows it.
+TEST_F(DatabaseTest, TextAfterANulSurvivesEveryTextColumn) {
+    const auto withNul = [](const char* field) {
+        return QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after ") + QLatin1String(field);
+    };
+    Session session = makeSession(withNul("session"), 1, 2);
+    session.title = withNul("title");
+    session.company = withNul("company");
+    session.role = withNul("role");
+    session.background = withNul("background");
+    session.briefing = withNul("briefing");
+    session.extraInstructions = withNul("instructions");
+    session.languageIdentifier = withNul("language");
+    ASSERT_TRUE(database->saveSession(session));
+    EXPECT_EQ(valueOrFail(database->sessions()), std::vector<Session>{session});
+
+    const TranscriptSegment segment{withNul("segment"), session.id, Speaker::me, withNul("text"), 3, 4};
+    ASSERT_TRUE(database->saveSegment(segment));
+    EXPECT_EQ(valueOrFail(database->segments(session.id)), std::vector<TranscriptSegment>{segment});
+
+    AIMessage message = makeMessage(withNul("message"), session.id, 5);
+    message.question = withNul("question");
+    message.content = withNul("content");
+    message.engineName = withNul("engine");
+    message.errorText = withNul("error");
+    ASSERT_TRUE(database->saveMessage(message));
+    EXPECT_EQ(valueOrFail(database->messages(session.id)), std::vector<AIMessage>{message});
+
+    const SavedBackground background{withNul("background"), withNul("name"), withNul("text"), 6};
+    ASSERT_TRUE(database->saveBackground(background));
+    EXPECT_EQ(valueOrFail(database->backgrounds()), std::vector<SavedBackground>{background});
+}
+
 TEST_F(DatabaseTest, SessionsAreOrderedByStartOrCreationNewestFirst) {
     const double day = 86400;
     ASSERT_TRUE(database->saveSession(makeSession(QStringLiteral("created-yesterday"), 10 * day - day)));

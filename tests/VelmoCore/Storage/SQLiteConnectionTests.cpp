@@ -120,7 +120,8 @@ TEST(SQLiteConnection, ValuesRoundTripByStorageClass) {
     EXPECT_EQ(second.value(QStringLiteral("i"), SQLValue::null()),
               SQLValue::integer(std::numeric_limits<std::int64_t>::min()));
     EXPECT_EQ(second.value(QStringLiteral("r"), SQLValue::null()), SQLValue::real(-1e300));
-    EXPECT_EQ(second.value(QStringLiteral("s"), SQLValue::null()), SQLValue::text(QStringLiteral("before")));
+    EXPECT_EQ(second.value(QStringLiteral("s"), SQLValue::null()),
+              SQLValue::text(QString::fromUtf8("before\0after", 12)));
     EXPECT_EQ(second.value(QStringLiteral("b"), SQLValue::null()), SQLValue::blob(QByteArray()));
     EXPECT_EQ(second.value(QStringLiteral("n"), SQLValue::null()), SQLValue::text(QString()));
 }

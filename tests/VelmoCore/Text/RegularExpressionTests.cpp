@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+using velmo::core::text::MatchBudget;
 using velmo::core::text::RegularExpression;
 
 namespace {
@@ -19,7 +20,6 @@ TEST(RegularExpression, UsesIcuSemantics) {
 
 TEST(RegularExpression, CaseInsensitiveAndGroups) {
     const RegularExpression expression(QStringLiteral("<(script)[^>]*>"), true);
-    ASSERT_TRUE(expression.isValid());
     const auto matches = expression.allMatches(QStringLiteral("x<SCRIPT a=1>y<script>"));
     ASSERT_TRUE(matches.has_value());
     ASSERT_EQ(matches->size(), 2u);
@@ -37,9 +37,16 @@ TEST(RegularExpression, CaseInsensitiveAndGroups) {
     EXPECT_EQ(doubled, QStringLiteral("6 and 80"));
 }
 
-TEST(RegularExpression, InvalidPatternAndUnmatchedGroup) {
-    EXPECT_FALSE(RegularExpression(QStringLiteral("(")).isValid());
-    EXPECT_EQ(RegularExpression(QStringLiteral("(")).contains(QStringLiteral("(")), std::nullopt);
+// Patterns are constants of the code: one that does not compile must fail loudly wherever it is
+// first used, never fall back unseen.
+TEST(RegularExpressionDeathTest, APatternThatDoesNotCompileEndsTheProgramWithIcusError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(RegularExpression(QStringLiteral("(")), "U_REGEX_MISMATCHED_PAREN at offset 1\\): \\(");
+    EXPECT_DEATH(RegularExpression(QStringLiteral("<(?i:script))\\s*>")), "U_REGEX_MISMATCHED_PAREN");
+    EXPECT_DEATH(RegularExpression(QStringLiteral("[a-"), true), "U_REGEX");
+}
+
+TEST(RegularExpression, UnmatchedGroup) {
     const auto matches = RegularExpression(QStringLiteral("a(x)?")).allMatches(QStringLiteral("a"));
     ASSERT_TRUE(matches.has_value());
     EXPECT_EQ((*matches)[0].starts[1], -1);
@@ -53,6 +60,27 @@ TEST(RegularExpression, CatastrophicBacktrackingHitsTheTimeLimit) {
     EXPECT_EQ(expression.contains(hostile), std::nullopt);
     EXPECT_EQ(expression.replaceAll(hostile, QStringLiteral("x")), std::nullopt);
     EXPECT_EQ(expression.contains(QStringLiteral("aaa")), true);
+}
+
+// Operations that share a budget stop once it is spent, though each is within its own limits.
+TEST(RegularExpression, OperationsSharingABudgetStopOnceItIsSpent) {
+    const RegularExpression catastrophic(QStringLiteral("(a+)+$"), false,
+                                         {.timeLimit = 1000, .stackLimitBytes = 0});
+    const RegularExpression letter(QStringLiteral("a"));
+    const QString hostile = QString(40, QLatin1Char('a')) + QStringLiteral("b");
+
+    MatchBudget budget(5);
+    EXPECT_EQ(catastrophic.replaceAll(hostile, QStringLiteral("x"), budget), std::nullopt);
+    EXPECT_TRUE(budget.isSpent());
+    EXPECT_EQ(letter.replaceAll(QStringLiteral("aba"), QStringLiteral("c"), budget), std::nullopt);
+    EXPECT_EQ(letter.replaceAll(QStringLiteral("aba"), QStringLiteral("c")), QStringLiteral("cbc"));
+
+    MatchBudget ample(100);
+    for (int call = 0; call < 1000; ++call) {
+        ASSERT_EQ(letter.replaceAll(QStringLiteral("aba"), QStringLiteral("c"), ample),
+                  QStringLiteral("cbc"));
+    }
+    EXPECT_FALSE(ample.isSpent());
 }
 
 } // namespace

@@ -21,7 +21,18 @@ namespace {
 
 const QString fileName = QStringLiteral("preferences.json");
 
-std::optional<json> toJson(const QVariant& value) {
+// Preferences are flat values and small records. Deeper files are refused as unreadable: their
+// values would cost stack to convert, and every save would indent each level again.
+constexpr int maximumNesting = 8;
+
+// `nesting`: the containers around the value, the file's object included.
+std::optional<json> toJson(const QVariant& value, int nesting) {
+    const bool container = value.typeId() == QMetaType::QStringList ||
+                           value.typeId() == QMetaType::QVariantList ||
+                           value.typeId() == QMetaType::QVariantMap;
+    if (container && nesting >= maximumNesting) {
+        return std::nullopt;
+    }
     switch (value.typeId()) {
     case QMetaType::Bool:
         return json(value.toBool());
@@ -51,7 +62,7 @@ std::optional<json> toJson(const QVariant& value) {
     case QMetaType::QVariantList: {
         json array = json::array();
         for (const QVariant& element : value.toList()) {
-            auto converted = toJson(element);
+            auto converted = toJson(element, nesting + 1);
             if (!converted) {
                 return std::nullopt;
             }
@@ -63,7 +74,7 @@ std::optional<json> toJson(const QVariant& value) {
         json object = json::object();
         const QVariantMap map = value.toMap();
         for (auto it = map.begin(); it != map.end(); ++it) {
-            auto converted = toJson(it.value());
+            auto converted = toJson(it.value(), nesting + 1);
             if (!converted) {
                 return std::nullopt;
             }
@@ -125,8 +136,15 @@ std::optional<json> readDomainFile(const QString& path) {
     if (file.error() != QFileDevice::NoError) {
         return json(json::value_t::discarded);
     }
-    json parsed = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (!parsed.is_object()) {
+    bool tooDeep = false;
+    const json::parser_callback_t limitNesting = [&tooDeep](int depth, json::parse_event_t event, json&) {
+        const bool opens =
+            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+        tooDeep = tooDeep || (opens && depth >= maximumNesting);
+        return !tooDeep;
+    };
+    json parsed = json::parse(bytes.constBegin(), bytes.constEnd(), limitNesting, false);
+    if (tooDeep || !parsed.is_object()) {
         return json(json::value_t::discarded);
     }
     return parsed;
@@ -187,7 +205,7 @@ void UserDefaults::setObject(const QVariant& value, const QString& key) {
         removeObject(key);
         return;
     }
-    auto converted = toJson(value);
+    auto converted = toJson(value, 1);
     if (!converted) {
         return;
     }

@@ -20,8 +20,9 @@ class Scheduler;
 // kept). Changes live in memory and are handed together to a background writer (atomic, mode
 // 0600) at most `writeDelay` seconds after the first unsaved change, or on flush(); the main
 // thread never waits on the disk for them. When the application is about to quit, and on
-// destruction, the changes are written and waited for. A file that cannot be read or parsed is
-// kept: it is renamed with a timestamp before the first write replaces it.
+// destruction, the changes are written and waited for. A file that cannot be read or parsed, or
+// nests deeper than eight levels (its own object included), is kept: it is renamed with a
+// timestamp before the first write replaces it.
 // Main thread only; the clock and the scheduler must outlive the object.
 class UserDefaults {
 public:
@@ -39,7 +40,8 @@ public:
 
     // The value under `key`, or an invalid QVariant when there is none.
     QVariant object(const QString& key) const;
-    // Values of a type a JSON file cannot keep are not stored.
+    // Values of a type a JSON file cannot keep, or nested deeper than the file may be, are not
+    // stored.
     void setObject(const QVariant& value, const QString& key);
     void removeObject(const QString& key);
     // Absent, or anything but true or a non-zero number, counts as false.
