@@ -48,9 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
 
-    const ServerSentEventParser parser;
+    ServerSentEventParser parser;
     for (const QByteArray& line : whole) {
         parser.consume(line);
     }
+    parser.finish();
     return 0;
 }
