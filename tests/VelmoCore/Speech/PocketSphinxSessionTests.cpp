@@ -250,13 +250,15 @@ TEST_F(PocketSphinxSessionTest, TwoDecodersAtOnceRecogniseIndependently) {
     // Each thread loads its own decoder, feeds it and waits for the end of its results.
     const auto decode = [&](std::vector<QString>& texts) {
         std::promise<void> ended;
-        auto session = recognizer.startSession(
-            "en-US", {[&texts](const RecognitionResult& result) {
-                          if (result.isFinal) {
-                              texts.push_back(result.text);
-                          }
-                      },
-                      [&ended](const std::optional<RecognizerError>&) { ended.set_value(); }});
+        auto session =
+            recognizer.startSession("en-US",
+                                    {[&texts](const RecognitionResult& result) {
+                                         if (result.isFinal) {
+                                             texts.push_back(result.text);
+                                         }
+                                     },
+                                     [&ended](const std::optional<RecognizerError>&) { ended.set_value(); }},
+                                    {});
         ASSERT_TRUE(session);
         for (std::size_t offset = 0; offset < stream.samples.size(); offset += 320) {
             const auto count =
@@ -281,7 +283,7 @@ TEST_F(PocketSphinxSessionTest, TwoDecodersAtOnceRecogniseIndependently) {
 
 TEST_F(PocketSphinxSessionTest, AGrammarThatCannotBeLoadedFailsTheStart) {
     PocketSphinxRecognizer recognizer(PocketSphinxModelDirectory::system(), dir.filePath("missing.gram"));
-    auto session = recognizer.startSession("en-US", {});
+    auto session = recognizer.startSession("en-US", {}, {});
     ASSERT_FALSE(session);
     EXPECT_EQ(session.error().description(), "The speech grammar could not be loaded.");
 }
