@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <err.h>
+#include <malloc.h>
 #include <optional>
 #include <pocketsphinx.h>
 #include <type_traits>
@@ -108,6 +109,9 @@ PocketSphinxSession::~PocketSphinxSession() {
     // its utterance ends.
     ps_end_utt(decoder_);
     ps_free(decoder_);
+    // A decoder is loaded, run and freed on different threads, so its memory lies in several of
+    // the allocator's per-thread arenas, which keep freed pages for the process; hand them back.
+    malloc_trim(0);
 }
 
 void PocketSphinxSession::feed(AudioBuffer buffer) {
