@@ -26,8 +26,8 @@ namespace velmo::core {
 
 // Recognises the speech of one audio stream on the device and reports it as speech updates.
 // Optionally keeps the last seconds of the converted audio, to cut a finished stretch out again
-// as a WAV clip. With the memory of its input device, the recogniser starts from the cepstral mean
-// that the device's last one ended with, and the pipeline keeps its own recogniser's when it has
+// as a WAV clip. Given the memory of its input device, it starts its recogniser from the cepstral
+// mean that the device's last recogniser ended with, and stores its own recogniser's when it has
 // finished, so that the first utterance after a start is heard as well as later ones.
 //
 // Threads:

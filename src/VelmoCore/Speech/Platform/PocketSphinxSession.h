@@ -50,6 +50,7 @@ public:
     std::vector<float> cepstralMean() const override;
 
     static constexpr double sampleRate = 16000;
+    // 10 ms.
     static constexpr qsizetype stepSamples = 160;
 
     // Samples waiting for the decoder now, and the most that ever waited.
