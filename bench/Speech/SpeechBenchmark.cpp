@@ -1,4 +1,5 @@
 #include "Runtime/EventLoopScheduler.h"
+#include "Settings/InMemoryStore.h"
 #include "Speech/Platform/PocketSphinxRecognizer.h"
 #include "Speech/SpeechPipeline.h"
 
@@ -7,17 +8,21 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <sys/resource.h>
 #include <thread>
 
 // Speech recognition with the general language model on espeak-ng speech: how fast the decoder
-// runs against the clock, how long its queue gets, and how long a final takes after the voice
-// stops. Needs espeak-ng and sox.
+// runs against the clock, how long its queue gets, how long a final takes after the voice stops,
+// how many words of the first utterance a new decoder misses on speech coloured like a room's
+// microphone with and without a warm start, and how much memory the process takes while the two
+// sources of a live session are switched off and on. Needs espeak-ng and sox.
 
 using namespace velmo::core;
 using Clock = std::chrono::steady_clock;
@@ -39,11 +44,13 @@ struct Stream {
     double duration() const { return static_cast<double>(samples.size()) / rate; }
 };
 
-std::vector<qint16> spoken(const QString& text) {
+// In espeak-ng's default voice unless another is named.
+std::vector<qint16> spoken(const QString& text, const QString& voice = {}) {
     QTemporaryDir dir;
     const QString wav = dir.filePath("s.wav");
     const QString raw = dir.filePath("s.raw");
-    QProcess::execute("espeak-ng", {"-w", wav, text});
+    QProcess::execute("espeak-ng", (voice.isEmpty() ? QStringList() : QStringList{"-v", voice}) +
+                                       QStringList{"-w", wav, text});
     QProcess::execute("sox", {"-D", wav, "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", raw});
     QFile file(raw);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -63,6 +70,28 @@ void addQuiet(Stream& stream, double seconds) {
     }
 }
 
+void addSentence(Stream& stream, const QString& text, const QString& voice = {}) {
+    const auto samples = spoken(text, voice);
+    const auto loud = [](qint16 x) { return std::abs(x) > 300; };
+    const double offset = stream.duration();
+    const auto first = std::find_if(samples.begin(), samples.end(), loud);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
+    stream.speech.push_back({offset + static_cast<double>(first - samples.begin()) / rate,
+                             offset + static_cast<double>(samples.rend() - last) / rate});
+    stream.samples.insert(stream.samples.end(), samples.begin(), samples.end());
+}
+
+// The sentences with pauses of 1 to 1.5 s between them, repeated until the stream lasts `seconds`.
+Stream sentencesFor(const QStringList& sentences, double seconds, const QString& voice = {}) {
+    Stream s;
+    addQuiet(s, 1.0);
+    for (int i = 0; s.duration() < seconds; ++i) {
+        addSentence(s, sentences[i % sentences.size()], voice);
+        addQuiet(s, 1.0 + 0.25 * (i % 3));
+    }
+    return s;
+}
+
 const Stream& sixtySeconds() {
     static const Stream stream = [] {
         const QStringList sentences{"hello there, how are you today",
@@ -73,20 +102,7 @@ const Stream& sixtySeconds() {
                                     "the weather has been very cold this week",
                                     "let us review the numbers from the second quarter",
                                     "turn off the lights when you leave the room"};
-        Stream s;
-        addQuiet(s, 1.0);
-        for (int i = 0; s.duration() < 59; ++i) {
-            const auto samples = spoken(sentences[i % sentences.size()]);
-            const auto loud = [](qint16 x) { return std::abs(x) > 300; };
-            const double offset = s.duration();
-            const auto first = std::find_if(samples.begin(), samples.end(), loud);
-            const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
-            s.speech.push_back({offset + static_cast<double>(first - samples.begin()) / rate,
-                                offset + static_cast<double>(samples.rend() - last) / rate});
-            s.samples.insert(s.samples.end(), samples.begin(), samples.end());
-            addQuiet(s, 1.0 + 0.25 * (i % 3));
-        }
-        return s;
+        return sentencesFor(sentences, 59);
     }();
     return stream;
 }
@@ -246,6 +262,286 @@ void BM_LiveStream(benchmark::State& state) {
     }
 }
 
+// A microphone in a room: sox effects for its level, band and the room's reverberation, and the
+// volume of the pink noise mixed in.
+struct Room {
+    QStringList effects;
+    double noise;
+};
+
+const std::vector<Room>& rooms() {
+    static const std::vector<Room> all{
+        {{"gain", "-15", "sinc", "300-3400", "reverb", "20"}, 0.002},
+        {{"gain", "-20", "highpass", "250", "lowpass", "3800"}, 0.001},
+        {{"gain", "-10", "equalizer", "2500", "1q", "+6", "highpass", "200", "reverb", "15"}, 0.002},
+        {{"gain", "-6", "sinc", "200-4000", "reverb", "10"}, 0.002},
+    };
+    return all;
+}
+
+// The stream as heard in the room; sox runs in its repeatable mode, so the noise is the same on
+// every run. The speech keeps its times.
+Stream inRoom(const Stream& clean, const Room& room) {
+    QTemporaryDir dir;
+    const QStringList raw{"-t", "raw", "-r", "16000", "-e", "signed-integer", "-b", "16", "-c", "1"};
+    const QString cleanPath = dir.filePath("clean.raw");
+    const QString coloured = dir.filePath("coloured.raw");
+    const QString noise = dir.filePath("noise.raw");
+    const QString mixed = dir.filePath("mixed.raw");
+    QFile cleanFile(cleanPath);
+    if (!cleanFile.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    cleanFile.write(reinterpret_cast<const char*>(clean.samples.data()),
+                    static_cast<qint64>(clean.samples.size() * 2));
+    cleanFile.close();
+    QProcess::execute("sox", QStringList{"-R", "-D"} + raw + QStringList{cleanPath} + raw +
+                                 QStringList{coloured} + room.effects);
+    QProcess::execute("sox", QStringList{"-R", "-D", "-n"} + raw +
+                                 QStringList{noise, "synth", QString::number(clean.duration()), "pinknoise",
+                                             "vol", QString::number(room.noise)});
+    QProcess::execute("sox", QStringList{"-R", "-D", "-m"} + raw + QStringList{coloured} + raw +
+                                 QStringList{noise} + raw + QStringList{mixed});
+    QFile mixedFile(mixed);
+    if (!mixedFile.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = mixedFile.readAll();
+    Stream result = clean;
+    result.samples.assign(clean.samples.size(), 0);
+    std::memcpy(result.samples.data(), bytes.constData(),
+                std::min<std::size_t>(result.samples.size() * 2, static_cast<std::size_t>(bytes.size())));
+    return result;
+}
+
+QStringList wordsOf(const QString& text) {
+    return text.toLower().remove(',').split(' ', Qt::SkipEmptyParts);
+}
+
+// Substitutions, deletions and insertions that turn `said` into `heard`.
+int wordErrors(const QStringList& said, const QStringList& heard) {
+    std::vector<int> row(static_cast<std::size_t>(heard.size()) + 1);
+    for (std::size_t j = 0; j < row.size(); ++j) {
+        row[j] = static_cast<int>(j);
+    }
+    for (qsizetype i = 1; i <= said.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = static_cast<int>(i);
+        for (qsizetype j = 1; j <= heard.size(); ++j) {
+            const auto at = static_cast<std::size_t>(j);
+            const int above = row[at];
+            row[at] =
+                std::min({row[at] + 1, row[at - 1] + 1, diagonal + (said[i - 1] == heard[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+struct Decoded {
+    std::vector<RecognitionResult> finals;
+    std::vector<float> cepstralMean;
+};
+
+// One decoder over the whole stream, fed as fast as it goes, from a normalisation start value
+// (empty: the model's).
+Decoded decode(PocketSphinxRecognizer& recognizer, const Stream& stream, const std::vector<float>& start) {
+    std::mutex mutex;
+    Decoded decoded;
+    std::promise<void> ended;
+    auto session = recognizer.startDecoder("en-US",
+                                           {[&](const RecognitionResult& result) {
+                                                if (result.isFinal) {
+                                                    std::lock_guard lock(mutex);
+                                                    decoded.finals.push_back(result);
+                                                }
+                                            },
+                                            [&ended](const auto&) { ended.set_value(); }},
+                                           start);
+    for (std::size_t offset = 0; offset < stream.samples.size(); offset += bufferFrames) {
+        (*session)->feed(bufferAt(stream, offset));
+    }
+    (*session)->endInput();
+    ended.get_future().wait();
+    // The results have ended: nothing writes them any more.
+    decoded.cepstralMean = (*session)->cepstralMean();
+    return decoded;
+}
+
+// The words of the finals that overlap a stretch of the stream.
+QStringList heardDuring(const std::vector<RecognitionResult>& finals, const Span& span) {
+    QStringList heard;
+    for (const auto& result : finals) {
+        if (result.start < span.end && result.end > span.start) {
+            heard += wordsOf(result.text);
+        }
+    }
+    return heard;
+}
+
+// In each room a first decoder hears some other speech; then a recording of questions is decoded
+// cold (from the model's start value) and warm (from what that first decoder ended with). Word
+// error rates over all rooms, of the first question alone and of all questions. Each room's
+// recording begins with another question. The speech is in espeak-ng's US English voice, which the
+// US English model hears far better than the default (British) one.
+void BM_FirstUtteranceInARoom(benchmark::State& state) {
+    const QString voice = QStringLiteral("en-us");
+    const QStringList questions{"tell me about yourself", "what are your greatest strengths",
+                                "why do you want to work here", "where do you see yourself in five years",
+                                "describe a difficult problem you solved recently"};
+    const Stream earlierSpeech =
+        sentencesFor({"hello there, how are you today", "I think we should move the deadline to next friday",
+                      "let us review the numbers from the second quarter"},
+                     12, voice);
+    PocketSphinxRecognizer recognizer;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        int firstWords = 0;
+        int allWords = 0;
+        std::array<int, 2> firstErrors{};
+        std::array<int, 2> allErrors{};
+        for (std::size_t r = 0; r < rooms().size(); ++r) {
+            QStringList asked;
+            for (qsizetype i = 0; i < questions.size(); ++i) {
+                asked.append(questions[(static_cast<qsizetype>(r) + i) % questions.size()]);
+            }
+            Stream clean;
+            addQuiet(clean, 1.0);
+            for (const QString& question : asked) {
+                addSentence(clean, question, voice);
+                addQuiet(clean, 1.25);
+            }
+            const Stream recording = inRoom(clean, rooms()[r]);
+            const auto earlier = decode(recognizer, inRoom(earlierSpeech, rooms()[r]), {});
+            const std::array<Decoded, 2> runs{decode(recognizer, recording, {}),
+                                              decode(recognizer, recording, earlier.cepstralMean)};
+            for (std::size_t i = 0; i < recording.speech.size(); ++i) {
+                const QStringList said = wordsOf(asked[static_cast<qsizetype>(i)]);
+                allWords += static_cast<int>(said.size());
+                firstWords += i == 0 ? static_cast<int>(said.size()) : 0;
+                for (std::size_t run = 0; run < runs.size(); ++run) {
+                    const int errors = wordErrors(said, heardDuring(runs[run].finals, recording.speech[i]));
+                    allErrors[run] += errors;
+                    firstErrors[run] += i == 0 ? errors : 0;
+                }
+            }
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        state.counters["rooms"] = static_cast<double>(rooms().size());
+        state.counters["first_wer_cold"] = static_cast<double>(firstErrors[0]) / firstWords;
+        state.counters["first_wer_warm"] = static_cast<double>(firstErrors[1]) / firstWords;
+        state.counters["all_wer_cold"] = static_cast<double>(allErrors[0]) / allWords;
+        state.counters["all_wer_warm"] = static_cast<double>(allErrors[1]) / allWords;
+    }
+}
+
+// Megabytes of the process's resident memory now, or at its high-water mark.
+double memoryMegabytes(const char* field) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(static_cast<qsizetype>(std::strlen(field)))
+                       .trimmed()
+                       .split(' ')
+                       .first()
+                       .toDouble() /
+                   1024;
+        }
+    }
+    return 0;
+}
+
+// Starts the high-water mark of the resident memory again from what the process holds now.
+void resetMemoryPeak() {
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
+
+// One source of a live session: a pipeline of its input device, remade at each switch-on.
+struct Source {
+    CepstralMeanMemory device;
+    std::unique_ptr<SpeechPipeline> pipeline;
+    std::shared_ptr<std::atomic<bool>> heardToEnd;
+};
+
+// The two sources of a live session, each switched off and on 10 times as the session does it
+// (the pipeline finished, then a new one of the same device started), with speech running through
+// both between switches. The process's peak resident memory over the run and what it holds after
+// it, beside what it held before.
+void BM_ToggledSources(benchmark::State& state) {
+    application();
+    const Stream stream = sentencesFor(
+        {"can you tell me more about your last project", "please open the window before the meeting starts"},
+        6);
+    PocketSphinxRecognizer recognizer;
+    EventLoopScheduler scheduler;
+    auto store = std::make_shared<InMemoryStore>();
+    constexpr int toggles = 10;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        const double before = memoryMegabytes("VmRSS:");
+        resetMemoryPeak();
+        std::array<Source, 2> sources{Source{CepstralMeanMemory(store, "microphone"), nullptr, nullptr},
+                                      Source{CepstralMeanMemory(store, "system"), nullptr, nullptr}};
+        const auto switchOn = [&](Source& source) {
+            source.heardToEnd = std::make_shared<std::atomic<bool>>(false);
+            source.pipeline =
+                std::make_unique<SpeechPipeline>("en-US", 0, recognizer, scheduler, source.device);
+            bool started = false;
+            source.pipeline->start(
+                [flag = source.heardToEnd, &stream](const SpeechUpdate& update) {
+                    if (update.isFinal && update.endOffset > stream.speech.back().start) {
+                        *flag = true;
+                    }
+                },
+                nullptr, nullptr, [&started](const auto&) { started = true; });
+            turnLoopUntil([&] { return started; });
+        };
+        const auto switchOff = [&](Source& source) {
+            bool finished = false;
+            source.pipeline->finish([&finished] { finished = true; });
+            turnLoopUntil([&] { return finished; });
+            source.pipeline.reset();
+        };
+        const auto speak = [&] {
+            for (auto& source : sources) {
+                *source.heardToEnd = false;
+                for (std::size_t offset = 0; offset < stream.samples.size(); offset += bufferFrames) {
+                    source.pipeline->append(bufferAt(stream, offset));
+                }
+            }
+            turnLoopUntil([&] {
+                return std::all_of(sources.begin(), sources.end(),
+                                   [](const Source& source) { return source.heardToEnd->load(); });
+            });
+        };
+        for (auto& source : sources) {
+            switchOn(source);
+        }
+        speak();
+        for (int toggle = 0; toggle < toggles; ++toggle) {
+            for (auto& source : sources) {
+                switchOff(source);
+                switchOn(source);
+                speak();
+            }
+        }
+        for (auto& source : sources) {
+            switchOff(source);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        state.counters["toggles_per_source"] = toggles;
+        state.counters["rss_before_MB"] = before;
+        state.counters["peak_MB"] = memoryMegabytes("VmHWM:");
+        state.counters["rss_after_MB"] = memoryMegabytes("VmRSS:");
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_RealTimeFactor)
@@ -262,3 +558,5 @@ BENCHMARK(BM_LiveStream)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+BENCHMARK(BM_FirstUtteranceInARoom)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ToggledSources)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

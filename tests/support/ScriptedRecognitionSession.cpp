@@ -38,4 +38,9 @@ void ScriptedRecognitionSession::endInput() {
     callbacks.onEnd(std::nullopt);
 }
 
+std::vector<float> ScriptedRecognitionSession::cepstralMean() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->cepstralMean;
+}
+
 } // namespace velmo::test

@@ -24,6 +24,9 @@ public:
         bool destroyed = false;
         // Given at `endInput`, before the results end; nothing: the results never end on their own.
         std::optional<std::vector<core::RecognitionResult>> resultsAtEnd;
+        // The estimate the session started from, and the one it reports.
+        std::vector<float> startCepstralMean;
+        std::vector<float> cepstralMean;
     };
 
     explicit ScriptedRecognitionSession(std::shared_ptr<State> state);
@@ -31,6 +34,7 @@ public:
 
     void feed(core::AudioBuffer buffer) override;
     void endInput() override;
+    std::vector<float> cepstralMean() const override;
 
 private:
     std::shared_ptr<State> state_;

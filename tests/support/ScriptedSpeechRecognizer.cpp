@@ -70,7 +70,8 @@ std::optional<core::AudioFormat> ScriptedSpeechRecognizer::audioFormat(const QSt
 }
 
 core::Expected<std::unique_ptr<core::RecognitionSession>, core::RecognizerError>
-ScriptedSpeechRecognizer::startSession(const QString& locale, core::RecognitionCallbacks callbacks) {
+ScriptedSpeechRecognizer::startSession(const QString& locale, core::RecognitionCallbacks callbacks,
+                                       const std::vector<float>& cepstralMean) {
     record(QStringLiteral("startSession:") + locale);
     if (script_.sessionStartError) {
         return core::Unexpected{*script_.sessionStartError};
@@ -78,6 +79,7 @@ ScriptedSpeechRecognizer::startSession(const QString& locale, core::RecognitionC
     auto state = std::make_shared<ScriptedRecognitionSession::State>();
     state->callbacks = std::move(callbacks);
     state->resultsAtEnd = script_.resultsAtEnd;
+    state->startCepstralMean = cepstralMean;
     {
         std::lock_guard lock(mutex_);
         session_ = state;

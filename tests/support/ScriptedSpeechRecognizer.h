@@ -41,7 +41,8 @@ public:
     installationRequest(const QString& locale) override;
     std::optional<core::AudioFormat> audioFormat(const QString& locale) const override;
     core::Expected<std::unique_ptr<core::RecognitionSession>, core::RecognizerError>
-    startSession(const QString& locale, core::RecognitionCallbacks callbacks) override;
+    startSession(const QString& locale, core::RecognitionCallbacks callbacks,
+                 const std::vector<float>& cepstralMean) override;
 
     // The calls so far, as "name" or "name:locale".
     QStringList calls() const;

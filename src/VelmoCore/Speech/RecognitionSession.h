@@ -2,6 +2,8 @@
 
 #include "Audio/AudioBuffer.h"
 
+#include <vector>
+
 namespace velmo::core {
 
 // A running recogniser over one audio stream. It decodes on a thread of its own and reports
@@ -20,6 +22,11 @@ public:
 
     // No more input: decode what is queued, report the last results, then `onEnd`.
     virtual void endInput() = 0;
+
+    // What the recogniser has learnt of the input's channel so far, as its cepstral mean
+    // normalisation estimates it: for the next session of the same input to start from. Empty
+    // when the recogniser keeps no such estimate. Any thread.
+    virtual std::vector<float> cepstralMean() const = 0;
 };
 
 } // namespace velmo::core

@@ -3,9 +3,9 @@
 namespace velmo::core {
 
 SpeechPipeline::SpeechPipeline(QString locale, double historySeconds, SpeechRecognizer& recognizer,
-                               Scheduler& scheduler)
+                               Scheduler& scheduler, std::optional<CepstralMeanMemory> inputDevice)
     : locale_(std::move(locale)), historySeconds_(historySeconds), recognizer_(recognizer),
-      scheduler_(scheduler) {}
+      scheduler_(scheduler), inputDevice_(std::move(inputDevice)) {}
 
 SpeechPipeline::~SpeechPipeline() {
     if (starter_.joinable()) {
@@ -21,21 +21,23 @@ SpeechPipeline::~SpeechPipeline() {
 
 void SpeechPipeline::start(UpdateHandler onUpdate, ErrorHandler onError, ProgressHandler onProgress,
                            StartCompletion completion) {
-    starter_ =
-        std::thread([this, onUpdate = std::move(onUpdate), onError = std::move(onError),
-                     onProgress = std::move(onProgress), completion = std::move(completion)]() mutable {
-            auto result = prepare(std::move(onUpdate), std::move(onError), onProgress);
-            scheduler_.post([alive = std::weak_ptr(alive_), completion = std::move(completion),
-                             result = std::move(result)] {
+    auto cepstralMean = inputDevice_ ? inputDevice_->estimate() : std::vector<float>();
+    starter_ = std::thread([this, onUpdate = std::move(onUpdate), onError = std::move(onError),
+                            onProgress = std::move(onProgress), completion = std::move(completion),
+                            cepstralMean = std::move(cepstralMean)]() mutable {
+        auto result = prepare(std::move(onUpdate), std::move(onError), onProgress, cepstralMean);
+        scheduler_.post(
+            [alive = std::weak_ptr(alive_), completion = std::move(completion), result = std::move(result)] {
                 if (alive.lock() && completion) {
                     completion(result);
                 }
             });
-        });
+    });
 }
 
 Expected<void, SpeechStartError> SpeechPipeline::prepare(UpdateHandler onUpdate, ErrorHandler onError,
-                                                         const ProgressHandler& onProgress) {
+                                                         const ProgressHandler& onProgress,
+                                                         const std::vector<float>& cepstralMean) {
     if (!recognizer_.isAvailable()) {
         return Unexpected{SpeechStartError{SpeechPipelineError::recognizerUnavailable()}};
     }
@@ -63,7 +65,7 @@ Expected<void, SpeechStartError> SpeechPipeline::prepare(UpdateHandler onUpdate,
         return Unexpected{SpeechStartError{SpeechPipelineError::noCompatibleAudioFormat()}};
     }
     resultsTask_ = std::make_shared<SpeechResultsReader>(std::move(onUpdate), std::move(onError));
-    auto session = recognizer_.startSession(*supported, resultsTask_->callbacks());
+    auto session = recognizer_.startSession(*supported, resultsTask_->callbacks(), cepstralMean);
     if (!session) {
         // No results will ever come; `finish` must not wait for them.
         resultsTask_->cancel();
@@ -146,6 +148,9 @@ void SpeechPipeline::endFinish() {
     auto reader = std::move(resultsTask_);
     resultsTask_.reset();
     reader->cancel();
+    if (inputDevice_ && finishingSession_) {
+        inputDevice_->remember(finishingSession_->cepstralMean());
+    }
     finishingSession_.reset();
     auto completion = std::move(finishCompletion_);
     finishCompletion_ = nullptr;

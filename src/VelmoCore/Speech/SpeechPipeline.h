@@ -6,6 +6,7 @@
 #include "Runtime/Expected.h"
 #include "Runtime/Scheduler.h"
 #include "Runtime/Timer.h"
+#include "Speech/CepstralMeanMemory.h"
 #include "Speech/RecognitionSession.h"
 #include "Speech/SpeechRecognizer.h"
 #include "Speech/SpeechResultsReader.h"
@@ -25,7 +26,9 @@ namespace velmo::core {
 
 // Recognises the speech of one audio stream on the device and reports it as speech updates.
 // Optionally keeps the last seconds of the converted audio, to cut a finished stretch out again
-// as a WAV clip.
+// as a WAV clip. Given the memory of its input device, it starts its recogniser from the cepstral
+// mean that the device's last recogniser ended with, and stores its own recogniser's when it has
+// finished, so that the first utterance after a start is heard as well as later ones.
 //
 // Threads:
 // - `start`, `finish`, `recentAudio` and destruction belong to the main thread; the owner starts
@@ -44,7 +47,8 @@ public:
     using StartCompletion = std::function<void(const Expected<void, SpeechStartError>&)>;
 
     // 0 history seconds keeps no audio. The recogniser and the scheduler outlive the pipeline.
-    SpeechPipeline(QString locale, double historySeconds, SpeechRecognizer& recognizer, Scheduler& scheduler);
+    SpeechPipeline(QString locale, double historySeconds, SpeechRecognizer& recognizer, Scheduler& scheduler,
+                   std::optional<CepstralMeanMemory> inputDevice = std::nullopt);
     ~SpeechPipeline();
 
     SpeechPipeline(const SpeechPipeline&) = delete;
@@ -77,13 +81,16 @@ public:
 
 private:
     Expected<void, SpeechStartError> prepare(UpdateHandler onUpdate, ErrorHandler onError,
-                                             const ProgressHandler& onProgress);
+                                             const ProgressHandler& onProgress,
+                                             const std::vector<float>& cepstralMean);
     void endFinish();
 
     const QString locale_;
     const double historySeconds_;
     SpeechRecognizer& recognizer_;
     Scheduler& scheduler_;
+    // Used on the main thread only.
+    std::optional<CepstralMeanMemory> inputDevice_;
 
     mutable std::mutex lock_;
     std::shared_ptr<RecognitionSession> session_;

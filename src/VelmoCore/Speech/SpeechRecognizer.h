@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velmo::core {
 
@@ -42,9 +43,12 @@ public:
     virtual std::optional<AudioFormat> audioFormat(const QString& locale) const = 0;
 
     // Loads the model of a supported, installed locale and starts decoding. Callbacks come on the
-    // session's own thread, starting once this has returned a session.
+    // session's own thread, starting once this has returned a session. The session starts from
+    // `cepstralMean` (what an earlier session of the same input ended with) when the model can use
+    // it, else from the model's start value; empty: from the model's.
     virtual Expected<std::unique_ptr<RecognitionSession>, RecognizerError>
-    startSession(const QString& locale, RecognitionCallbacks callbacks) = 0;
+    startSession(const QString& locale, RecognitionCallbacks callbacks,
+                 const std::vector<float>& cepstralMean) = 0;
 };
 
 } // namespace velmo::core

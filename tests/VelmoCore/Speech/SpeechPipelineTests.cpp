@@ -1,3 +1,4 @@
+#include "Settings/InMemoryStore.h"
 #include "Speech/SpeechPipeline.h"
 #include "support/EventLoopWait.h"
 #include "support/QStringPrinter.h"
@@ -278,6 +279,55 @@ TEST_F(SpeechPipelineTest, FinishGivesUpAfterTwoSecondsAndDropsLateResults) {
     recognizer.endResults(RecognizerError{"cancelled"});
     EXPECT_EQ(reports.takeUpdates(), (std::vector<SpeechUpdate>{{"still in time", true, 0, 1}}));
     EXPECT_EQ(reports.errorCount(), 0u);
+}
+
+TEST_F(SpeechPipelineTest, EachRecognizerStartsFromTheCepstralMeanTheDevicesLastOneEndedWith) {
+    // Whether the last results come, or finishing gives up on them.
+    for (const bool resultsEnd : {true, false}) {
+        SCOPED_TRACE(resultsEnd);
+        ScriptedSpeechRecognizer::Script script;
+        if (!resultsEnd) {
+            script.resultsAtEnd.reset();
+        }
+        ScriptedSpeechRecognizer recognizer(script);
+        const auto finishWithin = [this](SpeechPipeline& pipeline) {
+            bool finished = false;
+            pipeline.finish([&finished] { finished = true; });
+            time.advance(SpeechPipeline::finishTimeout);
+            return finished;
+        };
+        auto store = std::make_shared<InMemoryStore>();
+        const CepstralMeanMemory microphone(store, QStringLiteral("mic"));
+        CepstralMeanMemory(microphone).remember({1, 2, 3});
+
+        SpeechPipeline first(QStringLiteral("en-US"), 0, recognizer, time, microphone);
+        ASSERT_TRUE(start(first)->hasValue());
+        auto session = recognizer.session();
+        EXPECT_EQ(session->startCepstralMean, (std::vector<float>{1, 2, 3}));
+        {
+            std::lock_guard lock(session->mutex);
+            session->cepstralMean = {4, 5, 6};
+        }
+        ASSERT_TRUE(finishWithin(first));
+        EXPECT_EQ(microphone.estimate(), (std::vector<float>{4, 5, 6}));
+
+        SpeechPipeline second(QStringLiteral("en-US"), 0, recognizer, time, microphone);
+        ASSERT_TRUE(start(second)->hasValue());
+        EXPECT_EQ(recognizer.session()->startCepstralMean, (std::vector<float>{4, 5, 6}));
+        EXPECT_TRUE(finishWithin(second));
+        // The session reported nothing of its own: what the device had stays.
+        EXPECT_EQ(microphone.estimate(), (std::vector<float>{4, 5, 6}));
+
+        SpeechPipeline otherDevice(QStringLiteral("en-US"), 0, recognizer, time,
+                                   CepstralMeanMemory(store, QStringLiteral("system")));
+        ASSERT_TRUE(start(otherDevice)->hasValue());
+        EXPECT_TRUE(recognizer.session()->startCepstralMean.empty());
+        SpeechPipeline withoutDevice(QStringLiteral("en-US"), 0, recognizer, time);
+        ASSERT_TRUE(start(withoutDevice)->hasValue());
+        EXPECT_TRUE(recognizer.session()->startCepstralMean.empty());
+        EXPECT_TRUE(finishWithin(otherDevice));
+        EXPECT_TRUE(finishWithin(withoutDevice));
+    }
 }
 
 TEST_F(SpeechPipelineTest, FinishOfAPipelineNeverStartedReturnsAtOnce) {

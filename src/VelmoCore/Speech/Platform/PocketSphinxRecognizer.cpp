@@ -68,8 +68,9 @@ std::optional<AudioFormat> PocketSphinxRecognizer::audioFormat(const QString&) c
 }
 
 Expected<std::unique_ptr<RecognitionSession>, RecognizerError>
-PocketSphinxRecognizer::startSession(const QString& locale, RecognitionCallbacks callbacks) {
-    auto decoder = startDecoder(locale, std::move(callbacks));
+PocketSphinxRecognizer::startSession(const QString& locale, RecognitionCallbacks callbacks,
+                                     const std::vector<float>& cepstralMean) {
+    auto decoder = startDecoder(locale, std::move(callbacks), cepstralMean);
     if (!decoder) {
         return Unexpected{decoder.error()};
     }
@@ -77,13 +78,14 @@ PocketSphinxRecognizer::startSession(const QString& locale, RecognitionCallbacks
 }
 
 Expected<std::unique_ptr<PocketSphinxSession>, RecognizerError>
-PocketSphinxRecognizer::startDecoder(const QString& locale, RecognitionCallbacks callbacks) {
+PocketSphinxRecognizer::startDecoder(const QString& locale, RecognitionCallbacks callbacks,
+                                     const std::vector<float>& cepstralMean) {
     const auto files = models_.files(locale);
     if (!files) {
         return Unexpected{RecognizerError{QStringLiteral("The speech model for ") + locale +
                                           QStringLiteral(" is not installed.")}};
     }
-    return PocketSphinxSession::start(*files, grammarFile_, std::move(callbacks));
+    return PocketSphinxSession::start(*files, grammarFile_, std::move(callbacks), cepstralMean);
 }
 
 } // namespace velmo::core

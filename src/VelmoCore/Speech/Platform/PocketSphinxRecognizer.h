@@ -24,11 +24,13 @@ public:
     installationRequest(const QString& locale) override;
     std::optional<AudioFormat> audioFormat(const QString& locale) const override;
     Expected<std::unique_ptr<RecognitionSession>, RecognizerError>
-    startSession(const QString& locale, RecognitionCallbacks callbacks) override;
+    startSession(const QString& locale, RecognitionCallbacks callbacks,
+                 const std::vector<float>& cepstralMean) override;
 
     // The same as `startSession`, with the decoder's own type.
     Expected<std::unique_ptr<PocketSphinxSession>, RecognizerError>
-    startDecoder(const QString& locale, RecognitionCallbacks callbacks);
+    startDecoder(const QString& locale, RecognitionCallbacks callbacks,
+                 const std::vector<float>& cepstralMean = {});
 
 private:
     PocketSphinxModelDirectory models_;

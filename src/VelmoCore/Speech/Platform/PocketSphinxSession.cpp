@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <err.h>
+#include <malloc.h>
 #include <optional>
 #include <pocketsphinx.h>
+#include <type_traits>
+#include <utility>
+
+static_assert(std::is_same_v<mfcc_t, float>, "the library computes features in floating point");
 
 namespace velmo::core {
 
 namespace {
 
-constexpr qsizetype pieceSamples = 800;
 constexpr double partialInterval = 0.3;
 constexpr double longestUtterance = 20;
 
@@ -39,7 +43,7 @@ double seconds(qint64 samples) {
 
 Expected<std::unique_ptr<PocketSphinxSession>, RecognizerError>
 PocketSphinxSession::start(const PocketSphinxModelFiles& files, const QString& grammarFile,
-                           RecognitionCallbacks callbacks) {
+                           RecognitionCallbacks callbacks, const std::vector<float>& cepstralMean) {
     const QByteArray acoustic = files.acousticModel.toLocal8Bit();
     const QByteArray dictionary = files.dictionary.toLocal8Bit();
     const bool useGrammar = !grammarFile.isEmpty();
@@ -74,6 +78,13 @@ PocketSphinxSession::start(const PocketSphinxModelFiles& files, const QString& g
         samples(static_cast<double>(cmd_ln_int_r(config, "-vad_postspeech")) / frameRate);
     session->samplesPerFrame_ = std::max<qint64>(1, samples(1 / frameRate));
     cmd_ln_free_r(config);
+    // The model's start value comes from its feat.params, which overrides any given on the
+    // command line; the feature computation takes a start value of its own before the first audio.
+    cmn_t* normalisation = ps_get_feat(decoder)->cmn_struct;
+    if (normalisation && std::cmp_equal(cepstralMean.size(), normalisation->veclen)) {
+        cmn_live_set(normalisation, cepstralMean.data());
+    }
+    session->keepCepstralMean();
     if (ps_start_utt(decoder) < 0) {
         return Unexpected{RecognizerError{QStringLiteral("The speech decoder could not start.")}};
     }
@@ -98,6 +109,9 @@ PocketSphinxSession::~PocketSphinxSession() {
     // its utterance ends.
     ps_end_utt(decoder_);
     ps_free(decoder_);
+    // A decoder is loaded, run and freed on different threads, so its memory lies in several of
+    // the allocator's per-thread arenas, which keep freed pages for the process; hand them back.
+    malloc_trim(0);
 }
 
 void PocketSphinxSession::feed(AudioBuffer buffer) {
@@ -123,6 +137,11 @@ void PocketSphinxSession::endInput() {
         accepting_ = false;
     }
     wake_.notify_one();
+}
+
+std::vector<float> PocketSphinxSession::cepstralMean() const {
+    std::lock_guard lock(mutex_);
+    return cepstralMean_;
 }
 
 qint64 PocketSphinxSession::queuedSamples() const {
@@ -168,6 +187,11 @@ void PocketSphinxSession::run() {
             return;
         }
     }
+    // The last step may be short; it is the same however the input was cut.
+    if (!step_.empty() && !decodeStep()) {
+        callbacks_.onEnd(RecognizerError{QStringLiteral("The speech decoder failed.")});
+        return;
+    }
     if (inUtterance_) {
         endUtterance(samplesDecoded_);
     }
@@ -177,39 +201,38 @@ void PocketSphinxSession::run() {
 bool PocketSphinxSession::decode(const AudioBuffer& buffer) {
     const qint16* data = buffer.int16Channel(0);
     const int stride = buffer.stride();
-    std::vector<qint16> mono;
-    if (stride != 1) {
-        mono.resize(static_cast<std::size_t>(buffer.frameLength()));
-        for (qsizetype i = 0; i < buffer.frameLength(); ++i) {
-            mono[static_cast<std::size_t>(i)] = data[i * stride];
+    for (qsizetype i = 0; i < buffer.frameLength(); ++i) {
+        step_.push_back(data[i * stride]);
+        if (std::cmp_less(step_.size(), stepSamples)) {
+            continue;
         }
-        data = mono.data();
-    }
-    for (qsizetype offset = 0; offset < buffer.frameLength(); offset += pieceSamples) {
         {
             std::lock_guard lock(mutex_);
             if (stopping_) {
                 return false;
             }
         }
-        if (!decodePiece(data + offset, std::min(pieceSamples, buffer.frameLength() - offset))) {
+        if (!decodeStep()) {
             return false;
         }
     }
     return true;
 }
 
-bool PocketSphinxSession::decodePiece(const qint16* samples, qsizetype count) {
-    if (ps_process_raw(decoder_, samples, static_cast<size_t>(count), FALSE, FALSE) < 0) {
+bool PocketSphinxSession::decodeStep() {
+    const auto count = static_cast<qint64>(step_.size());
+    const bool processed = ps_process_raw(decoder_, step_.data(), step_.size(), FALSE, FALSE) >= 0;
+    step_.clear();
+    if (!processed) {
         return false;
     }
-    const qint64 pieceStart = samplesDecoded_;
+    const qint64 stepStart = samplesDecoded_;
     samplesDecoded_ += count;
     const bool speech = ps_get_in_speech(decoder_) != 0;
     if (speech && !inUtterance_) {
-        // The detector noticed the voice somewhere in this piece, some frames after it began.
+        // The detector noticed the voice somewhere in this step, some frames after it began.
         inUtterance_ = true;
-        utteranceStart_ = std::max(previousUtteranceEnd_, pieceStart - speechOnsetDelay_);
+        utteranceStart_ = std::max(previousUtteranceEnd_, stepStart - speechOnsetDelay_);
         utteranceOrigin_ =
             std::max(previousUtteranceEnd_, samplesDecoded_ - ps_get_n_frames(decoder_) * samplesPerFrame_);
         lastPartialCheck_ = samplesDecoded_;
@@ -235,7 +258,9 @@ void PocketSphinxSession::reportPartial() {
 }
 
 void PocketSphinxSession::endUtterance(qint64 endSample) {
+    // Ending the utterance brings the normalisation's estimate up to date.
     ps_end_utt(decoder_);
+    keepCepstralMean();
     const char* hypothesis = ps_get_hyp(decoder_, nullptr);
     const QString text = hypothesis ? QString::fromUtf8(hypothesis) : QString();
     // The words' frames place the speech inside the utterance more closely than the detector's
@@ -266,6 +291,16 @@ void PocketSphinxSession::endUtterance(qint64 endSample) {
     lastPartial_.clear();
     previousUtteranceEnd_ = endSample;
     ps_start_utt(decoder_);
+}
+
+void PocketSphinxSession::keepCepstralMean() {
+    const cmn_t* normalisation = ps_get_feat(decoder_)->cmn_struct;
+    std::vector<float> mean;
+    if (normalisation) {
+        mean.assign(normalisation->cmn_mean, normalisation->cmn_mean + normalisation->veclen);
+    }
+    std::lock_guard lock(mutex_);
+    cepstralMean_ = std::move(mean);
 }
 
 } // namespace velmo::core
