@@ -3,12 +3,13 @@
 #include "Live/MicrophoneCapturing.h"
 #include "Live/PipelineRecognizing.h"
 #include "Live/SystemAudioCapturing.h"
+#include "Speech/CepstralMeanMemory.h"
 
 namespace velmo::core {
 
 DeviceAudioBackend::DeviceAudioBackend(PulseContext& context, SpeechRecognizer& recognizer,
-                                       Scheduler& scheduler)
-    : context_(context), recognizer_(recognizer), scheduler_(scheduler) {}
+                                       Scheduler& scheduler, std::shared_ptr<KeyValueStore> warmStarts)
+    : context_(context), recognizer_(recognizer), scheduler_(scheduler), warmStarts_(std::move(warmStarts)) {}
 
 std::unique_ptr<AudioCapturing> DeviceAudioBackend::makeMicrophone(const std::optional<QString>& deviceUID,
                                                                    bool voiceProcessing) {
@@ -20,10 +21,14 @@ std::unique_ptr<AudioCapturing> DeviceAudioBackend::makeSystemAudioTap(bool excl
     return std::make_unique<SystemAudioCapturing>(context_, scheduler_, excludesOwnAudio);
 }
 
-std::unique_ptr<SpeechRecognizing> DeviceAudioBackend::makeRecognizer(const QString& locale,
-                                                                      double historySeconds) {
+std::unique_ptr<SpeechRecognizing>
+DeviceAudioBackend::makeRecognizer(const QString& locale, double historySeconds, const QString& inputDevice) {
+    std::optional<CepstralMeanMemory> memory;
+    if (warmStarts_) {
+        memory.emplace(warmStarts_, inputDevice);
+    }
     return std::make_unique<PipelineRecognizing>(
-        std::make_unique<SpeechPipeline>(locale, historySeconds, recognizer_, scheduler_));
+        std::make_unique<SpeechPipeline>(locale, historySeconds, recognizer_, scheduler_, std::move(memory)));
 }
 
 } // namespace velmo::core

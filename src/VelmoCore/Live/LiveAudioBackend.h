@@ -20,9 +20,10 @@ public:
     virtual std::unique_ptr<AudioCapturing> makeMicrophone(const std::optional<QString>& deviceUID,
                                                            bool voiceProcessing) = 0;
     virtual std::unique_ptr<AudioCapturing> makeSystemAudioTap(bool excludesOwnAudio) = 0;
-    // 0 history seconds keeps no audio.
-    virtual std::unique_ptr<SpeechRecognizing> makeRecognizer(const QString& locale,
-                                                              double historySeconds) = 0;
+    // 0 history seconds keeps no audio. `inputDevice` names where the audio comes from, so that
+    // each input starts its recogniser from what that input sounded like last time.
+    virtual std::unique_ptr<SpeechRecognizing> makeRecognizer(const QString& locale, double historySeconds,
+                                                              const QString& inputDevice) = 0;
 };
 
 } // namespace velmo::core

@@ -10,6 +10,9 @@ namespace velmo::core {
 namespace {
 
 constexpr double refinementHistorySeconds = 90;
+// The names under which each input keeps its recogniser's warm start.
+const QString defaultMicrophoneInput = QStringLiteral("default");
+const QString systemAudioInput = QStringLiteral("system-audio");
 constexpr double shortestRefinedSpan = 0.8;
 constexpr double refinementMargin = 0.3;
 constexpr double refinementSimilarity = 0.5;
@@ -73,9 +76,13 @@ void LiveSession::startSource(Speaker speaker, std::function<void()> done) {
     }
     const double history = settings_.refineTranscript() ? refinementHistorySeconds : 0;
     LiveAudioSource::Parts parts;
-    parts.recognizer = audioBackend_->makeRecognizer(state_->session().languageIdentifier, history);
+    const QString& uid = settings_.microphoneUID();
+    const QString inputDevice = speaker == Speaker::them ? systemAudioInput
+                                : uid.isEmpty()          ? defaultMicrophoneInput
+                                                         : uid;
+    parts.recognizer =
+        audioBackend_->makeRecognizer(state_->session().languageIdentifier, history, inputDevice);
     if (speaker == Speaker::me) {
-        const auto& uid = settings_.microphoneUID();
         const bool voiceProcessing = settings_.voiceProcessing();
         parts.makeCapture = [backend = audioBackend_, uid, voiceProcessing] {
             return backend->makeMicrophone(uid.isEmpty() ? std::nullopt : std::optional<QString>(uid),

@@ -101,9 +101,11 @@ std::unique_ptr<AudioCapturing> FakeAudioBackend::makeSystemAudioTap(bool) {
     return capture;
 }
 
-std::unique_ptr<SpeechRecognizing> FakeAudioBackend::makeRecognizer(const QString& locale, double history) {
+std::unique_ptr<SpeechRecognizing> FakeAudioBackend::makeRecognizer(const QString& locale, double history,
+                                                                    const QString& inputDevice) {
     historySeconds.push_back(history);
     locales.push_back(locale);
+    inputDevices.push_back(inputDevice);
     auto recognizer = std::make_unique<FakeRecognizer>(
         scheduler_, log, QStringLiteral("recognizer%1").arg(recognizers.size()));
     recognizer->historySeconds = history;

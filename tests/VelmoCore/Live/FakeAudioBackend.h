@@ -72,8 +72,8 @@ public:
     std::unique_ptr<core::AudioCapturing> makeMicrophone(const std::optional<QString>& deviceUID,
                                                          bool voiceProcessing) override;
     std::unique_ptr<core::AudioCapturing> makeSystemAudioTap(bool excludesOwnAudio) override;
-    std::unique_ptr<core::SpeechRecognizing> makeRecognizer(const QString& locale,
-                                                            double historySeconds) override;
+    std::unique_ptr<core::SpeechRecognizing> makeRecognizer(const QString& locale, double historySeconds,
+                                                            const QString& inputDevice) override;
 
     // Recognisers complete their start by themselves unless this is off.
     bool startAtOnce = true;
@@ -85,6 +85,7 @@ public:
     int runningCaptures = 0;
     std::vector<double> historySeconds;
     std::vector<QString> locales;
+    std::vector<QString> inputDevices;
     std::vector<std::optional<QString>> microphoneUIDs;
     QStringList log;
 

@@ -21,7 +21,7 @@ protected:
 
     LiveAudioSource::Parts parts() {
         LiveAudioSource::Parts made;
-        made.recognizer = backend.makeRecognizer(QStringLiteral("en-US"), 0);
+        made.recognizer = backend.makeRecognizer(QStringLiteral("en-US"), 0, QStringLiteral("default"));
         made.makeCapture = [this] { return backend.makeMicrophone(std::nullopt, false); };
         made.onUpdate = [this](const SpeechUpdate& update, const CaptureRun& run) {
             updates.append(update.text);

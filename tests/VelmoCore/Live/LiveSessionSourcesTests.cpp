@@ -3,6 +3,7 @@
 #include "Speech/SpeechPipelineError.h"
 
 #include <QStringList>
+#include <algorithm>
 
 using namespace velmo::core;
 using velmo::test::LiveSessionFixture;
@@ -279,6 +280,18 @@ TEST_F(LiveSessionSourceControl, TheEmptyDeviceIsTheSystemDefault) {
     time.runPending();
     EXPECT_EQ(backend->microphoneUIDs,
               (std::vector<std::optional<QString>>{QStringLiteral("usb-headset"), std::nullopt}));
+}
+
+// Each input keeps its own warm start, so each recogniser is made for the input it hears.
+TEST_F(LiveSessionSourceControl, EachRecognizerIsMadeForItsInput) {
+    settings.setMicrophoneUID(QStringLiteral("usb-headset"));
+    auto live = runningLive();
+    live->selectMicrophone(QString());
+    time.runPending();
+    std::vector<QString> inputs = backend->inputDevices;
+    std::sort(inputs.begin(), inputs.end());
+    EXPECT_EQ(inputs, (std::vector<QString>{"default", "system-audio", "usb-headset"}));
+    EXPECT_EQ(backend->inputDevices.back(), QStringLiteral("default"));
 }
 
 TEST_F(LiveSessionSourceControl, ALanguageChangeRestartsOnlyTheActiveSources) {
