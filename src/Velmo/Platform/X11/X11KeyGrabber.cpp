@@ -10,10 +10,17 @@
 #include <cstdlib>
 #include <cstring>
 
-// xkb.h names struct members "explicit", which C++ reserves.
+// xkb.h names struct members "explicit", which C++ reserves; clang warns of the macro.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 namespace velmo::app {
 
