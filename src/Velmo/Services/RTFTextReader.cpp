@@ -1,6 +1,7 @@
 #include "Services/RTFTextReader.h"
 
 #include "Services/ImportLimits.h"
+#include "Services/TextFileDecoder.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -142,7 +143,8 @@ public:
             }
         }
         flush();
-        return text_;
+        // \uN takes any 16-bit value, so a document can hold half a surrogate pair or split one.
+        return TextFileDecoder::withoutLoneSurrogates(std::move(text_));
     }
 
 private:

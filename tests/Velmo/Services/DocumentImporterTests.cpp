@@ -184,6 +184,17 @@ TEST_F(DocumentImporterTest, DecodesTextInItsEncoding) {
     for (const auto& [encoding, bytes] : cases) {
         expectText(read(write(QStringLiteral("notes.txt"), bytes)), text);
     }
+    // Halves of surrogate pairs, alone or out of order, are not characters; a whole pair is kept.
+    const QByteArray halves("\xff\xfe"
+                            "a\0"
+                            "\x3d\xd8"
+                            "b\0"
+                            "\x00\xde"
+                            "\x3d\xd8\x00\xde"
+                            "\x00\xde\x3d\xd8",
+                            18);
+    expectText(read(write(QStringLiteral("halves.txt"), halves)),
+               QStringLiteral("a\uFFFDb\uFFFD\U0001F600\uFFFD\uFFFD"));
     // Not valid UTF-8, no byte-order mark: Latin-1 (without the dash, which Latin-1 lacks).
     expectText(read(write(QStringLiteral("old.md"), QStringLiteral("Café naïve").toLatin1())),
                QStringLiteral("Café naïve"));

@@ -42,6 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({\rtf1\ansi Price \u8364? and \uc2\u8220\'93\'93quote\u8221??})",
                 u"Price \u20ac and \u201cquote\u201d"},
         RTFCase{"NegativeUnicodeValuesWrap", R"({\rtf1 \u-3913?bullet})", u"\uf0b7bullet"},
+        RTFCase{"SurrogatePairsStayAndHalvesAreReplaced",
+                R"({\rtf1 \u-10179?\u-8704? \u55357? \u56832?x{\uc0\u55357 A\u56832}})",
+                u"\U0001F600 \uFFFD \uFFFDx\uFFFDA\uFFFD"},
         RTFCase{"FallbackCountIsScopedToItsGroup", R"({\rtf1 {\uc0 \u233}\u233?!})", u"\u00e9\u00e9!"},
         RTFCase{"SkippedDestinations",
                 R"({\rtf1{\info{\title Secret title}{\author Someone}}{\*\generator Writer 1.0;})"
