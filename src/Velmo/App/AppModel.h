@@ -1,0 +1,143 @@
+#pragma once
+
+#include "App/AppModelServices.h"
+#include "App/AppRoute.h"
+#include "App/Banner.h"
+#include "Components/LanguageOption.h"
+#include "Services/HotkeyAction.h"
+
+#include <AI/EngineAvailability.h>
+#include <Live/LiveSession.h>
+#include <Meeting/MeetingDetectionEvent.h>
+#include <Models/SavedBackground.h>
+#include <Models/Session.h>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <Runtime/Timer.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmo::app {
+
+// The one controller of the application: the state every screen reads, the services it owns and
+// the session operations. Main thread only; each published field has a getter and a change signal
+// emitted after the value changed.
+class AppModel final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr double bannerDuration = 3.0;
+    static constexpr double errorBannerDuration = 6.0;
+
+    explicit AppModel(AppModelServices services, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    core::AppSettings& settings() const { return settings_; }
+    const core::AppConfig& config() const { return config_; }
+    const std::shared_ptr<core::Database>& database() const { return database_; }
+    Permissions& permissions() const { return *permissions_; }
+    HotkeyManager& hotkeys() const { return *hotkeys_; }
+    MeetingMonitor& meetingMonitor() const { return *meetingMonitor_; }
+    const std::optional<QString>& directKey() const { return directKey_; }
+
+    const std::vector<core::Session>& sessions() const { return sessions_; }
+    const std::vector<core::SavedBackground>& backgrounds() const { return backgrounds_; }
+    const AppRoute& route() const { return route_; }
+    void setRoute(AppRoute route);
+    const core::Session& draft() const { return draft_; }
+    void setDraft(core::Session draft);
+    bool draftIsNew() const { return draftIsNew_; }
+    // The running live or practice session, if any.
+    core::LiveSession* live() const { return live_.get(); }
+    void setLive(std::shared_ptr<core::LiveSession> live);
+    const std::optional<Banner>& banner() const { return banner_; }
+    const QList<LanguageOption>& languages() const { return languages_; }
+    void setLanguages(QList<LanguageOption> languages);
+    const std::optional<core::EngineAvailability>& engineStatus() const { return engineStatus_; }
+    const QList<HotkeyAction>& unregisteredShortcuts() const { return unregisteredShortcuts_; }
+    const std::optional<QString>& detectedMeetingApp() const { return detectedMeetingApp_; }
+    const QSet<QString>& summarising() const { return summarising_; }
+
+    // Assigned by the application right after construction; the model only calls them.
+    std::function<void()> showMainWindow = [] {};
+    std::function<void()> hideMainWindow = [] {};
+    std::function<void()> applyWindowPrivacy = [] {};
+    std::function<void(const std::optional<QString>& appName)> onMeetingPrompt =
+        [](const std::optional<QString>&) {};
+
+    // Reads both lists again; a list that cannot be read becomes empty.
+    void reload();
+    // The live copy when that session is running, else the listed one.
+    std::optional<core::Session> session(const QString& id) const;
+
+    void beginNewSession(core::SessionKind kind, const QString& title);
+    void beginEditing(const core::Session& session);
+    void saveDraft();
+    void cancelEditing();
+    void open(const core::Session& session);
+    void deleteSession(const core::Session& session);
+    void duplicate(const core::Session& session);
+    void eraseAllData();
+    void show(const QString& text, bool isError = false);
+
+    void setMeetingDetection(bool on);
+    void handle(const core::MeetingDetectionEvent& event);
+    void startSessionForDetectedMeeting();
+
+signals:
+    void sessionsChanged();
+    void backgroundsChanged();
+    void routeChanged();
+    void draftChanged();
+    void draftIsNewChanged();
+    void liveChanged();
+    void bannerChanged();
+    void languagesChanged();
+    void engineStatusChanged();
+    void unregisteredShortcutsChanged();
+    void detectedMeetingAppChanged();
+    void summarisingChanged();
+
+private:
+    core::Session freshSession(core::SessionKind kind, const QString& title, const QString& language,
+                               core::AnswerLength length) const;
+    AppRoute pageOf(const core::Session& session) const;
+    void setDraftIsNew(bool isNew);
+    void setBanner(std::optional<Banner> banner);
+    void setDetectedMeetingApp(std::optional<QString> appName);
+    void dismissMeetingPrompt();
+    void subscribe();
+
+    core::AppSettings& settings_;
+    std::shared_ptr<core::Database> database_;
+    core::AppConfig config_;
+    std::optional<QString> directKey_;
+    std::unique_ptr<Permissions> permissions_;
+    std::unique_ptr<HotkeyManager> hotkeys_;
+    std::unique_ptr<MeetingMonitor> meetingMonitor_;
+    const core::Clock& clock_;
+    core::Scheduler& scheduler_;
+
+    std::vector<core::Session> sessions_;
+    std::vector<core::SavedBackground> backgrounds_;
+    AppRoute route_ = route::Sessions{};
+    core::Session draft_;
+    bool draftIsNew_ = true;
+    std::shared_ptr<core::LiveSession> live_;
+    std::optional<Banner> banner_;
+    QList<LanguageOption> languages_;
+    std::optional<core::EngineAvailability> engineStatus_;
+    QList<HotkeyAction> unregisteredShortcuts_;
+    std::optional<QString> detectedMeetingApp_;
+    QSet<QString> summarising_;
+
+    core::Timer bannerTimer_;
+    // Lets posted work find out that the model is gone.
+    std::shared_ptr<AppModel*> self_;
+};
+
+} // namespace velmo::app

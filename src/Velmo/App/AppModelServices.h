@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Services/HotkeyManager.h"
+#include "Services/MeetingMonitor.h"
+#include "Services/Permissions.h"
+
+#include <QString>
+#include <Runtime/Clock.h>
+#include <Runtime/Scheduler.h>
+#include <Settings/AppConfig.h>
+#include <Settings/AppSettings.h>
+#include <Storage/Database.h>
+#include <memory>
+#include <optional>
+
+namespace velmo::app {
+
+// Everything the application model works with, handed in so that the whole model runs over an
+// in-memory database, fake services and virtual time.
+struct AppModelServices {
+    core::AppSettings& settings;
+    std::shared_ptr<core::Database> database;
+    core::AppConfig config;
+    // A direct cloud key; an empty text counts as none.
+    std::optional<QString> directKey;
+    std::unique_ptr<Permissions> permissions;
+    std::unique_ptr<HotkeyManager> hotkeys;
+    std::unique_ptr<MeetingMonitor> meetingMonitor;
+    const core::Clock& clock;
+    core::Scheduler& scheduler;
+};
+
+} // namespace velmo::app

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "App/AppModel.h"
+#include "Services/UnavailableKeyGrabber.h"
+#include "support/QStringPrinter.h"
+#include "support/VirtualTime.h"
+
+#include <Settings/InMemoryStore.h>
+#include <gtest/gtest.h>
+
+namespace velmo::test {
+
+// A desktop without a sound server: every permission stays as it starts.
+class SilentPermissionsBackend final : public app::PermissionsBackend {
+public:
+    std::optional<bool> hasMicrophone() override { return std::nullopt; }
+    std::unique_ptr<core::AudioCapturing> makeSystemAudioTap() override { return nullptr; }
+    void playCheckSound() override {}
+    std::optional<QString> openSoundSettings() override { return std::nullopt; }
+};
+
+// An application model over an in-memory database, in-memory preferences, a desktop that grabs no
+// keys, a meeting monitor that finds no processes, and virtual time.
+class AppModelFixture : public ::testing::Test {
+protected:
+    AppModelFixture()
+        : store(std::make_shared<core::InMemoryStore>()), settings(store),
+          database(core::Database::inMemory().value()) {}
+
+    std::unique_ptr<app::AppModel> makeModel(std::optional<QString> directKey = std::nullopt) {
+        auto model = std::make_unique<app::AppModel>(app::AppModelServices{
+            .settings = settings,
+            .database = database,
+            .config = config,
+            .directKey = std::move(directKey),
+            .permissions = std::make_unique<app::Permissions>(std::make_unique<SilentPermissionsBackend>(),
+                                                              store, time, app::DesktopSession::x11),
+            .hotkeys = std::make_unique<app::HotkeyManager>(std::make_unique<app::UnavailableKeyGrabber>()),
+            .meetingMonitor = std::make_unique<app::MeetingMonitor>(
+                [] { return std::optional<std::vector<core::AudioInputProcess>>(); }, time),
+            .clock = time,
+            .scheduler = time,
+        });
+        model->onMeetingPrompt = [this](const std::optional<QString>& appName) {
+            prompts.push_back(appName);
+        };
+        model->showMainWindow = [this] { ++mainWindowShown; };
+        model->applyWindowPrivacy = [this] { ++privacyApplied; };
+        return model;
+    }
+
+    core::Session storedSession(const QString& id, core::SessionStatus status = core::SessionStatus::ready,
+                                const QString& title = QStringLiteral("Stored")) {
+        core::Session session;
+        session.id = id;
+        session.title = title;
+        session.kind = core::SessionKind::sales;
+        session.company = QStringLiteral("Acme");
+        session.role = QStringLiteral("Buyer");
+        session.languageIdentifier = QStringLiteral("de-DE");
+        session.status = status;
+        session.createdAt = time.now() - 100;
+        if (status != core::SessionStatus::ready)
+            session.startedAt = time.now() - 90;
+        if (status == core::SessionStatus::ended)
+            session.endedAt = time.now() - 10;
+        EXPECT_TRUE(database->saveSession(session));
+        return session;
+    }
+
+    // A live record of the session as the running live session holds it (never started here).
+    std::shared_ptr<core::LiveSession> liveOf(core::Session session) {
+        session.status = core::SessionStatus::live;
+        session.startedAt = time.now() - 30;
+        return std::make_shared<core::LiveSession>(
+            session, core::LiveSession::Dependencies{
+                         .settings = settings, .database = database, .clock = time, .scheduler = time});
+    }
+
+    // Makes the database fail every `operation` (INSERT, UPDATE or DELETE) on the table.
+    void refuse(const QString& operation, const QString& table) {
+        ASSERT_TRUE(
+            database->connection().execute(QStringLiteral("CREATE TRIGGER refuse_%1_%2 BEFORE %1 ON %2 "
+                                                          "BEGIN SELECT RAISE(ABORT, 'disk refused'); END")
+                                               .arg(operation, table)));
+    }
+
+    static core::AppConfig onDeviceConfig() {
+        core::AppConfig config;
+        config.engine = core::EngineChoice::onDevice;
+        return config;
+    }
+
+    VirtualTime time;
+    std::shared_ptr<core::InMemoryStore> store;
+    core::AppSettings settings;
+    core::AppConfig config = onDeviceConfig();
+    std::shared_ptr<core::Database> database;
+    std::vector<std::optional<QString>> prompts;
+    int mainWindowShown = 0;
+    int privacyApplied = 0;
+};
+
+} // namespace velmo::test
