@@ -5,6 +5,7 @@
 #include "App/Banner.h"
 #include "Components/LanguageOption.h"
 #include "Services/HotkeyAction.h"
+#include "Services/InterviewerVoice.h"
 
 #include <AI/EngineAvailability.h>
 #include <Live/LiveSession.h>
@@ -16,6 +17,8 @@
 #include <QSet>
 #include <QString>
 #include <Runtime/Timer.h>
+#include <Speech/TranscriptRefining.h>
+#include <Voice/SpeechSynthesizing.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +35,9 @@ class AppModel final : public QObject {
 public:
     static constexpr double bannerDuration = 3.0;
     static constexpr double errorBannerDuration = 6.0;
+    // Quiet after the last engine or sign-in change before the engine is checked again.
+    static constexpr double engineCheckDelay = 0.4;
+    static inline const QString signInReason = QStringLiteral("Sign in to use TalkZaffo AI.");
 
     explicit AppModel(AppModelServices services, QObject* parent = nullptr);
     ~AppModel() override;
@@ -43,6 +49,7 @@ public:
     HotkeyManager& hotkeys() const { return *hotkeys_; }
     MeetingMonitor& meetingMonitor() const { return *meetingMonitor_; }
     const std::optional<QString>& directKey() const { return directKey_; }
+    AccountModel* account() const { return account_; }
 
     const std::vector<core::Session>& sessions() const { return sessions_; }
     const std::vector<core::SavedBackground>& backgrounds() const { return backgrounds_; }
@@ -84,6 +91,17 @@ public:
     void eraseAllData();
     void show(const QString& text, bool isError = false);
 
+    // A new engine, refiner or synthesizer for the preferences and sign-in of this moment.
+    std::shared_ptr<core::AnswerEngine> makeEngine() const;
+    std::shared_ptr<core::TranscriptRefining> makeRefiner() const;
+    std::shared_ptr<core::SpeechSynthesizing> makeSpeechSynthesizer() const;
+    // The cloud engine is chosen and nothing lets it be used: only the sign-in screen is shown.
+    bool needsSignIn() const;
+    // Checks the chosen engine and publishes the result, unless a newer check started meanwhile.
+    void refreshEngineStatus();
+    // Created on first use.
+    InterviewerVoice& interviewerVoice();
+
     void setMeetingDetection(bool on);
     void handle(const core::MeetingDetectionEvent& event);
     void startSessionForDetectedMeeting();
@@ -101,6 +119,8 @@ signals:
     void unregisteredShortcutsChanged();
     void detectedMeetingAppChanged();
     void summarisingChanged();
+    // Any change of the sign-in model.
+    void accountChanged();
 
 private:
     core::Session freshSession(core::SessionKind kind, const QString& title, const QString& language,
@@ -111,11 +131,19 @@ private:
     void setDetectedMeetingApp(std::optional<QString> appName);
     void dismissMeetingPrompt();
     void subscribe();
+    void scheduleEngineCheck();
+    void setEngineStatus(core::EngineAvailability status);
+    std::optional<QString> accessToken() const;
 
     core::AppSettings& settings_;
     std::shared_ptr<core::Database> database_;
     core::AppConfig config_;
+    AccountModel* account_;
     std::optional<QString> directKey_;
+    std::shared_ptr<EngineFactory> engines_;
+    std::shared_ptr<SpeechPlayer> speechPlayer_;
+    std::shared_ptr<SystemVoice> systemVoice_;
+    std::unique_ptr<InterviewerVoice> interviewerVoice_;
     std::unique_ptr<Permissions> permissions_;
     std::unique_ptr<HotkeyManager> hotkeys_;
     std::unique_ptr<MeetingMonitor> meetingMonitor_;
@@ -136,6 +164,12 @@ private:
     QSet<QString> summarising_;
 
     core::Timer bannerTimer_;
+    core::Timer engineCheckTimer_;
+    std::shared_ptr<core::AnswerEngine> checkedEngine_;
+    core::Timer engineAvailability_;
+    // Numbers the engine checks; only the newest may publish.
+    quint64 engineCheck_ = 0;
+    std::optional<QString> checkedUserID_;
     // Lets posted work find out that the model is gone.
     std::shared_ptr<AppModel*> self_;
 };

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "App/AccountModel.h"
+#include "App/EngineFactory.h"
 #include "Services/HotkeyManager.h"
 #include "Services/MeetingMonitor.h"
 #include "Services/Permissions.h"
+#include "Services/SpeechPlayer.h"
+#include "Services/SystemVoice.h"
 
 #include <QString>
 #include <Runtime/Clock.h>
@@ -21,8 +25,14 @@ struct AppModelServices {
     core::AppSettings& settings;
     std::shared_ptr<core::Database> database;
     core::AppConfig config;
+    // Absent when the build names no cloud service.
+    AccountModel* account = nullptr;
     // A direct cloud key; an empty text counts as none.
     std::optional<QString> directKey;
+    std::shared_ptr<EngineFactory> engines;
+    // What the practice interviewer's voice plays through.
+    std::shared_ptr<SpeechPlayer> speechPlayer;
+    std::shared_ptr<SystemVoice> systemVoice;
     std::unique_ptr<Permissions> permissions;
     std::unique_ptr<HotkeyManager> hotkeys;
     std::unique_ptr<MeetingMonitor> meetingMonitor;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "App/AppModel.h"
+#include "FakeAccountTransport.h"
+#include "FakeEngineFactory.h"
 #include "Services/UnavailableKeyGrabber.h"
 #include "support/QStringPrinter.h"
 #include "support/VirtualTime.h"
 
+#include <Account/MemoryAuthSessionStore.h>
 #include <Settings/InMemoryStore.h>
 #include <gtest/gtest.h>
 
@@ -32,7 +35,11 @@ protected:
             .settings = settings,
             .database = database,
             .config = config,
+            .account = account.get(),
             .directKey = std::move(directKey),
+            .engines = engines,
+            .speechPlayer = nullptr,
+            .systemVoice = nullptr,
             .permissions = std::make_unique<app::Permissions>(std::make_unique<SilentPermissionsBackend>(),
                                                               store, time, app::DesktopSession::x11),
             .hotkeys = std::make_unique<app::HotkeyManager>(std::make_unique<app::UnavailableKeyGrabber>()),
@@ -47,6 +54,19 @@ protected:
         model->showMainWindow = [this] { ++mainWindowShown; };
         model->applyWindowPrivacy = [this] { ++privacyApplied; };
         return model;
+    }
+
+    // A sign-in model over the fake service, holding `stored` once the store has loaded.
+    void makeAccount(std::optional<core::AuthSession> stored = std::nullopt) {
+        account = std::make_unique<app::AccountModel>(
+            core::ServerEndpoints(u"https://cloud.example.com", u"publishable"),
+            std::make_shared<core::MemoryAuthSessionStore>(stored, time), time, time, accountTransport);
+        time.runPending();
+    }
+
+    core::AuthSession signedIn(const QString& access, double secondsLeft = 3600) const {
+        return {access, QStringLiteral("r-") + access, time.now() + secondsLeft, QStringLiteral("user-1"),
+                QStringLiteral("me@example.com")};
     }
 
     core::Session storedSession(const QString& id, core::SessionStatus status = core::SessionStatus::ready,
@@ -96,6 +116,9 @@ protected:
     core::AppSettings settings;
     core::AppConfig config = onDeviceConfig();
     std::shared_ptr<core::Database> database;
+    std::shared_ptr<FakeEngineFactory> engines = std::make_shared<FakeEngineFactory>(time);
+    std::shared_ptr<FakeAccountTransport> accountTransport = std::make_shared<FakeAccountTransport>();
+    std::unique_ptr<app::AccountModel> account;
     std::vector<std::optional<QString>> prompts;
     int mainWindowShown = 0;
     int privacyApplied = 0;
