@@ -1,17 +1,39 @@
 #include "App/AppModel.h"
 
+#include <AI/AnswerEngineError.h>
 #include <AI/CloudAI.h>
 #include <AI/OpenRouter.h>
+#include <AI/PromptBuilder.h>
+#include <Export/SessionExporter.h>
 #include <Models/AnswerFormat.h>
 #include <Models/AnswerTone.h>
 #include <Models/SessionStatus.h>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTimeZone>
 #include <QUuid>
 #include <Speech/OpenRouterTranscriber.h>
+#include <Transcript/TranscriptAssembler.h>
 #include <Voice/OpenRouterSpeech.h>
 
 namespace velmo::app {
 
+struct AppModel::SummaryWriting {
+    std::shared_ptr<core::AnswerEngine> engine;
+    core::Timer check;
+    core::AnswerStream answer;
+    std::vector<std::function<void()>> done;
+};
+
 namespace {
+
+const QString practiceFeedbackQuestion = QStringLiteral("Practice feedback");
+
+template <typename T> QList<T> listOf(core::Expected<std::vector<T>, core::SQLiteError> rows) {
+    if (!rows)
+        return {};
+    return QList<T>(rows->begin(), rows->end());
+}
 
 QString newID() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -30,9 +52,10 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
     : QObject(parent), settings_(services.settings), database_(std::move(services.database)),
       config_(std::move(services.config)), account_(services.account), engines_(std::move(services.engines)),
       speechPlayer_(std::move(services.speechPlayer)), systemVoice_(std::move(services.systemVoice)),
-      permissions_(std::move(services.permissions)), hotkeys_(std::move(services.hotkeys)),
-      meetingMonitor_(std::move(services.meetingMonitor)), clock_(services.clock),
-      scheduler_(services.scheduler), self_(std::make_shared<AppModel*>(this)) {
+      saveLocations_(std::move(services.saveLocations)), clipboard_(std::move(services.clipboard)),
+      speechRecognizer_(std::move(services.speechRecognizer)), permissions_(std::move(services.permissions)),
+      hotkeys_(std::move(services.hotkeys)), meetingMonitor_(std::move(services.meetingMonitor)),
+      clock_(services.clock), scheduler_(services.scheduler), self_(std::make_shared<AppModel*>(this)) {
     draft_ = freshSession(core::SessionKind::interview, QString(), QStringLiteral("en-US"),
                           core::AnswerLength::balanced);
     if (services.directKey && !services.directKey->isEmpty())
@@ -43,6 +66,7 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
     meetingMonitor_->setOnEvent(weakly(
         self_, [](AppModel& model, const core::MeetingDetectionEvent& event) { model.handle(event); }));
     subscribe();
+    loadLanguages();
 }
 
 AppModel::~AppModel() {
@@ -422,6 +446,171 @@ void AppModel::startSessionForDetectedMeeting() {
         return;
     }
     setRoute(route::Connect{session.id});
+}
+
+void AppModel::loadLanguages() {
+    if (!speechRecognizer_)
+        return;
+    scheduler_.post(weakly(self_, [](AppModel& model) {
+        model.setLanguages(LanguageOption::make(model.speechRecognizer_->supportedLocales(),
+                                                model.speechRecognizer_->installedLocales()));
+    }));
+}
+
+QList<core::TranscriptTurn> AppModel::storedTurns(const QString& sessionID) const {
+    return core::TranscriptAssembler(sessionID, {}, listOf(database_->segments(sessionID))).turns(false);
+}
+
+void AppModel::setSummarising(const QString& sessionID, bool writing) {
+    if (writing)
+        summarising_.insert(sessionID);
+    else
+        summarising_.remove(sessionID);
+    emit summarisingChanged();
+}
+
+void AppModel::generateSummary(const core::Session& session, std::optional<SummaryMode> mode,
+                               std::function<void()> done) {
+    if (summarising_.contains(session.id)) {
+        if (done)
+            done();
+        return;
+    }
+    if (!mode) {
+        const auto messages = listOf(database_->messages(session.id));
+        const auto last = std::find_if(messages.rbegin(), messages.rend(), [](const auto& message) {
+            return message.kind == core::AIMessageKind::summary;
+        });
+        const bool feedback = last != messages.rend() && last->question == practiceFeedbackQuestion;
+        mode = feedback ? SummaryMode::practiceFeedback : SummaryMode::summary;
+    }
+    const auto turns = storedTurns(session.id);
+    if (turns.isEmpty()) {
+        show(QStringLiteral("There is no transcript to summarise."), true);
+        if (done)
+            done();
+        return;
+    }
+    setSummarising(session.id, true);
+    auto& writing = writings_[session.id];
+    writing = std::make_unique<SummaryWriting>();
+    if (done)
+        writing->done.push_back(std::move(done));
+    if (settings_.engine() != core::EngineChoice::cloud || directKey_) {
+        writeSummary(session, *mode, turns);
+        return;
+    }
+    if (!account_) {
+        endWriting(session.id, signInReason);
+        return;
+    }
+    account_->freshToken(
+        weakly(self_, [session, mode = *mode, turns](AppModel& model, const std::optional<QString>& token) {
+            if (!token)
+                model.endWriting(session.id, signInReason);
+            else
+                model.writeSummary(session, mode, turns);
+        }));
+}
+
+void AppModel::writeSummary(const core::Session& session, SummaryMode mode,
+                            const QList<core::TranscriptTurn>& turns) {
+    auto& writing = *writings_.at(session.id);
+    writing.engine = makeEngine();
+    const core::PromptBuilder::Mode prompt =
+        mode == SummaryMode::summary ? core::PromptBuilder::Mode(core::PromptBuilder::Summary{})
+                                     : core::PromptBuilder::Mode(core::PromptBuilder::PracticeFeedback{});
+    const auto output =
+        core::PromptBuilder::build(session, turns, prompt, writing.engine->contextTokenLimit(), std::nullopt);
+    writing.check =
+        writing.engine->availability([this, id = session.id, output](core::EngineAvailability availability) {
+            if (!availability.isReady()) {
+                endWriting(id, core::AnswerEngineError::unavailable(availability.reason()).description());
+                return;
+            }
+            auto& current = *writings_.at(id);
+            current.answer = current.engine->answer(
+                output.request, [this, id, question = output.question, name = current.engine->name()](
+                                    core::Expected<QString, core::AnswerStream::End> answer) {
+                    if (!answer) {
+                        const auto& error = answer.error().error;
+                        endWriting(id, error ? std::optional(error->description()) : std::nullopt);
+                        return;
+                    }
+                    storeSummary(id, core::AIMessage{newID(), id, core::AIMessageKind::summary, question,
+                                                     answer.value(), core::AIMessageStatus::complete, name,
+                                                     std::nullopt, clock_.now()});
+                });
+        });
+}
+
+void AppModel::storeSummary(const QString& sessionID, const core::AIMessage& message) {
+    // The new answer goes in before the old ones go, in one step: a failure keeps the old notes.
+    const auto stored = database_->connection().transaction([&]() -> core::Expected<void, core::SQLiteError> {
+        const auto old = database_->messages(sessionID);
+        if (!old)
+            return core::Unexpected{old.error()};
+        if (auto saved = database_->saveMessage(message); !saved)
+            return saved;
+        for (const auto& earlier : *old) {
+            if (earlier.kind != core::AIMessageKind::summary || earlier.id == message.id)
+                continue;
+            if (auto deleted = database_->deleteMessage(earlier.id); !deleted)
+                return deleted;
+        }
+        return {};
+    });
+    if (!stored) {
+        endWriting(sessionID, stored.error().description());
+        return;
+    }
+    emit messagesChanged(sessionID);
+    endWriting(sessionID);
+}
+
+void AppModel::endWriting(const QString& sessionID, std::optional<QString> error) {
+    if (error)
+        show(*error, true);
+    setSummarising(sessionID, false);
+    auto node = writings_.extract(sessionID);
+    if (node.empty())
+        return;
+    // This may run inside the engine's own report: its handles are let go on the next turn.
+    std::shared_ptr<SummaryWriting> finished(std::move(node.mapped()));
+    scheduler_.post([finished] {});
+    for (const auto& done : finished->done)
+        done();
+}
+
+void AppModel::exportSession(const core::Session& session, core::ExportFormat format) {
+    const auto zone = QTimeZone::systemTimeZone();
+    const auto text =
+        core::SessionExporter::exportDocument(session, listOf(database_->segments(session.id)),
+                                              listOf(database_->messages(session.id)), format, zone, clock_);
+    if (!text) {
+        show(QStringLiteral("The export failed: ") + text.error().description(), true);
+        return;
+    }
+    const auto path = saveLocations_->choose(core::SessionExporter::suggestedFileName(session, format, zone));
+    if (!path)
+        return;
+    QSaveFile file(*path);
+    const auto bytes = text->toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        show(QStringLiteral("The export failed: ") + file.errorString(), true);
+        return;
+    }
+    show(QStringLiteral("Exported to ") + QFileInfo(*path).fileName());
+}
+
+void AppModel::copyTranscript(const core::Session& session) {
+    QStringList lines;
+    for (const auto& turn : storedTurns(session.id))
+        lines.append(
+            (turn.speaker == core::Speaker::them ? QStringLiteral("Them: ") : QStringLiteral("You: ")) +
+            turn.text);
+    clipboard_->setText(lines.join(u'\n'));
+    show(QStringLiteral("Transcript copied"));
 }
 
 } // namespace velmo::app

@@ -3,23 +3,28 @@
 #include "App/AppModelServices.h"
 #include "App/AppRoute.h"
 #include "App/Banner.h"
+#include "App/SummaryMode.h"
 #include "Components/LanguageOption.h"
 #include "Services/HotkeyAction.h"
 #include "Services/InterviewerVoice.h"
 
 #include <AI/EngineAvailability.h>
+#include <Export/ExportFormat.h>
 #include <Live/LiveSession.h>
 #include <Meeting/MeetingDetectionEvent.h>
 #include <Models/SavedBackground.h>
 #include <Models/Session.h>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <Runtime/Timer.h>
 #include <Speech/TranscriptRefining.h>
+#include <Transcript/TranscriptTurn.h>
 #include <Voice/SpeechSynthesizing.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -106,6 +111,16 @@ public:
     void handle(const core::MeetingDetectionEvent& event);
     void startSessionForDetectedMeeting();
 
+    // Writes the session's notes, or its practice feedback, from its stored transcript; without a
+    // mode, what its last stored summary was. One writing per session at a time; `done` runs when
+    // it is over, written or not.
+    void generateSummary(const core::Session& session, std::optional<SummaryMode> mode = std::nullopt,
+                         std::function<void()> done = {});
+    // Asks where to save and writes the session there.
+    void exportSession(const core::Session& session, core::ExportFormat format);
+    // "Them: " or "You: " and the turn's text, a line per turn.
+    void copyTranscript(const core::Session& session);
+
 signals:
     void sessionsChanged();
     void backgroundsChanged();
@@ -121,6 +136,8 @@ signals:
     void summarisingChanged();
     // Any change of the sign-in model.
     void accountChanged();
+    // The stored answers of the session changed.
+    void messagesChanged(const QString& sessionID);
 
 private:
     core::Session freshSession(core::SessionKind kind, const QString& title, const QString& language,
@@ -134,6 +151,13 @@ private:
     void scheduleEngineCheck();
     void setEngineStatus(core::EngineAvailability status);
     std::optional<QString> accessToken() const;
+    void loadLanguages();
+    QList<core::TranscriptTurn> storedTurns(const QString& sessionID) const;
+    void setSummarising(const QString& sessionID, bool writing);
+    void writeSummary(const core::Session& session, SummaryMode mode,
+                      const QList<core::TranscriptTurn>& turns);
+    void storeSummary(const QString& sessionID, const core::AIMessage& message);
+    void endWriting(const QString& sessionID, std::optional<QString> error = std::nullopt);
 
     core::AppSettings& settings_;
     std::shared_ptr<core::Database> database_;
@@ -144,6 +168,9 @@ private:
     std::shared_ptr<SpeechPlayer> speechPlayer_;
     std::shared_ptr<SystemVoice> systemVoice_;
     std::unique_ptr<InterviewerVoice> interviewerVoice_;
+    std::shared_ptr<SaveLocationChooser> saveLocations_;
+    std::shared_ptr<TextClipboard> clipboard_;
+    std::shared_ptr<const core::SpeechRecognizer> speechRecognizer_;
     std::unique_ptr<Permissions> permissions_;
     std::unique_ptr<HotkeyManager> hotkeys_;
     std::unique_ptr<MeetingMonitor> meetingMonitor_;
@@ -170,6 +197,9 @@ private:
     // Numbers the engine checks; only the newest may publish.
     quint64 engineCheck_ = 0;
     std::optional<QString> checkedUserID_;
+    // The notes being written, by session id.
+    struct SummaryWriting;
+    std::map<QString, std::unique_ptr<SummaryWriting>> writings_;
     // Lets posted work find out that the model is gone.
     std::shared_ptr<AppModel*> self_;
 };

@@ -2,6 +2,8 @@
 
 #include "App/AccountModel.h"
 #include "App/EngineFactory.h"
+#include "App/SaveLocationChooser.h"
+#include "App/TextClipboard.h"
 #include "Services/HotkeyManager.h"
 #include "Services/MeetingMonitor.h"
 #include "Services/Permissions.h"
@@ -13,6 +15,7 @@
 #include <Runtime/Scheduler.h>
 #include <Settings/AppConfig.h>
 #include <Settings/AppSettings.h>
+#include <Speech/SpeechRecognizer.h>
 #include <Storage/Database.h>
 #include <memory>
 #include <optional>
@@ -33,6 +36,10 @@ struct AppModelServices {
     // What the practice interviewer's voice plays through.
     std::shared_ptr<SpeechPlayer> speechPlayer;
     std::shared_ptr<SystemVoice> systemVoice;
+    std::shared_ptr<SaveLocationChooser> saveLocations;
+    std::shared_ptr<TextClipboard> clipboard;
+    // Whose languages the overlay's language menu offers.
+    std::shared_ptr<const core::SpeechRecognizer> speechRecognizer;
     std::unique_ptr<Permissions> permissions;
     std::unique_ptr<HotkeyManager> hotkeys;
     std::unique_ptr<MeetingMonitor> meetingMonitor;

@@ -5,6 +5,7 @@
 #include "FakeEngineFactory.h"
 #include "Services/UnavailableKeyGrabber.h"
 #include "support/QStringPrinter.h"
+#include "support/ScriptedSpeechRecognizer.h"
 #include "support/VirtualTime.h"
 
 #include <Account/MemoryAuthSessionStore.h>
@@ -20,6 +21,25 @@ public:
     std::unique_ptr<core::AudioCapturing> makeSystemAudioTap() override { return nullptr; }
     void playCheckSound() override {}
     std::optional<QString> openSoundSettings() override { return std::nullopt; }
+};
+
+// Answers every save dialog with `path` (none: the user cancels), noting the names it proposed.
+class FakeSaveLocations final : public app::SaveLocationChooser {
+public:
+    std::optional<QString> choose(const QString& suggestedName) override {
+        suggested.push_back(suggestedName);
+        return path;
+    }
+
+    std::optional<QString> path;
+    QStringList suggested;
+};
+
+class FakeClipboard final : public app::TextClipboard {
+public:
+    void setText(const QString& text) override { texts.push_back(text); }
+
+    QStringList texts;
 };
 
 // An application model over an in-memory database, in-memory preferences, a desktop that grabs no
@@ -40,6 +60,9 @@ protected:
             .engines = engines,
             .speechPlayer = nullptr,
             .systemVoice = nullptr,
+            .saveLocations = saveLocations,
+            .clipboard = clipboard,
+            .speechRecognizer = recognizer,
             .permissions = std::make_unique<app::Permissions>(std::make_unique<SilentPermissionsBackend>(),
                                                               store, time, app::DesktopSession::x11),
             .hotkeys = std::make_unique<app::HotkeyManager>(std::make_unique<app::UnavailableKeyGrabber>()),
@@ -97,6 +120,11 @@ protected:
                          .settings = settings, .database = database, .clock = time, .scheduler = time});
     }
 
+    void storeSegment(const QString& sessionID, core::Speaker speaker, const QString& text, double at) {
+        ASSERT_TRUE(database->saveSegment(
+            {QStringLiteral("seg-%1-%2").arg(sessionID).arg(at), sessionID, speaker, text, at, at + 1}));
+    }
+
     // Makes the database fail every `operation` (INSERT, UPDATE or DELETE) on the table.
     void refuse(const QString& operation, const QString& table) {
         ASSERT_TRUE(
@@ -119,6 +147,9 @@ protected:
     std::shared_ptr<FakeEngineFactory> engines = std::make_shared<FakeEngineFactory>(time);
     std::shared_ptr<FakeAccountTransport> accountTransport = std::make_shared<FakeAccountTransport>();
     std::unique_ptr<app::AccountModel> account;
+    std::shared_ptr<FakeSaveLocations> saveLocations = std::make_shared<FakeSaveLocations>();
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    std::shared_ptr<ScriptedSpeechRecognizer> recognizer = std::make_shared<ScriptedSpeechRecognizer>();
     std::vector<std::optional<QString>> prompts;
     int mainWindowShown = 0;
     int privacyApplied = 0;
