@@ -284,7 +284,7 @@ AppRoute AppModel::pageOf(const core::Session& session) const {
 }
 
 void AppModel::reload() {
-    auto stored = database_->sessions();
+    auto stored = database_->sessionList();
     sessions_ = stored ? std::move(stored).value() : std::vector<core::Session>{};
     emit sessionsChanged();
     auto saved = database_->backgrounds();
@@ -295,10 +295,9 @@ void AppModel::reload() {
 std::optional<core::Session> AppModel::session(const QString& id) const {
     if (live_ && live_->state().session().id == id)
         return live_->state().session();
-    for (const auto& session : sessions_)
-        if (session.id == id)
-            return session;
-    return std::nullopt;
+    // The list leaves the long texts out; the stored row has them.
+    auto stored = database_->session(id);
+    return stored ? *stored : std::nullopt;
 }
 
 void AppModel::beginNewSession(core::SessionKind kind, const QString& title) {
@@ -308,7 +307,7 @@ void AppModel::beginNewSession(core::SessionKind kind, const QString& title) {
 }
 
 void AppModel::beginEditing(const core::Session& session) {
-    setDraft(session);
+    setDraft(this->session(session.id).value_or(session));
     setDraftIsNew(false);
     setRoute(route::Editor{});
 }
@@ -363,7 +362,7 @@ void AppModel::deleteSession(const core::Session& session) {
 }
 
 void AppModel::duplicate(const core::Session& session) {
-    auto copy = session;
+    auto copy = this->session(session.id).value_or(session);
     copy.id = newID();
     copy.title = session.displayTitle() + QStringLiteral(" (copy)");
     copy.status = core::SessionStatus::ready;

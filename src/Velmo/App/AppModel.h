@@ -56,6 +56,8 @@ public:
     const std::optional<QString>& directKey() const { return directKey_; }
     AccountModel* account() const { return account_; }
 
+    // Every stored session, without the long texts (background, briefing, extra instructions);
+    // session(id) has the whole record, and the operations below read it themselves.
     const std::vector<core::Session>& sessions() const { return sessions_; }
     const std::vector<core::SavedBackground>& backgrounds() const { return backgrounds_; }
     const AppRoute& route() const { return route_; }
@@ -83,7 +85,7 @@ public:
 
     // Reads both lists again; a list that cannot be read becomes empty.
     void reload();
-    // The live copy when that session is running, else the listed one.
+    // The live copy when that session is running, else the stored one.
     std::optional<core::Session> session(const QString& id) const;
 
     void beginNewSession(core::SessionKind kind, const QString& title);

@@ -100,6 +100,9 @@ protected:
         session.kind = core::SessionKind::sales;
         session.company = QStringLiteral("Acme");
         session.role = QStringLiteral("Buyer");
+        session.background = QStringLiteral("Ten years in procurement.");
+        session.briefing = QStringLiteral("They want a discount.");
+        session.extraInstructions = QStringLiteral("Keep it short.");
         session.languageIdentifier = QStringLiteral("de-DE");
         session.status = status;
         session.createdAt = time.now() - 100;

@@ -124,7 +124,7 @@ TEST_F(AppModelTest, ANewSessionTakesTheDefaultsAndSavingOpensItsConnectStep) {
     model->saveDraft();
     EXPECT_EQ(model->route(), AppRoute{route::Connect{model->draft().id}});
     ASSERT_EQ(model->sessions().size(), 1u);
-    EXPECT_EQ(model->sessions().front(), model->draft());
+    EXPECT_EQ(model->session(model->draft().id), model->draft());
     EXPECT_TRUE(model->draftIsNew());
 }
 
@@ -143,10 +143,10 @@ TEST_F(AppModelTest, LeavingTheEditorGoesToThePageOfTheSession) {
     };
     const auto stored = storedSession(u"s"_s);
     for (const auto& c : cases) {
-        ASSERT_TRUE(database->saveSession(stored));
-        const auto model = makeModel();
         auto session = stored;
         session.status = c.status;
+        ASSERT_TRUE(database->saveSession(session));
+        const auto model = makeModel();
         if (c.isNew)
             model->beginNewSession(core::SessionKind::general, QString());
         else
@@ -163,6 +163,21 @@ TEST_F(AppModelTest, LeavingTheEditorGoesToThePageOfTheSession) {
         EXPECT_EQ(model->draft().title, u"Edited"_s);
         EXPECT_EQ(database->session(u"s"_s).value()->title, c.save ? u"Edited"_s : u"Stored"_s);
     }
+}
+
+TEST_F(AppModelTest, TheListLeavesOutTheLongTextsButEditingWorksOnTheWholeRecord) {
+    const auto stored = storedSession(u"s"_s);
+    const auto model = makeModel();
+    ASSERT_EQ(model->sessions().size(), 1u);
+    const auto listed = model->sessions().front();
+    EXPECT_TRUE(listed.background.isEmpty() && listed.briefing.isEmpty() &&
+                listed.extraInstructions.isEmpty());
+    EXPECT_EQ(model->session(u"s"_s), stored);
+
+    model->beginEditing(listed);
+    EXPECT_EQ(model->draft(), stored);
+    model->saveDraft();
+    EXPECT_EQ(database->session(u"s"_s).value(), stored);
 }
 
 TEST_F(AppModelTest, OpenChoosesConnectForReadySessionsAndReviewOtherwise) {
@@ -196,10 +211,13 @@ TEST_F(AppModelTest, SavingTheLiveSessionKeepsItsStatusAndTimes) {
     model->setLive(live);
     const auto startedAt = live->state().session().startedAt;
 
-    auto edited = stored;
+    model->beginEditing(stored);
+    auto edited = model->draft();
     edited.title = u"Renamed"_s;
     edited.company = u"Other"_s;
-    model->beginEditing(edited);
+    edited.status = SessionStatus::ready;
+    edited.startedAt.reset();
+    model->setDraft(edited);
     model->saveDraft();
 
     const auto record = live->state().session();
@@ -282,12 +300,15 @@ TEST_F(AppModelTest, ADuplicateIsAFreshCopyOpenedOnItsConnectStep) {
         const auto model = makeModel();
         time.advance(60);
 
-        model->duplicate(original);
+        model->duplicate(model->sessions().front());
 
         ASSERT_EQ(model->sessions().size(), 2u);
-        const auto* copy = &model->sessions()[0];
-        if (copy->id == original.id)
-            copy = &model->sessions()[1];
+        const auto* listed = &model->sessions()[0];
+        if (listed->id == original.id)
+            listed = &model->sessions()[1];
+        const auto whole = model->session(listed->id);
+        ASSERT_TRUE(whole);
+        const auto* copy = &*whole;
         EXPECT_EQ(model->route(), AppRoute{route::Connect{copy->id}});
         EXPECT_EQ(copy->title, c.copyTitle);
         EXPECT_EQ(copy->status, SessionStatus::ready);
