@@ -304,6 +304,15 @@ Expected<std::vector<Session>, SQLiteError> Database::sessions() {
         sessionFrom);
 }
 
+Expected<std::vector<Session>, SQLiteError> Database::sessionList() {
+    return readAll<Session>(
+        connection_->query(QStringLiteral(
+            "SELECT id, title, kind, company, role, language, answer_length, answer_format, answer_tone, "
+            "use_star, save_transcript, status, created_at, started_at, ended_at FROM sessions "
+            "ORDER BY COALESCE(started_at, created_at) DESC, created_at DESC")),
+        sessionFrom);
+}
+
 Expected<std::optional<Session>, SQLiteError> Database::session(const QString& id) {
     auto rows =
         connection_->query(QStringLiteral("SELECT * FROM sessions WHERE id = ?"), {SQLValue::text(id)});

@@ -50,6 +50,9 @@ public:
 
     // Most recently started (or, never started, created) first; ties newest created first.
     Expected<std::vector<Session>, SQLiteError> sessions();
+    // In the same order, without the long texts (background, briefing, extra instructions, left
+    // empty): a list to show, read in a fraction of the time.
+    Expected<std::vector<Session>, SQLiteError> sessionList();
     Expected<std::optional<Session>, SQLiteError> session(const QString& id);
     Expected<void, SQLiteError> saveSession(const Session& session);
     // Its segments and messages go with it.

@@ -193,6 +193,18 @@ TEST_F(DatabaseTest, SessionsAreOrderedByStartOrCreationNewestFirst) {
                                     "tie-newer", "tie-older"}));
 }
 
+TEST_F(DatabaseTest, TheSessionListIsTheSessionsWithoutTheirLongTexts) {
+    ASSERT_TRUE(database->saveSession(makeSession(QStringLiteral("a"), 100, 300)));
+    ASSERT_TRUE(database->saveSession(makeSession(QStringLiteral("b"), 200)));
+    auto expected = valueOrFail(database->sessions());
+    for (auto& session : expected) {
+        session.background.clear();
+        session.briefing.clear();
+        session.extraInstructions.clear();
+    }
+    EXPECT_EQ(valueOrFail(database->sessionList()), expected);
+}
+
 TEST_F(DatabaseTest, SessionRowsWithoutTheirRequiredColumnsAreLeftOutAndOthersDefault) {
     raw(QStringLiteral("INSERT INTO sessions (id, kind, created_at) VALUES ('bad-kind', 'party', 1)"));
     raw(QStringLiteral(
