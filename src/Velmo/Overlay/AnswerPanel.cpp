@@ -247,7 +247,7 @@ void AnswerPanel::refresh() {
     body_->setVisible(expanded);
     body_->setFixedHeight(metrics_.pixels(settings_.answerHeight()));
     if (hasMessages) {
-        setFixedWidth(metrics_.pixels(width));
+        setFixedWidth(metrics_.pixels(panelWidth));
     } else {
         setMinimumWidth(0);
         setMaximumWidth(QWIDGETSIZE_MAX);

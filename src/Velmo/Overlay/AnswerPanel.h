@@ -40,7 +40,7 @@ class AnswerPanel : public GlassBackground {
     Q_OBJECT
 
 public:
-    static constexpr qreal width = 830;
+    static constexpr qreal panelWidth = 830;
     static constexpr qreal cornerRadius = 18;
     static constexpr qreal headerSpacing = 4;
     static constexpr qreal buttonHeight = 26;
