@@ -61,7 +61,24 @@ void MarkdownText::render() {
                      .arg(metrics_.scaled(lineSpacing_), 0, 'f', 2);
     }
     block += QStringLiteral("\">") + InlineMarkdown::html(markdown_, style) + QStringLiteral("</div>");
+    forgetMeasures();
     setText(block);
+}
+
+int MarkdownText::heightForWidth(int width) const {
+    for (const Measure& measure : measures_) {
+        if (measure.width == width) {
+            return measure.height;
+        }
+    }
+    Measure& measure = measures_[nextMeasure_];
+    nextMeasure_ = (nextMeasure_ + 1) % measures_.size();
+    measure = {width, QLabel::heightForWidth(width)};
+    return measure.height;
+}
+
+void MarkdownText::forgetMeasures() const {
+    measures_.fill(Measure{});
 }
 
 void MarkdownText::openLink(const QString& address) {
@@ -75,6 +92,9 @@ void MarkdownText::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         render();
+    } else if (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange ||
+               event->type() == QEvent::StyleChange) {
+        forgetMeasures();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Components/Metrics.h"
 
 #include <QLabel>
+#include <array>
 
 namespace velmo::app {
 
@@ -24,6 +25,8 @@ public:
     void setLineSpacing(qreal points);
     void setMetrics(const Metrics& metrics);
 
+    int heightForWidth(int width) const override;
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -37,6 +40,16 @@ private:
     Color color_;
     qreal lineSpacing_ = 0;
     Metrics metrics_;
+    // QLabel lays its whole text out again for every height it is asked for, and layouts ask for
+    // the height of every block, at a few widths, whenever any one changed: the answers are kept
+    // until the text, the font or the margins change.
+    struct Measure {
+        int width = -1;
+        int height = -1;
+    };
+    void forgetMeasures() const;
+    mutable std::array<Measure, 4> measures_;
+    mutable std::size_t nextMeasure_ = 0;
 };
 
 } // namespace velmo::app
