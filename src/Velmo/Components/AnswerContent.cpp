@@ -35,6 +35,8 @@ AnswerContent::AnswerContent(const core::AIMessage& message, double fontSize, st
     : QWidget(parent), message_(message), fontSize_(fontSize), retry_(std::move(retry)),
       column_(new QVBoxLayout(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Growing as the answer streams in repaints only what is new.
+    setAttribute(Qt::WA_StaticContents);
     column_->setContentsMargins(0, 0, 0, 0);
     rebuild();
 }
@@ -123,6 +125,7 @@ void AnswerContent::rebuild() {
         addQuestion();
     }
     auto* answer = new QWidget(this);
+    answer->setAttribute(Qt::WA_StaticContents);
     auto* answerColumn = new QVBoxLayout(answer);
     answerColumn->setContentsMargins(0, 0, 0, 0);
     // "You could say" sits closer to the answer than the card's spacing.

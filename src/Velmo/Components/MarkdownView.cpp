@@ -26,6 +26,8 @@ MarkdownView::MarkdownView(const QString& markdown, qreal fontSize, QWidget* par
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(metrics_.pixels(blockSpacing(fontSize_)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Growing as text streams in repaints only what is new, not every block above it.
+    setAttribute(Qt::WA_StaticContents);
     showBlocks();
 }
 

@@ -55,6 +55,8 @@ AnswerPanel::AnswerPanel(core::LiveSession& live, core::AppSettings& settings, b
     body_->setAutoFillBackground(false);
     body_->viewport()->setAutoFillBackground(false);
     bodyContent_ = new QWidget;
+    // The card grows while an answer streams in; only the new part needs painting.
+    bodyContent_->setAttribute(Qt::WA_StaticContents);
     auto* padded = new QVBoxLayout(bodyContent_);
     padded->addStretch(1);
     body_->setWidget(bodyContent_);
