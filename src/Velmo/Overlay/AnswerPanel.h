@@ -23,8 +23,6 @@ class AutoAnswerButton;
 class Divider;
 class GlassButton;
 class IconButton;
-class ShortcutChip;
-class SymbolView;
 class TextLabel;
 
 // The overlay's card of the live session's answers, one at a time. Its header pages through them,
