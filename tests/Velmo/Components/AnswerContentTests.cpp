@@ -17,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QLayout>
 #include <QLocale>
+#include <QPointer>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -163,10 +164,11 @@ TEST(AnswerContentTest, AStreamingAnswerThinksUntilTextArrivesAndHasAFooterOnlyW
     card.setMessage(shownMessage);
     EXPECT_EQ(card.thinkingSpinner(), nullptr);
     ASSERT_NE(card.markdownView(), nullptr);
-    MarkdownView* markdown = card.markdownView();
+    const QPointer<MarkdownView> markdown = card.markdownView();
     shownMessage.content += QStringLiteral(" and more");
     card.setMessage(shownMessage);
     // More text only goes into the same view.
+    ASSERT_FALSE(markdown.isNull());
     EXPECT_EQ(card.markdownView(), markdown);
     EXPECT_EQ(markdown->markdown(), QStringLiteral("First words and more"));
     EXPECT_EQ(card.footerView(), nullptr);

@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLayout>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <cmath>
@@ -407,9 +408,10 @@ TEST(MarkdownViewTest, UnsafeMarkupAndLinksAreInertText) {
 TEST(MarkdownViewTest, StreamedTextKeepsTheBlocksBeforeTheChange) {
     Shown shown(QStringLiteral("# Title\n\nFirst paragraph.\n\nSecond"), 14);
     shown.image();
-    QWidget* title = shown.view->blockView(0);
-    QWidget* first = shown.view->blockView(1);
-    QWidget* second = shown.view->blockView(2);
+    // Guarded: a replaced widget's successor may well be given the same address.
+    const QPointer<QWidget> title = shown.view->blockView(0);
+    const QPointer<QWidget> first = shown.view->blockView(1);
+    const QPointer<QWidget> second = shown.view->blockView(2);
     const QRect titleFrame = title->geometry();
     const QRect firstFrame = first->geometry();
 
@@ -417,13 +419,16 @@ TEST(MarkdownViewTest, StreamedTextKeepsTheBlocksBeforeTheChange) {
     shown.image();
     EXPECT_EQ(shown.view->blockView(0), title);
     EXPECT_EQ(shown.view->blockView(1), first);
+    ASSERT_FALSE(second.isNull());
     EXPECT_EQ(shown.view->blockView(2), second);
-    EXPECT_EQ(shownText(*static_cast<MarkdownText*>(second)), QStringLiteral("Second grows"));
+    EXPECT_EQ(shownText(*static_cast<MarkdownText*>(second.data())), QStringLiteral("Second grows"));
 
     shown.view->setMarkdown(
         QStringLiteral("# Title\n\nFirst paragraph.\n\nSecond grows\n\n- an item\n- and"));
     shown.image();
     ASSERT_EQ(shown.view->blocks().size(), 4u);
+    ASSERT_FALSE(title.isNull());
+    ASSERT_FALSE(first.isNull());
     EXPECT_EQ(shown.view->blockView(0), title);
     EXPECT_EQ(shown.view->blockView(1), first);
     EXPECT_EQ(title->geometry(), titleFrame);
@@ -435,6 +440,7 @@ TEST(MarkdownViewTest, StreamedTextKeepsTheBlocksBeforeTheChange) {
     // The last paragraph turns into a code block: only its widget is replaced.
     shown.view->setMarkdown(QStringLiteral("# Title\n\nFirst paragraph.\n\n```\nSecond"));
     ASSERT_EQ(shown.view->blocks().size(), 3u);
+    ASSERT_FALSE(first.isNull());
     EXPECT_EQ(shown.view->blockView(1), first);
     EXPECT_NE(qobject_cast<CodeBlockView*>(shown.view->blockView(2)), nullptr);
 }

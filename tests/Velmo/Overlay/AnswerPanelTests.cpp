@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -325,14 +326,17 @@ TEST_F(AnswerPanelTest, AnotherAnswerIsShownFromItsTopAndStreamingKeepsTheCard) 
     answer({longAnswer()});
     answer({longAnswer()}, false);
     image();
-    AnswerContent* card = panel.content();
-    MarkdownView* markdown = card->markdownView();
+    const QPointer<AnswerContent> card = panel.content();
+    const QPointer<MarkdownView> markdown = card->markdownView();
     ASSERT_NE(markdown, nullptr);
-    QWidget* firstBlock = markdown->blockView(0);
+    const QPointer<QWidget> firstBlock = markdown->blockView(0);
     panel.body()->verticalScrollBar()->setValue(300);
     engine->latestFeed().send(QStringLiteral(" More words."));
     time.runPending();
     // A streamed piece changes the text of the same card, where the reader is.
+    ASSERT_FALSE(card.isNull());
+    ASSERT_FALSE(markdown.isNull());
+    ASSERT_FALSE(firstBlock.isNull());
     EXPECT_EQ(panel.content(), card);
     EXPECT_EQ(card->markdownView(), markdown);
     EXPECT_EQ(markdown->blockView(0), firstBlock);
