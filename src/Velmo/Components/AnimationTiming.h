@@ -14,6 +14,10 @@ struct AnimationTiming {
     int statusDotBreathMs = 800;  // one half of a status dot's breath, ease in and out
     int pulseCycleMs = 1600;      // one ring of the listening pulse
     int pulseFrameMs = 1000 / 30; // the listening pulse redraws at most 30 times a second
+    int spinnerCycleMs = 1000;    // one turn of a progress spinner
+    int spinnerFrameMs = 1000 / 30;
+    int copiedMs = 1600;      // a copy button says "Copied" this long after a press
+    int answerScrollMs = 200; // the answer panel scrolling by a step, ease-out
     // Milliseconds on a wall clock; the listening pulse takes its phase from it.
     std::function<qint64()> clockMs;
 

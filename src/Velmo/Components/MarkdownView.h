@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Components/Metrics.h"
+#include "Markdown/MarkdownBlock.h"
+
+#include <QWidget>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace velmo::app {
+
+// Markdown as the answer engines write it (MarkdownParser's blocks), drawn as a column of one
+// widget per block with every size derived from one base font size: headings, paragraphs, lists,
+// code blocks (CodeBlockView), quotes and rules. The text is parsed once per change; a change
+// keeps the widgets of the blocks that stayed the same and updates the others in place where the
+// kind of block allows, so text streaming in re-lays out only its last blocks. The column takes
+// the width it is offered and the height its blocks need.
+class MarkdownView : public QWidget {
+    Q_OBJECT
+
+public:
+    MarkdownView(const QString& markdown, qreal fontSize, QWidget* parent = nullptr);
+
+    const QString& markdown() const { return markdown_; }
+    void setMarkdown(const QString& markdown);
+    qreal fontSize() const { return fontSize_; }
+    void setFontSize(qreal fontSize);
+    void setMetrics(const Metrics& metrics);
+
+    const std::vector<core::MarkdownBlock>& blocks() const { return blocks_; }
+    // The widget of the block at `index`, in the order of blocks().
+    QWidget* blockView(qsizetype index) const { return views_.at(std::size_t(index)); }
+
+    // The size of a heading's text, in points.
+    static qreal headingPoints(qreal fontSize, int level);
+    // The space between blocks, in points.
+    static qreal blockSpacing(qreal fontSize) { return fontSize * 0.62; }
+
+private:
+    QWidget* makeView(const core::MarkdownBlock& block);
+    // Shows `now` in the view of `before`; false when that view cannot show it.
+    bool updateView(QWidget* view, const core::MarkdownBlock& before, const core::MarkdownBlock& now);
+    // Parses the text and brings the block widgets in line with its blocks.
+    void showBlocks();
+    void rebuild();
+
+    QString markdown_;
+    qreal fontSize_;
+    Metrics metrics_;
+    QVBoxLayout* column_;
+    std::vector<core::MarkdownBlock> blocks_;
+    std::vector<QWidget*> views_;
+};
+
+} // namespace velmo::app
