@@ -1,4 +1,6 @@
 #include "Audio/AudioDevices.h"
+#include "OwnRecordStream.h"
+#include "PosingRecorder.h"
 #include "PrivateSoundServer.h"
 #include "Services/MeetingMonitor.h"
 #include "support/EventLoopWait.h"
@@ -18,89 +20,12 @@ using velmo::core::AudioDevices;
 using velmo::core::AudioInputProcess;
 using velmo::core::MeetingDetectionEvent;
 using velmo::core::PulseContext;
+using velmo::test::OwnRecordStream;
+using velmo::test::PosingRecorder;
 using velmo::test::VirtualTime;
 using velmo::test::waitUntil;
 
 namespace {
-
-// Another process recording from `source`, posing as an application through its properties.
-class Recorder {
-public:
-    Recorder(const QString& server, const QString& source, const QStringList& properties) {
-        QStringList arguments{u"-d"_s, source, u"--latency-msec=20"_s};
-        for (const QString& property : properties) {
-            arguments << u"--property="_s + property;
-        }
-        if (!server.isEmpty()) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(u"PULSE_SERVER"_s, server);
-            process_.setProcessEnvironment(environment);
-        }
-        process_.setStandardOutputFile(QProcess::nullDevice());
-        process_.start(u"parec"_s, arguments);
-        process_.waitForStarted(5000);
-    }
-    ~Recorder() { stop(); }
-    void stop() {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    qint64 pid() const { return process_.processId(); }
-
-private:
-    QProcess process_;
-};
-
-// A record stream of this process with the properties given, started corked when asked.
-class OwnStream {
-public:
-    OwnStream(PulseContext& context, const std::vector<std::pair<const char*, const char*>>& properties,
-              bool corked)
-        : context_(context) {
-        context_.withLock([&](pa_context* c) {
-            if (c == nullptr) {
-                return;
-            }
-            pa_proplist* list = pa_proplist_new();
-            for (const auto& [key, value] : properties) {
-                pa_proplist_sets(list, key, value);
-            }
-            const pa_sample_spec spec{PA_SAMPLE_S16LE, 16000, 1};
-            stream_ = pa_stream_new_with_proplist(c, "posing recorder", &spec, nullptr, list);
-            pa_proplist_free(list);
-            if (stream_ != nullptr) {
-                pa_stream_connect_record(stream_, "mic", nullptr,
-                                         corked ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS);
-            }
-        });
-    }
-    ~OwnStream() {
-        context_.withLock([&](pa_context*) {
-            if (stream_ != nullptr) {
-                pa_stream_disconnect(stream_);
-                pa_stream_unref(stream_);
-            }
-        });
-    }
-    bool isRecording() {
-        bool ready = false;
-        context_.withLock([&](pa_context*) {
-            ready = stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY;
-        });
-        return ready;
-    }
-    void uncork() {
-        context_.withLock([&](pa_context*) {
-            if (pa_operation* operation = pa_stream_cork(stream_, 0, nullptr, nullptr)) {
-                pa_operation_unref(operation);
-            }
-        });
-    }
-
-private:
-    PulseContext& context_;
-    pa_stream* stream_ = nullptr;
-};
 
 PulseContext::Options on(const QString& server) {
     PulseContext::Options options;
@@ -145,9 +70,9 @@ public:
     }
 
     // Another process recording from the server's microphone.
-    std::unique_ptr<Recorder> record(const QString& source, const QString& binary) {
-        return std::make_unique<Recorder>(server.address(), source,
-                                          QStringList{u"application.process.binary="_s + binary});
+    std::unique_ptr<PosingRecorder> record(const QString& source, const QString& binary) {
+        return std::make_unique<PosingRecorder>(server.address(), source,
+                                                QStringList{u"application.process.binary="_s + binary});
     }
 
     PrivateSoundServer server;
@@ -182,9 +107,9 @@ TEST(MeetingMonitorAudio, IgnoresCorkedStreamsMonitorsAndItsOwnProcess) {
     const auto monitorReader = real.record(u"spk.monitor"_s, u"zoom"_s);
     // A query makes the connection that the streams below are made on.
     ASSERT_TRUE(real.devices.readProcessesUsingInput());
-    OwnStream own(real.context, {{"application.process.binary", "zoom"}}, false);
-    OwnStream corked(real.context,
-                     {{"application.process.id", "4242"}, {"application.process.binary", "zoom"}}, true);
+    OwnRecordStream own(real.context, {{"application.process.binary", "zoom"}}, false);
+    OwnRecordStream corked(
+        real.context, {{"application.process.id", "4242"}, {"application.process.binary", "zoom"}}, true);
     // Started last, so once it is listed the others are connected too.
     const auto dictation = real.record(u"mic"_s, u"dictation"_s);
     ASSERT_TRUE(waitUntil([&] { return own.isRecording() && corked.isRecording(); }, 10000));

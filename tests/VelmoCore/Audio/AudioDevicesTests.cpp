@@ -1,4 +1,6 @@
 #include "Audio/AudioDevices.h"
+#include "OwnRecordStream.h"
+#include "PosingRecorder.h"
 #include "PrivateSoundServer.h"
 #include "support/EventLoopWait.h"
 
@@ -11,6 +13,8 @@
 #include <pulse/stream.h>
 
 using namespace velmo::core;
+using velmo::test::OwnRecordStream;
+using velmo::test::PosingRecorder;
 using velmo::test::waitUntil;
 
 namespace {
@@ -22,79 +26,6 @@ bool contains(const std::vector<AudioInputProcess>& processes, const AudioInputP
 bool anyWithPid(const std::vector<AudioInputProcess>& processes, qint64 pid) {
     return std::any_of(processes.begin(), processes.end(), [&](const auto& p) { return p.pid == pid; });
 }
-
-// A recorder that poses as another application through the properties it gives its stream.
-class Recorder {
-public:
-    Recorder(const QString& source, const QStringList& properties) {
-        QStringList arguments{QStringLiteral("-d"), source, QStringLiteral("--latency-msec=20")};
-        for (const QString& property : properties) {
-            arguments << QStringLiteral("--property=") + property;
-        }
-        process_.setStandardOutputFile(QProcess::nullDevice());
-        process_.start(QStringLiteral("parec"), arguments);
-        process_.waitForStarted(5000);
-    }
-    ~Recorder() {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    qint64 pid() const { return process_.processId(); }
-
-private:
-    QProcess process_;
-};
-
-// A record stream of this process, with the properties given.
-class OwnStream {
-public:
-    OwnStream(PulseContext& context, const std::vector<std::pair<const char*, const char*>>& properties,
-              bool corked)
-        : context_(context) {
-        context_.withLock([&](pa_context* c) {
-            if (c == nullptr) {
-                return;
-            }
-            pa_proplist* list = pa_proplist_new();
-            for (const auto& [key, value] : properties) {
-                pa_proplist_sets(list, key, value);
-            }
-            const pa_sample_spec spec{PA_SAMPLE_S16LE, 16000, 1};
-            stream_ = pa_stream_new_with_proplist(c, "test recorder", &spec, nullptr, list);
-            pa_proplist_free(list);
-            const auto flags = corked ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS;
-            if (stream_ != nullptr) {
-                pa_stream_connect_record(stream_, "mic", nullptr, flags);
-            }
-        });
-    }
-    ~OwnStream() {
-        context_.withLock([&](pa_context*) {
-            if (stream_ != nullptr) {
-                pa_stream_disconnect(stream_);
-                pa_stream_unref(stream_);
-            }
-        });
-    }
-    bool isRecording() {
-        bool ready = false;
-        context_.withLock([&](pa_context*) {
-            ready = stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY;
-        });
-        return ready;
-    }
-    void uncork() {
-        context_.withLock([&](pa_context*) {
-            if (pa_operation* operation = pa_stream_cork(stream_, 0, nullptr, nullptr)) {
-                pa_operation_unref(operation);
-            }
-        });
-    }
-
-private:
-    PulseContext& context_;
-    pa_stream* stream_ = nullptr;
-};
 
 class AudioDevicesTest : public testing::Test {
 protected:
@@ -128,14 +59,18 @@ TEST_F(AudioDevicesTest, DeviceIdsByUid) {
 }
 
 TEST_F(AudioDevicesTest, ListsOtherApplicationsRecordingFromAnInput) {
-    Recorder zoom(QStringLiteral("mic"), {QStringLiteral("application.process.binary=zoom")});
-    Recorder meet(QStringLiteral("mic"), {QStringLiteral("application.id=org.example.Meet"),
-                                          QStringLiteral("application.process.binary=chrome")});
-    Recorder flatpak(QStringLiteral("mic"), {QStringLiteral("pipewire.access.portal.app_id=us.zoom.Zoom"),
-                                             QStringLiteral("application.id=zoom"),
-                                             QStringLiteral("application.process.binary=zoom")});
-    Recorder anonymous(QStringLiteral("mic"),
-                       {QStringLiteral("application.process.binary="), QStringLiteral("application.id=")});
+    PosingRecorder zoom(QString(), QStringLiteral("mic"),
+                        {QStringLiteral("application.process.binary=zoom")});
+    PosingRecorder meet(QString(), QStringLiteral("mic"),
+                        {QStringLiteral("application.id=org.example.Meet"),
+                         QStringLiteral("application.process.binary=chrome")});
+    PosingRecorder flatpak(QString(), QStringLiteral("mic"),
+                           {QStringLiteral("pipewire.access.portal.app_id=us.zoom.Zoom"),
+                            QStringLiteral("application.id=zoom"),
+                            QStringLiteral("application.process.binary=zoom")});
+    PosingRecorder anonymous(
+        QString(), QStringLiteral("mic"),
+        {QStringLiteral("application.process.binary="), QStringLiteral("application.id=")});
     const std::vector<AudioInputProcess> expected{
         {static_cast<qint32>(zoom.pid()), QStringLiteral("zoom")},
         {static_cast<qint32>(meet.pid()), QStringLiteral("org.example.Meet")},
@@ -154,14 +89,15 @@ TEST_F(AudioDevicesTest, ListsOtherApplicationsRecordingFromAnInput) {
 }
 
 TEST_F(AudioDevicesTest, MonitorCorkedAndOwnStreamsAreNotListed) {
-    Recorder systemAudio(QStringLiteral("spk.monitor"),
-                         {QStringLiteral("application.process.binary=monitorapp")});
+    PosingRecorder systemAudio(QString(), QStringLiteral("spk.monitor"),
+                               {QStringLiteral("application.process.binary=monitorapp")});
     // The queries wait for the connection; streams need it made first.
     ASSERT_TRUE(devices.deviceID(QStringLiteral("mic")));
-    OwnStream own(context, {}, false);
-    OwnStream corked(context,
-                     {{"application.process.id", "4242"}, {"application.process.binary", "corkedapp"}}, true);
-    Recorder zoom(QStringLiteral("mic"), {QStringLiteral("application.process.binary=zoom")});
+    OwnRecordStream own(context, {}, false);
+    OwnRecordStream corked(
+        context, {{"application.process.id", "4242"}, {"application.process.binary", "corkedapp"}}, true);
+    PosingRecorder zoom(QString(), QStringLiteral("mic"),
+                        {QStringLiteral("application.process.binary=zoom")});
     ASSERT_TRUE(waitUntil([&] { return own.isRecording() && corked.isRecording(); }, 10000));
 
     // Once the recorder started last is listed, the others are connected too.
