@@ -287,4 +287,19 @@ TEST_F(SignInViewTest, RendersBothStepsInBothSchemes) {
     }
 }
 
+TEST_F(SignInViewTest, TheBusyButtonDrawsItsSpinnerBeforeTheText) {
+    show();
+    emailField()->setText(u"me@example.com"_s);
+    auto* send = button<ProminentButton>(u"Email me a code"_s);
+    send->click();
+    const QImage image = test::renderWidget(*view);
+    image.save(QDir::temp().filePath(u"velmo-signin/email-busy.png"_s));
+    const QPoint buttonAt = send->mapTo(view.get(), QPoint(0, 0));
+    const QRect spinner(send->findChild<ButtonSpinner*>()->geometry().translated(buttonAt));
+    const QRect text(buttonAt.x() + (send->width() - send->fontMetrics().horizontalAdvance(send->text())) / 2,
+                     buttonAt.y(), send->fontMetrics().horizontalAdvance(send->text()), send->height());
+    EXPECT_LT(spinner.right(), text.left());
+    EXPECT_GT(test::countOf(image.copy(spinner), [](const QColor& c) { return c.lightness() > 200; }), 4);
+}
+
 } // namespace
