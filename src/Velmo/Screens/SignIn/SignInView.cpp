@@ -68,8 +68,8 @@ SignInView::SignInView(AccountModel& account, QWidget* parent)
     brand->setSpacing(12);
     brand->addWidget(new BrandMark(72, this), 0, Qt::AlignHCenter);
     brand->addWidget(new Wordmark(28, this), 0, Qt::AlignHCenter);
-    auto* tagline =
-        new TextLabel(tr("Your friendly companion for interviews and live calls."), 13, QFont::Normal, this);
+    auto* tagline = new TextLabel(QStringLiteral("Your friendly companion for interviews and live calls."),
+                                  13, QFont::Normal, this);
     tagline->setTone(TextLabel::Tone::secondary);
     brand->addWidget(tagline, 0, Qt::AlignHCenter);
     column->addLayout(brand);
@@ -91,8 +91,8 @@ SignInView::SignInView(AccountModel& account, QWidget* parent)
 
     column->addSpacing(24);
     column->addStretch(1);
-    auto* footer =
-        new TextLabel(tr("Sessions, transcripts and notes stay on this computer."), 11, QFont::Normal, this);
+    auto* footer = new TextLabel(QStringLiteral("Sessions, transcripts and notes stay on this computer."), 11,
+                                 QFont::Normal, this);
     footer->setTone(TextLabel::Tone::tertiary);
     column->addWidget(footer, 0, Qt::AlignHCenter);
 
@@ -114,11 +114,12 @@ SignInView::SignInView(AccountModel& account, QWidget* parent)
 QWidget* SignInView::makeEmailStep() {
     auto* step = new QWidget;
     auto* column = stepColumn(step);
-    column->addWidget(new TextLabel(tr("Sign in or create your account"), 15, QFont::DemiBold, step));
+    column->addWidget(
+        new TextLabel(QStringLiteral("Sign in or create your account"), 15, QFont::DemiBold, step));
 
     emailField_ = new QLineEdit(step);
     emailField_->setPlaceholderText(QStringLiteral("you@example.com"));
-    emailField_->setAccessibleName(tr("Email address"));
+    emailField_->setAccessibleName(QStringLiteral("Email address"));
     emailField_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     emailField_->setFont(Metrics().font(13));
     emailField_->setMinimumHeight(30);
@@ -129,13 +130,14 @@ QWidget* SignInView::makeEmailStep() {
     emailError_ = new SignInErrorLine(step);
     column->addWidget(emailError_);
 
-    sendButton_ = makeMainButton(tr("Email me a code"), step);
+    sendButton_ = makeMainButton(QStringLiteral("Email me a code"), step);
     sendSpinner_ = new ButtonSpinner(sendButton_);
     connect(sendButton_, &QPushButton::clicked, this, &SignInView::sendCode);
     column->addWidget(sendButton_);
 
-    auto* note = new TextLabel(tr("No password: we email you a 6-digit code each time you sign in."), 11,
-                               QFont::Normal, step);
+    auto* note =
+        new TextLabel(QStringLiteral("No password: we email you a 6-digit code each time you sign in."), 11,
+                      QFont::Normal, step);
     note->setTone(TextLabel::Tone::secondary);
     note->setWordWrap(true);
     column->addWidget(note);
@@ -149,7 +151,7 @@ QWidget* SignInView::makeCodeStep() {
 
     auto* heading = new QVBoxLayout;
     heading->setSpacing(4);
-    heading->addWidget(new TextLabel(tr("Check your email"), 15, QFont::DemiBold, step));
+    heading->addWidget(new TextLabel(QStringLiteral("Check your email"), 15, QFont::DemiBold, step));
     sentTo_ = new TextLabel(QString(), 12, QFont::Normal, step);
     sentTo_->setTone(TextLabel::Tone::secondary);
     sentTo_->setTextFormat(Qt::RichText);
@@ -159,7 +161,7 @@ QWidget* SignInView::makeCodeStep() {
 
     codeField_ = new QLineEdit(step);
     codeField_->setPlaceholderText(QStringLiteral("123456"));
-    codeField_->setAccessibleName(tr("Sign-in code"));
+    codeField_->setAccessibleName(QStringLiteral("Sign-in code"));
     codeField_->setInputMethodHints(Qt::ImhDigitsOnly);
     codeField_->setFont(Metrics().monospacedFont(22, QFont::DemiBold));
     codeField_->setAlignment(Qt::AlignCenter);
@@ -170,18 +172,18 @@ QWidget* SignInView::makeCodeStep() {
     codeError_ = new SignInErrorLine(step);
     column->addWidget(codeError_);
 
-    signInButton_ = makeMainButton(tr("Sign in"), step);
+    signInButton_ = makeMainButton(QStringLiteral("Sign in"), step);
     signInSpinner_ = new ButtonSpinner(signInButton_);
     connect(signInButton_, &QPushButton::clicked, this, &SignInView::verify);
     column->addWidget(signInButton_);
 
     auto* links = new QHBoxLayout;
-    otherEmailButton_ = makeLink(tr("Use another email"), step);
+    otherEmailButton_ = makeLink(QStringLiteral("Use another email"), step);
     connect(otherEmailButton_, &QPushButton::clicked, this, [this] {
         account_.setStep(SignInStep::enterEmail());
         account_.setErrorMessage(std::nullopt);
     });
-    newCodeButton_ = makeLink(tr("Send a new code"), step);
+    newCodeButton_ = makeLink(QStringLiteral("Send a new code"), step);
     connect(newCodeButton_, &QPushButton::clicked, this, [this] {
         if (account_.isWorking())
             return;
@@ -256,9 +258,10 @@ void SignInView::showStep() {
     emailStep_->setVisible(!codeStep);
     codeStep_->setVisible(codeStep);
     if (codeStep)
-        sentTo_->setText(tr("We sent a 6-digit code to <span style=\"font-weight:600\">%1</span>. It works "
-                            "for 10 minutes.")
-                             .arg(shownStep_.email.toHtmlEscaped()));
+        sentTo_->setText(
+            QStringLiteral("We sent a 6-digit code to <span style=\"font-weight:600\">%1</span>. "
+                           "It works for 10 minutes.")
+                .arg(shownStep_.email.toHtmlEscaped()));
 }
 
 void SignInView::focusStep() {
