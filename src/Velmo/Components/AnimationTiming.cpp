@@ -24,6 +24,7 @@ AnimationTiming AnimationTiming::instant() {
     timing.buttonPressMs = 0;
     timing.levelChangeMs = 0;
     timing.statusDotBreathMs = 0;
+    timing.bannerSlideMs = 0;
     return timing;
 }
 

@@ -14,6 +14,7 @@ struct AnimationTiming {
     int statusDotBreathMs = 800;  // one half of a status dot's breath, ease in and out
     int pulseCycleMs = 1600;      // one ring of the listening pulse
     int pulseFrameMs = 1000 / 30; // the listening pulse redraws at most 30 times a second
+    int bannerSlideMs = 200;      // the main window's banner sliding in or out, ease-out
     // Milliseconds on a wall clock; the listening pulse takes its phase from it.
     std::function<qint64()> clockMs;
 
