@@ -8,8 +8,8 @@
 #include "Screens/Shell/PageArea.h"
 #include "Screens/Shell/ShellPages.h"
 #include "Screens/Shell/Sidebar.h"
+#include "Screens/Shell/VerticalDivider.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <Settings/AppSettings.h>
 
@@ -88,10 +88,7 @@ void ShellView::showShell() {
     row->setSpacing(0);
     sidebar_ = new Sidebar(model_, settings_, content_);
     sidebar_->setFixedWidth(sidebarWidth);
-    auto* divider = new QFrame(content_);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedWidth(1);
+    auto* divider = new VerticalDivider(content_);
     pageArea_ = new PageArea(content_);
     row->addWidget(sidebar_);
     row->addWidget(divider);
