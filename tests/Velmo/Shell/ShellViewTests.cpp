@@ -1,4 +1,5 @@
 #include "../App/AppModelFixture.h"
+#include "Components/AnimationTiming.h"
 #include "Components/ColorScheme.h"
 #include "Components/EmptyStateView.h"
 #include "Components/ProminentButton.h"
@@ -13,8 +14,11 @@
 #include "Screens/Shell/SidebarItem.h"
 #include "Support/WidgetImage.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 
 namespace velmo::test {
 namespace {
@@ -150,9 +154,39 @@ TEST_F(ShellViewTest, ALongBannerWrapsWithinItsWidthLimitAndClearsAfterItsWait) 
     ASSERT_NE(banner, nullptr);
     EXPECT_LE(banner->width(), app::BannerView::maxWidth);
     EXPECT_GT(banner->height(), 2 * banner->textLabel()->fontMetrics().lineSpacing());
+    const QString folder = qEnvironmentVariable("VELMO_RENDER_DIR");
+    if (!folder.isEmpty()) {
+        renderWidget(*shell).save(QDir(folder).filePath(QStringLiteral("shell-long-error.png")));
+    }
 
     time.advance(app::AppModel::errorBannerDuration);
     EXPECT_EQ(shell->pageArea()->banner(), nullptr);
+}
+
+TEST_F(ShellViewTest, ABannerSlidesInFromTheBottomEdgeAndTheOneItReplacesSlidesOut) {
+    auto model = makeModel();
+    auto shell = makeShell(*model);
+    app::AnimationTiming::setCurrent(app::AnimationTiming::standard());
+    model->show(QStringLiteral("First"));
+    QPointer<app::BannerView> first = shell->pageArea()->banner();
+    ASSERT_NE(first, nullptr);
+    EXPECT_GT(first->y(), shell->pageArea()->bannerRestingGeometry().y());
+    EXPECT_LT(first->opacity(), 1);
+
+    model->show(QStringLiteral("Second"), true);
+    app::BannerView* second = shell->pageArea()->banner();
+    ASSERT_NE(second, first.data());
+    QElapsedTimer waited;
+    waited.start();
+    while ((first || second->opacity() < 1) && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    app::AnimationTiming::setCurrent(app::AnimationTiming::instant());
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(second->opacity(), 1);
+    EXPECT_EQ(second->geometry(), shell->pageArea()->bannerRestingGeometry());
+    // The slide takes a fifth of a second, well inside the banner's own wait.
+    EXPECT_EQ(app::AnimationTiming::standard().bannerSlideMs, 200);
 }
 
 TEST_F(ShellViewTest, TheAppearancePreferenceSetsTheScheme) {

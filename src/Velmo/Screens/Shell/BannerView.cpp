@@ -4,10 +4,11 @@
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 
+#include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace velmo::app {
 
@@ -16,26 +17,67 @@ namespace {
 constexpr int paddingX = 14;
 constexpr int paddingY = 9;
 constexpr qreal fontPoints = 12.5;
+// Half the height of a one-line banner.
+constexpr int capsuleRadius = 16;
 
 } // namespace
 
 BannerView::BannerView(const Banner& banner, QWidget* parent) : QWidget(parent), banner_(banner) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(banner.text);
-    auto* row = new QHBoxLayout(this);
+    // The capsule carries the shadow and the banner the fade: a widget holds one effect only.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* capsule = new QFrame(this);
+    capsule->setObjectName(QStringLiteral("capsule"));
+    const QColor color = fill();
+    capsule->setStyleSheet(
+        QStringLiteral("#capsule { background-color: rgba(%1, %2, %3, %4); border-radius: %5px; }")
+            .arg(color.red())
+            .arg(color.green())
+            .arg(color.blue())
+            .arg(color.alpha())
+            .arg(capsuleRadius));
+    outer->addWidget(capsule);
+    auto* row = new QHBoxLayout(capsule);
     row->setContentsMargins(paddingX, paddingY, paddingX, paddingY);
     row->setSpacing(6);
-    auto* symbolView = new SymbolView(symbol(), fontPoints, Color(Qt::white), this);
-    text_ = new TextLabel(banner.text, fontPoints, QFont::Medium, this);
+    auto* symbolView = new SymbolView(symbol(), fontPoints, Color(Qt::white), capsule);
+    text_ = new TextLabel(banner.text, fontPoints, QFont::Medium, capsule);
     text_->setColor(Color(Qt::white));
     text_->setWordWrap(true);
     row->addWidget(symbolView, 0, Qt::AlignVCenter);
     row->addWidget(text_, 1);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, 51));
-    shadow->setBlurRadius(10);
-    shadow->setOffset(0, 4);
-    setGraphicsEffect(shadow);
+    capsule_ = capsule;
+    setOpacity(1);
+}
+
+qreal BannerView::opacity() const {
+    return opacity_;
+}
+
+// Qt draws no effect nested in another, so the shadow is shown at rest and the fade while sliding.
+void BannerView::setOpacity(qreal opacity) {
+    const bool wasAtRest = opacity_ >= 1 && capsule_->graphicsEffect();
+    opacity_ = opacity;
+    if (opacity_ >= 1) {
+        if (!wasAtRest) {
+            setGraphicsEffect(nullptr);
+            auto* shadow = new QGraphicsDropShadowEffect(capsule_);
+            shadow->setColor(QColor(0, 0, 0, 51));
+            shadow->setBlurRadius(10);
+            shadow->setOffset(0, 4);
+            capsule_->setGraphicsEffect(shadow);
+        }
+        return;
+    }
+    capsule_->setGraphicsEffect(nullptr);
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    if (!fade) {
+        fade = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(fade);
+    }
+    fade->setOpacity(opacity_);
 }
 
 QColor BannerView::fill() const {
@@ -53,16 +95,6 @@ QSize BannerView::sizeHint() const {
         return natural;
     }
     return {maxWidth, heightForWidth(maxWidth)};
-}
-
-void BannerView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = rect();
-    const qreal radius = std::min(bounds.height() / 2, qreal(18));
-    QPainterPath capsule;
-    capsule.addRoundedRect(bounds, radius, radius);
-    painter.fillPath(capsule, fill());
 }
 
 } // namespace velmo::app

@@ -23,14 +23,16 @@ public:
     TextLabel* textLabel() const { return text_; }
     QString symbol() const;
 
-    QSize sizeHint() const override;
+    qreal opacity() const;
+    void setOpacity(qreal opacity);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    QSize sizeHint() const override;
 
 private:
     Banner banner_;
     TextLabel* text_;
+    QWidget* capsule_;
+    qreal opacity_ = 0;
 };
 
 } // namespace velmo::app

@@ -10,12 +10,6 @@
 
 namespace velmo::app {
 
-namespace {
-
-const char* progressProperty = "bannerProgress";
-
-} // namespace
-
 PageArea::PageArea(QWidget* parent) : QWidget(parent) {}
 
 void PageArea::setPage(QWidget* page) {
@@ -64,8 +58,7 @@ void PageArea::placeBanner(BannerView* banner, qreal progress) const {
     const int restingY = this->height() - bannerBottomMargin - height;
     const int y = qRound(restingY + (1 - progress) * (this->height() - restingY));
     banner->setGeometry((this->width() - width) / 2, y, width, height);
-    banner->setWindowOpacity(progress);
-    banner->setProperty(progressProperty, progress);
+    banner->setOpacity(progress);
 }
 
 void PageArea::slide(BannerView* banner, bool in) {
@@ -81,7 +74,7 @@ void PageArea::slide(BannerView* banner, bool in) {
     auto* animation = new QVariantAnimation(banner);
     animation->setDuration(duration);
     animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setStartValue(in ? 0.0 : banner->property(progressProperty).toReal());
+    animation->setStartValue(in ? 0.0 : banner->opacity());
     animation->setEndValue(in ? 1.0 : 0.0);
     connect(animation, &QVariantAnimation::valueChanged, banner,
             [this, banner](const QVariant& value) { placeBanner(banner, value.toReal()); });
@@ -97,7 +90,7 @@ void PageArea::resizeEvent(QResizeEvent*) {
         page_->setGeometry(rect());
     }
     if (banner_) {
-        placeBanner(banner_, banner_->property(progressProperty).toReal());
+        placeBanner(banner_, banner_->opacity());
     }
 }
 
