@@ -152,7 +152,8 @@ TEST_F(ShellViewTest, ALongBannerWrapsWithinItsWidthLimitAndClearsAfterItsWait) 
     model->show(QString(QStringLiteral("The export failed: the disk is full. ")).repeated(6), true);
     app::BannerView* banner = shell->pageArea()->banner();
     ASSERT_NE(banner, nullptr);
-    EXPECT_LE(banner->width(), app::BannerView::maxWidth);
+    // It uses its whole width before wrapping.
+    EXPECT_EQ(banner->width(), app::BannerView::maxWidth);
     EXPECT_GT(banner->height(), 2 * banner->textLabel()->fontMetrics().lineSpacing());
     const QString folder = qEnvironmentVariable("VELMO_RENDER_DIR");
     if (!folder.isEmpty()) {

@@ -90,11 +90,11 @@ QString BannerView::symbol() const {
 }
 
 QSize BannerView::sizeHint() const {
-    const QSize natural = QWidget::sizeHint();
-    if (natural.width() <= maxWidth) {
-        return natural;
-    }
-    return {maxWidth, heightForWidth(maxWidth)};
+    // A wrapping label hints a narrow width; the banner grows to its whole text first.
+    const int oneLine = QWidget::sizeHint().width() - text_->sizeHint().width() +
+                        text_->fontMetrics().horizontalAdvance(banner_.text) + 1;
+    const int width = std::min(oneLine, maxWidth);
+    return {width, heightForWidth(width)};
 }
 
 } // namespace velmo::app
