@@ -25,6 +25,7 @@ AnimationTiming AnimationTiming::instant() {
     timing.levelChangeMs = 0;
     timing.statusDotBreathMs = 0;
     timing.answerScrollMs = 0;
+    timing.bannerSlideMs = 0;
     return timing;
 }
 

@@ -18,6 +18,7 @@ struct AnimationTiming {
     int spinnerFrameMs = 1000 / 30;
     int copiedMs = 1600;      // a copy button says "Copied" this long after a press
     int answerScrollMs = 200; // the answer panel scrolling by a step, ease-out
+    int bannerSlideMs = 200;  // the main window's banner sliding in or out, ease-out
     // Milliseconds on a wall clock; the listening pulse takes its phase from it.
     std::function<qint64()> clockMs;
 

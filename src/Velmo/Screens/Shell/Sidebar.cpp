@@ -1,0 +1,137 @@
+#include "Screens/Shell/Sidebar.h"
+
+#include "App/AppModel.h"
+#include "Components/BrandMark.h"
+#include "Components/Metrics.h"
+#include "Components/ProminentButton.h"
+#include "Components/SchemePalette.h"
+#include "Components/StatusDot.h"
+#include "Components/TextLabel.h"
+#include "Components/Theme.h"
+#include "Components/Wordmark.h"
+#include "Screens/Shell/EngineLine.h"
+#include "Screens/Shell/LiveCard.h"
+#include "Screens/Shell/SidebarItem.h"
+
+#include <AI/AnswerEngine.h>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <Settings/AppSettings.h>
+
+namespace velmo::app {
+
+namespace {
+
+// The under-page colour of the desktop's controls, drawn at half strength.
+const Color underPage = Color::fromRgb(0xD9D9D9, 0x1C1C1E).withOpacity(0.5);
+
+} // namespace
+
+Sidebar::Sidebar(AppModel& model, core::AppSettings& settings, QWidget* parent)
+    : QWidget(parent), model_(model), settings_(settings) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 0, 12, 12);
+    column->setSpacing(4);
+
+    auto* brand = new QHBoxLayout;
+    brand->setContentsMargins(6, 14, 6, 12);
+    brand->setSpacing(9);
+    brand->addWidget(new BrandMark(28, this), 0, Qt::AlignVCenter);
+    brand->addWidget(new Wordmark(17, this), 0, Qt::AlignVCenter);
+    brand->addStretch();
+    column->addLayout(brand);
+
+    auto* newSession = new ProminentButton(QStringLiteral("New session"), Theme::accent(),
+                                           ProminentButton::Size::large, this);
+    newSession->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    newSession_ = newSession;
+    column->addWidget(newSession_);
+    column->addSpacing(10);
+    connect(newSession, &QPushButton::clicked, this,
+            [this] { model_.beginNewSession(core::SessionKind::interview, QString()); });
+
+    sessions_ = new SidebarItem(QStringLiteral("Sessions"), QStringLiteral("rectangle.stack"), this);
+    backgrounds_ = new SidebarItem(QStringLiteral("Saved backgrounds"), QStringLiteral("doc.text"), this);
+    settingsItem_ = new SidebarItem(QStringLiteral("Settings"), QStringLiteral("gearshape"), this);
+    for (SidebarItem* item : {sessions_, backgrounds_, settingsItem_}) {
+        column->addWidget(item);
+    }
+    connect(sessions_, &QAbstractButton::clicked, this, [this] { model_.setRoute(route::Sessions{}); });
+    connect(backgrounds_, &QAbstractButton::clicked, this, [this] { model_.setRoute(route::Backgrounds{}); });
+    connect(settingsItem_, &QAbstractButton::clicked, this, [this] { model_.setRoute(route::Settings{}); });
+
+    column->addStretch(1);
+    liveCardIndex_ = column->count();
+
+    auto* footer = new QVBoxLayout;
+    footer->setContentsMargins(4, 8, 4, 0);
+    footer->setSpacing(6);
+    privacy_ = new QCheckBox(QStringLiteral("Hide from screen sharing"), this);
+    privacy_->setFont(Metrics().font(11.5));
+    privacy_->setEnabled(false);
+    privacy_->setToolTip(privacyUnavailable);
+    privacy_->setChecked(settings_.hideFromScreenShare());
+    footer->addWidget(privacy_);
+
+    engineLine_ = new QWidget(this);
+    auto* engineRow = new QHBoxLayout(engineLine_);
+    engineRow->setContentsMargins(0, 0, 0, 0);
+    engineRow->setSpacing(6);
+    engineDot_ = new StatusDot(Theme::secondary(), false, engineLine_);
+    engineText_ = new TextLabel(QString(), 11, QFont::Normal, engineLine_);
+    engineText_->setTone(TextLabel::Tone::secondary);
+    engineRow->addWidget(engineDot_, 0, Qt::AlignVCenter);
+    engineRow->addWidget(engineText_, 1);
+    footer->addWidget(engineLine_);
+    column->addLayout(footer);
+
+    connect(&model_, &AppModel::routeChanged, this, &Sidebar::updateSelection);
+    connect(&model_, &AppModel::liveChanged, this, &Sidebar::updateLiveCard);
+    connect(&model_, &AppModel::engineStatusChanged, this, &Sidebar::updateEngineLine);
+    connect(&model_, &AppModel::accountChanged, this, &Sidebar::updateEngineLine);
+    connect(&settings_, &core::AppSettings::changed, this, &Sidebar::updateEngineLine);
+    connect(&settings_, &core::AppSettings::hideFromScreenShareChanged, privacy_, &QCheckBox::setChecked);
+    updateSelection();
+    updateLiveCard();
+    updateEngineLine();
+}
+
+QString Sidebar::engineHelp() const {
+    return engineLine_->toolTip();
+}
+
+void Sidebar::updateSelection() {
+    const AppRoute& route = model_.route();
+    backgrounds_->setSelected(std::holds_alternative<route::Backgrounds>(route));
+    settingsItem_->setSelected(std::holds_alternative<route::Settings>(route));
+    sessions_->setSelected(!backgrounds_->isSelected() && !settingsItem_->isSelected());
+}
+
+void Sidebar::updateLiveCard() {
+    delete liveCard_;
+    liveCard_ = nullptr;
+    if (core::LiveSession* live = model_.live()) {
+        liveCard_ = new LiveCard(model_, *live, this);
+        connect(liveCard_, &LiveCard::endRequested, this, &Sidebar::endLiveRequested);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(liveCardIndex_, liveCard_);
+    }
+}
+
+void Sidebar::updateEngineLine() {
+    const EngineLine line =
+        EngineLine::of(model_.engineStatus(), settings_.engine(), model_.makeEngine()->name());
+    engineDot_->setColor(line.dot);
+    engineText_->setText(line.text);
+    engineLine_->setToolTip(line.help);
+}
+
+void Sidebar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const ColorScheme scheme = SchemePalette::schemeOf(this);
+    painter.fillRect(rect(), Theme::windowBackground().resolved(scheme));
+    painter.fillRect(rect(), underPage.resolved(scheme));
+}
+
+} // namespace velmo::app

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+
+namespace velmo::core {
+class AppSettings;
+}
+
+namespace velmo::app {
+
+class AppModel;
+class LiveCard;
+class SidebarItem;
+class StatusDot;
+class TextLabel;
+
+// The navigation column of the main window: the brand, "New session", the three page items, the
+// running session's card and a footer with the screen-sharing switch and the engine's state.
+class Sidebar : public QWidget {
+    Q_OBJECT
+
+public:
+    // Linux has no way to keep a window out of screen sharing; the switch only shows the preference.
+    static inline const QString privacyUnavailable =
+        QStringLiteral("Hiding windows from screen sharing is not available on this system.");
+
+    Sidebar(AppModel& model, core::AppSettings& settings, QWidget* parent = nullptr);
+
+    SidebarItem* sessionsItem() const { return sessions_; }
+    SidebarItem* backgroundsItem() const { return backgrounds_; }
+    SidebarItem* settingsItem() const { return settingsItem_; }
+    QWidget* newSessionButton() const { return newSession_; }
+    // None while no session is live.
+    LiveCard* liveCard() const { return liveCard_; }
+    QCheckBox* privacySwitch() const { return privacy_; }
+    StatusDot* engineDot() const { return engineDot_; }
+    TextLabel* engineLabel() const { return engineText_; }
+    QString engineHelp() const;
+
+signals:
+    // The live card's "End" was pressed.
+    void endLiveRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void updateSelection();
+    void updateLiveCard();
+    void updateEngineLine();
+
+    AppModel& model_;
+    core::AppSettings& settings_;
+    QWidget* newSession_;
+    SidebarItem* sessions_;
+    SidebarItem* backgrounds_;
+    SidebarItem* settingsItem_;
+    LiveCard* liveCard_ = nullptr;
+    int liveCardIndex_;
+    QCheckBox* privacy_;
+    StatusDot* engineDot_;
+    TextLabel* engineText_;
+    QWidget* engineLine_;
+};
+
+} // namespace velmo::app
