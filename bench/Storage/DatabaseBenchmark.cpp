@@ -1,6 +1,6 @@
 // Saving one transcript segment during a live session, with the journal flushed on every commit
 // (synchronous FULL) or only at checkpoints (NORMAL, what the connection uses); and loading the
-// session list with large backgrounds.
+// sessions, in full or as the list without the long texts, with large backgrounds.
 #include "Storage/Database.h"
 
 #include <QTemporaryDir>
@@ -73,7 +73,8 @@ BENCHMARK(SaveSegment)
     ->Iterations(2000)
     ->Unit(benchmark::kMicrosecond);
 
-void Sessions(benchmark::State& state) {
+// Every stored session, read by the list query or by the full one.
+void readSessions(benchmark::State& state, Expected<std::vector<Session>, SQLiteError> (Database::*read)()) {
     QTemporaryDir folder;
     auto database = openIn(folder);
     // A résumé-like text of 5,000 characters, mostly ASCII.
@@ -89,12 +90,20 @@ void Sessions(benchmark::State& state) {
         return {};
     });
     for (auto _ : state) {
-        auto sessions = database->sessions();
+        auto sessions = ((*database).*read)();
         if (!sessions || sessions->size() != static_cast<size_t>(state.range(0)))
             state.SkipWithError("wrong session count");
         benchmark::DoNotOptimize(sessions);
     }
 }
+void Sessions(benchmark::State& state) {
+    readSessions(state, &Database::sessions);
+}
 BENCHMARK(Sessions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void SessionList(benchmark::State& state) {
+    readSessions(state, &Database::sessionList);
+}
+BENCHMARK(SessionList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -116,46 +116,113 @@ std::optional<double> date(const Row& row, const char* name) {
     return value ? value->dateValue() : std::nullopt;
 }
 
-bool flagOr(const Row& row, const char* name, bool fallback) {
-    const SQLValue* value = column(row, name);
-    return value ? value->boolValue() : fallback;
-}
-
 template <typename E> std::optional<E> enumeration(const Row& row, const char* name) {
     const auto stored = text(row, name);
     return stored ? fromName<E>(*stored) : std::nullopt;
 }
 
-template <typename E> E enumerationOr(const Row& row, const char* name, E fallback) {
-    return enumeration<E>(row, name).value_or(fallback);
+// The session columns' positions in a result, found once per statement; -1 where a column is
+// missing, which reads like a missing key of a named row.
+struct SessionColumns {
+    explicit SessionColumns(const SQLiteRow& row)
+        : id(row.columnIndex(QLatin1String("id"))), title(row.columnIndex(QLatin1String("title"))),
+          kind(row.columnIndex(QLatin1String("kind"))), company(row.columnIndex(QLatin1String("company"))),
+          role(row.columnIndex(QLatin1String("role"))),
+          background(row.columnIndex(QLatin1String("background"))),
+          briefing(row.columnIndex(QLatin1String("briefing"))),
+          extraInstructions(row.columnIndex(QLatin1String("extra_instructions"))),
+          language(row.columnIndex(QLatin1String("language"))),
+          answerLength(row.columnIndex(QLatin1String("answer_length"))),
+          answerFormat(row.columnIndex(QLatin1String("answer_format"))),
+          answerTone(row.columnIndex(QLatin1String("answer_tone"))),
+          useSTAR(row.columnIndex(QLatin1String("use_star"))),
+          saveTranscript(row.columnIndex(QLatin1String("save_transcript"))),
+          status(row.columnIndex(QLatin1String("status"))),
+          createdAt(row.columnIndex(QLatin1String("created_at"))),
+          startedAt(row.columnIndex(QLatin1String("started_at"))),
+          endedAt(row.columnIndex(QLatin1String("ended_at"))) {}
+
+    int id, title, kind, company, role, background, briefing, extraInstructions, language, answerLength,
+        answerFormat, answerTone, useSTAR, saveTranscript, status, createdAt, startedAt, endedAt;
+};
+
+std::optional<SQLValue> field(const SQLiteRow& row, int column) {
+    return column < 0 ? std::nullopt : std::optional<SQLValue>(row.value(column));
 }
 
-std::optional<Session> sessionFrom(const Row& row) {
-    const auto id = text(row, "id");
-    const auto kind = enumeration<SessionKind>(row, "kind");
-    const auto createdAt = date(row, "created_at");
+std::optional<QString> text(const SQLiteRow& row, int column) {
+    const auto value = field(row, column);
+    return value ? value->stringValue() : std::nullopt;
+}
+
+std::optional<double> date(const SQLiteRow& row, int column) {
+    const auto value = field(row, column);
+    return value ? value->dateValue() : std::nullopt;
+}
+
+bool flagOr(const SQLiteRow& row, int column, bool fallback) {
+    const auto value = field(row, column);
+    return value ? value->boolValue() : fallback;
+}
+
+// Compared as bytes: the names are ASCII, so equal bytes are exactly equal texts.
+template <typename E> std::optional<E> enumeration(const SQLiteRow& row, int column) {
+    const auto stored = column < 0 ? std::nullopt : row.textBytes(column);
+    if (!stored)
+        return std::nullopt;
+    for (const auto& entry : EnumTable<E>::cases) {
+        if (*stored == entry.name)
+            return entry.value;
+    }
+    return std::nullopt;
+}
+
+std::optional<Session> sessionFrom(const SQLiteRow& row, const SessionColumns& columns) {
+    const auto id = text(row, columns.id);
+    const auto kind = enumeration<SessionKind>(row, columns.kind);
+    const auto createdAt = date(row, columns.createdAt);
     if (!id || !kind || !createdAt)
         return std::nullopt;
     Session session;
     session.id = *id;
-    session.title = textOr(row, "title", QString());
+    session.title = text(row, columns.title).value_or(QString());
     session.kind = *kind;
-    session.company = textOr(row, "company", QString());
-    session.role = textOr(row, "role", QString());
-    session.background = textOr(row, "background", QString());
-    session.briefing = textOr(row, "briefing", QString());
-    session.extraInstructions = textOr(row, "extra_instructions", QString());
-    session.languageIdentifier = textOr(row, "language", QStringLiteral("en-US"));
-    session.answerLength = enumerationOr(row, "answer_length", AnswerLength::balanced);
-    session.answerFormat = enumerationOr(row, "answer_format", AnswerFormat::scriptAndBullets);
-    session.answerTone = enumerationOr(row, "answer_tone", AnswerTone::simple);
-    session.useSTAR = flagOr(row, "use_star", false);
-    session.saveTranscript = flagOr(row, "save_transcript", true);
-    session.status = enumerationOr(row, "status", SessionStatus::ready);
+    session.company = text(row, columns.company).value_or(QString());
+    session.role = text(row, columns.role).value_or(QString());
+    session.background = text(row, columns.background).value_or(QString());
+    session.briefing = text(row, columns.briefing).value_or(QString());
+    session.extraInstructions = text(row, columns.extraInstructions).value_or(QString());
+    session.languageIdentifier = text(row, columns.language).value_or(QStringLiteral("en-US"));
+    session.answerLength =
+        enumeration<AnswerLength>(row, columns.answerLength).value_or(AnswerLength::balanced);
+    session.answerFormat =
+        enumeration<AnswerFormat>(row, columns.answerFormat).value_or(AnswerFormat::scriptAndBullets);
+    session.answerTone = enumeration<AnswerTone>(row, columns.answerTone).value_or(AnswerTone::simple);
+    session.useSTAR = flagOr(row, columns.useSTAR, false);
+    session.saveTranscript = flagOr(row, columns.saveTranscript, true);
+    session.status = enumeration<SessionStatus>(row, columns.status).value_or(SessionStatus::ready);
     session.createdAt = *createdAt;
-    session.startedAt = date(row, "started_at");
-    session.endedAt = date(row, "ended_at");
+    session.startedAt = date(row, columns.startedAt);
+    session.endedAt = date(row, columns.endedAt);
     return session;
+}
+
+// Sessions are read row by row into records, with no named copy of each row: the list is
+// reloaded on the main thread after every change.
+Expected<std::vector<Session>, SQLiteError>
+readSessions(SQLiteConnection& connection, const QString& sql,
+             const SQLiteConnection::Parameters& parameters = {}) {
+    std::vector<Session> sessions;
+    std::optional<SessionColumns> columns;
+    auto stepped = connection.forEachRow(sql, parameters, [&](const SQLiteRow& row) {
+        if (!columns)
+            columns.emplace(row);
+        if (auto session = sessionFrom(row, *columns))
+            sessions.push_back(std::move(*session));
+    });
+    if (!stepped)
+        return Unexpected{stepped.error()};
+    return sessions;
 }
 
 std::optional<TranscriptSegment> segmentFrom(const Row& row) {
@@ -298,29 +365,30 @@ Expected<void, SQLiteError> Database::migrate() {
 }
 
 Expected<std::vector<Session>, SQLiteError> Database::sessions() {
-    return readAll<Session>(
-        connection_->query(QStringLiteral(
-            "SELECT * FROM sessions ORDER BY COALESCE(started_at, created_at) DESC, created_at DESC")),
-        sessionFrom);
+    return readSessions(*connection_, QStringLiteral("SELECT * FROM sessions ORDER BY COALESCE(started_at, "
+                                                     "created_at) DESC, created_at DESC"));
 }
 
 Expected<std::vector<Session>, SQLiteError> Database::sessionList() {
-    return readAll<Session>(
-        connection_->query(QStringLiteral(
-            "SELECT id, title, kind, company, role, language, answer_length, answer_format, answer_tone, "
-            "use_star, save_transcript, status, created_at, started_at, ended_at FROM sessions "
-            "ORDER BY COALESCE(started_at, created_at) DESC, created_at DESC")),
-        sessionFrom);
+    return readSessions(
+        *connection_,
+        QStringLiteral("SELECT id, title, kind, company, role, language, answer_length, answer_format, "
+                       "answer_tone, use_star, save_transcript, status, created_at, started_at, ended_at "
+                       "FROM sessions ORDER BY COALESCE(started_at, created_at) DESC, created_at DESC"));
 }
 
 Expected<std::optional<Session>, SQLiteError> Database::session(const QString& id) {
-    auto rows =
-        connection_->query(QStringLiteral("SELECT * FROM sessions WHERE id = ?"), {SQLValue::text(id)});
-    if (!rows)
-        return Unexpected{rows.error()};
-    if (rows->empty())
-        return std::optional<Session>();
-    return sessionFrom(rows->front());
+    std::optional<Session> found;
+    bool first = true;
+    auto stepped = connection_->forEachRow(QStringLiteral("SELECT * FROM sessions WHERE id = ?"),
+                                           {SQLValue::text(id)}, [&](const SQLiteRow& row) {
+                                               if (first)
+                                                   found = sessionFrom(row, SessionColumns(row));
+                                               first = false;
+                                           });
+    if (!stepped)
+        return Unexpected{stepped.error()};
+    return found;
 }
 
 Expected<void, SQLiteError> Database::saveSession(const Session& session) {

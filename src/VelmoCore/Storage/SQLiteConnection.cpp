@@ -6,34 +6,6 @@ namespace velmo::core {
 
 namespace {
 
-// By length, not up to a NUL: text may hold U+0000.
-QString columnText(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
-}
-
-SQLValue columnValue(sqlite3_stmt* statement, int column) {
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return SQLValue::integer(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT:
-        return SQLValue::real(sqlite3_column_double(statement, column));
-    case SQLITE_TEXT:
-        if (sqlite3_column_text(statement, column) == nullptr)
-            return SQLValue::null();
-        return SQLValue::text(columnText(statement, column));
-    case SQLITE_BLOB: {
-        const void* bytes = sqlite3_column_blob(statement, column);
-        const int size = sqlite3_column_bytes(statement, column);
-        if (bytes == nullptr || size == 0)
-            return SQLValue::blob(QByteArray());
-        return SQLValue::blob(QByteArray(static_cast<const char*>(bytes), size));
-    }
-    default:
-        return SQLValue::null();
-    }
-}
-
 int bind(sqlite3_stmt* statement, int index, const SQLValue& value) {
     switch (value.kind()) {
     case SQLValue::Kind::integer:
@@ -151,12 +123,13 @@ SQLiteConnection::query(const QString& sql, const Parameters& parameters) {
         names.push_back(QString::fromUtf8(sqlite3_column_name(statement, column)));
 
     std::vector<Row> rows;
+    const SQLiteRow current(statement);
     int result = sqlite3_step(statement);
     while (result == SQLITE_ROW) {
         Row row;
         row.reserve(columns);
         for (int column = 0; column < columns; ++column)
-            row.insert(names[static_cast<std::size_t>(column)], columnValue(statement, column));
+            row.insert(names[static_cast<std::size_t>(column)], current.value(column));
         rows.push_back(std::move(row));
         result = sqlite3_step(statement);
     }
@@ -167,6 +140,28 @@ SQLiteConnection::query(const QString& sql, const Parameters& parameters) {
     }
     sqlite3_finalize(statement);
     return rows;
+}
+
+Expected<void, SQLiteError> SQLiteConnection::forEachRow(const QString& sql, const Parameters& parameters,
+                                                         const std::function<void(const SQLiteRow&)>& visit) {
+    std::lock_guard guard(lock_);
+    auto prepared = prepare(sql, parameters);
+    if (!prepared)
+        return Unexpected{prepared.error()};
+    sqlite3_stmt* statement = *prepared;
+    const SQLiteRow current(statement);
+    int result = sqlite3_step(statement);
+    while (result == SQLITE_ROW) {
+        visit(current);
+        result = sqlite3_step(statement);
+    }
+    std::optional<SQLiteError> error;
+    if (result != SQLITE_DONE)
+        error = errorFor(result, sql);
+    sqlite3_finalize(statement);
+    if (error)
+        return Unexpected{*error};
+    return {};
 }
 
 void SQLiteConnection::rollback() {

@@ -3,10 +3,12 @@
 #include "Runtime/Expected.h"
 #include "Storage/SQLValue.h"
 #include "Storage/SQLiteError.h"
+#include "Storage/SQLiteRow.h"
 
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <type_traits>
@@ -37,6 +39,10 @@ public:
 
     Expected<void, SQLiteError> execute(const QString& sql, const Parameters& parameters = {});
     Expected<std::vector<Row>, SQLiteError> query(const QString& sql, const Parameters& parameters = {});
+    // Hands each row to visit as it is stepped, without collecting rows or naming values: for
+    // long lists read straight into records.
+    Expected<void, SQLiteError> forEachRow(const QString& sql, const Parameters& parameters,
+                                           const std::function<void(const SQLiteRow&)>& visit);
 
     // Runs operation (returning Expected<T, SQLiteError>) inside BEGIN IMMEDIATE ... COMMIT.
     // A failing operation or commit is rolled back and its own error returned.

@@ -243,6 +243,41 @@ TEST_F(DatabaseTest, SessionRowsWithoutTheirRequiredColumnsAreLeftOutAndOthersDe
     EXPECT_TRUE(sessions[1].saveTranscript);
 }
 
+TEST_F(DatabaseTest, SessionsOfATableWithoutSomeColumnsReadThoseColumnsAsTheirDefaults) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("narrow.sqlite"));
+    {
+        auto connection = SQLiteConnection::open(path);
+        ASSERT_TRUE(connection.hasValue());
+        ASSERT_TRUE((*connection)
+                        ->execute(QStringLiteral(
+                            "CREATE TABLE sessions (created_at, kind, id, started_at, use_star)")));
+        ASSERT_TRUE(
+            (*connection)
+                ->execute(QStringLiteral("INSERT INTO sessions VALUES (1, 'meeting', 'old', NULL, 1), "
+                                         "(2, 'interview', 'new', 5, NULL)")));
+        (*connection)->setUserVersion(2);
+    }
+    auto opened = Database::open(path);
+    ASSERT_TRUE(opened.hasValue());
+    const auto sessions = valueOrFail((*opened)->sessions());
+    ASSERT_EQ(ids(sessions), (std::vector<QString>{"new", "old"}));
+    for (const Session& session : sessions) {
+        EXPECT_EQ(session.title, QString());
+        EXPECT_EQ(session.languageIdentifier, QStringLiteral("en-US"));
+        EXPECT_EQ(session.answerLength, AnswerLength::balanced);
+        EXPECT_EQ(session.status, SessionStatus::ready);
+        EXPECT_TRUE(session.saveTranscript); // missing: its default, unlike a stored NULL
+        EXPECT_EQ(session.endedAt, std::nullopt);
+    }
+    EXPECT_EQ(sessions[0].kind, SessionKind::interview);
+    EXPECT_EQ(sessions[0].startedAt, 5.0);
+    EXPECT_FALSE(sessions[0].useSTAR); // stored NULL
+    EXPECT_TRUE(sessions[1].useSTAR);
+    EXPECT_EQ(sessions[1].createdAt, 1.0);
+    EXPECT_EQ(valueOrFail((*opened)->session(QStringLiteral("old"))), sessions[1]);
+}
+
 TEST_F(DatabaseTest, SegmentsKeepStartThenInsertionOrderAndTheirSession) {
     ASSERT_TRUE(database->saveSession(makeSession(QStringLiteral("a"), 1)));
     ASSERT_TRUE(database->saveSession(makeSession(QStringLiteral("b"), 2)));

@@ -237,3 +237,42 @@ TEST(SQLiteConnection, TransactionsOfSeveralThreadsNeverInterleave) {
     EXPECT_EQ(single(*connection, QStringLiteral("SELECT n FROM counter"), QStringLiteral("n")),
               SQLValue::integer(threads * rounds));
 }
+
+TEST(SQLiteConnection, ForEachRowHandsOverEachRowByPositionAndStopsAtAFailingStep) {
+    auto connection = openOrFail(QStringLiteral(":memory:"));
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(connection->execute(QStringLiteral("CREATE TABLE t (i, s)")));
+    ASSERT_TRUE(connection->execute(QStringLiteral("INSERT INTO t VALUES (1, ?), (2, X'41'), (3, 'c')"),
+                                    {SQLValue::text(QString::fromUtf8("a\0b", 3))}));
+
+    struct Seen {
+        SQLValue value;
+        std::optional<std::string> bytes;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    std::vector<int> positions;
+    auto stepped = connection->forEachRow(
+        QStringLiteral("SELECT s, i AS s, i FROM t WHERE i < ? ORDER BY i"), {SQLValue::integer(3)},
+        [&](const velmo::core::SQLiteRow& row) {
+            positions = {row.columnCount(), row.columnIndex(QLatin1String("s")),
+                         row.columnIndex(QLatin1String("i")), row.columnIndex(QLatin1String("missing"))};
+            const auto bytes = row.textBytes(0);
+            seen.push_back({row.value(0), bytes ? std::optional<std::string>(*bytes) : std::nullopt});
+        });
+    ASSERT_TRUE(stepped.hasValue());
+    EXPECT_EQ(positions, (std::vector<int>{3, 1, 2, -1}));
+    EXPECT_EQ(seen, (std::vector<Seen>{{SQLValue::text(QString::fromUtf8("a\0b", 3)), std::string("a\0b", 3)},
+                                       {SQLValue::blob(QByteArray("A")), std::nullopt}}));
+
+    // Rows come in insertion order; the third overflows, after two were handed over.
+    int visited = 0;
+    const QString failing =
+        QStringLiteral("SELECT CASE WHEN i = 3 THEN abs(-9223372036854775807 - 1) ELSE i END FROM t");
+    auto failed = connection->forEachRow(failing, {}, [&](const velmo::core::SQLiteRow&) { ++visited; });
+    ASSERT_FALSE(failed.hasValue());
+    EXPECT_EQ(failed.error().sql, failing);
+    EXPECT_EQ(visited, 2);
+    EXPECT_FALSE(
+        connection->forEachRow(QStringLiteral("SELECT nope FROM t"), {}, [](const auto&) {}).hasValue());
+}
