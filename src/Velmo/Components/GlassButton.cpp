@@ -190,8 +190,8 @@ void GlassButton::invalidateLabel() {
 void GlassButton::drawLabel(QPainter& painter, ColorScheme scheme) {
     const qreal ratio = devicePixelRatioF();
     // The text is checked here: QAbstractButton::setText cannot be followed.
-    if (labelImage_.isNull() || labelImage_.deviceIndependentSize() != QSizeF(size()) || labelScheme_ != scheme ||
-        labelRatio_ != ratio || labelText_ != text()) {
+    if (labelImage_.isNull() || labelImage_.deviceIndependentSize() != QSizeF(size()) ||
+        labelScheme_ != scheme || labelRatio_ != ratio || labelText_ != text()) {
         // The whole button's size: a label may reach into the padding (a symbol on a small square).
         labelImage_ = QPixmap(size() * ratio);
         labelImage_.setDevicePixelRatio(ratio);
