@@ -111,34 +111,22 @@ Expected<void, SQLiteError> SQLiteConnection::execute(const QString& sql, const 
 
 Expected<std::vector<SQLiteConnection::Row>, SQLiteError>
 SQLiteConnection::query(const QString& sql, const Parameters& parameters) {
-    std::lock_guard guard(lock_);
-    auto prepared = prepare(sql, parameters);
-    if (!prepared)
-        return Unexpected{prepared.error()};
-    sqlite3_stmt* statement = *prepared;
-    const int columns = sqlite3_column_count(statement);
     std::vector<QString> names;
-    names.reserve(static_cast<std::size_t>(columns));
-    for (int column = 0; column < columns; ++column)
-        names.push_back(QString::fromUtf8(sqlite3_column_name(statement, column)));
-
     std::vector<Row> rows;
-    const SQLiteRow current(statement);
-    int result = sqlite3_step(statement);
-    while (result == SQLITE_ROW) {
+    auto stepped = forEachRow(sql, parameters, [&](const SQLiteRow& current) {
+        const int columns = current.columnCount();
+        if (names.empty()) {
+            for (int column = 0; column < columns; ++column)
+                names.push_back(current.columnName(column));
+        }
         Row row;
         row.reserve(columns);
         for (int column = 0; column < columns; ++column)
             row.insert(names[static_cast<std::size_t>(column)], current.value(column));
         rows.push_back(std::move(row));
-        result = sqlite3_step(statement);
-    }
-    if (result != SQLITE_DONE) {
-        SQLiteError error = errorFor(result, sql);
-        sqlite3_finalize(statement);
-        return Unexpected{error};
-    }
-    sqlite3_finalize(statement);
+    });
+    if (!stepped)
+        return Unexpected{stepped.error()};
     return rows;
 }
 

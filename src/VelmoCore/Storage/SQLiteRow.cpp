@@ -19,6 +19,10 @@ int SQLiteRow::columnCount() const {
     return sqlite3_column_count(statement_);
 }
 
+QString SQLiteRow::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(statement_, column));
+}
+
 int SQLiteRow::columnIndex(QLatin1String name) const {
     for (int column = columnCount() - 1; column >= 0; --column) {
         const char* found = sqlite3_column_name(statement_, column);

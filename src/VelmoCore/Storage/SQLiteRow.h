@@ -3,6 +3,7 @@
 #include "Storage/SQLValue.h"
 
 #include <QLatin1String>
+#include <QString>
 #include <optional>
 #include <string_view>
 
@@ -17,6 +18,7 @@ public:
     explicit SQLiteRow(sqlite3_stmt* statement) : statement_(statement) {}
 
     int columnCount() const;
+    QString columnName(int column) const;
     // The position of the last column with that name in the result (a row keyed by name keeps
     // the last of equal names), or -1.
     int columnIndex(QLatin1String name) const;
