@@ -1,4 +1,5 @@
 #include "support/EventLoopWait.h"
+#include "support/ProcessLiveness.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -91,16 +92,6 @@ TEST(SoundServer, ToneIntoDefaultSinkComesBackFromItsMonitor) {
     EXPECT_NEAR(loudestWindow(recording).frequency, 440, 20);
 }
 
-// A zombie counts as ended: only its parent has yet to collect it.
-bool running(const QByteArray& pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
-}
-
 // A suite killed outright, by a time-out say, must not leave its sound server behind: once the
 // process that started the server is gone, the server ends too.
 TEST(SoundServer, EndsOnceTheProcessThatStartedItIsKilled) {
@@ -124,11 +115,12 @@ TEST(SoundServer, EndsOnceTheProcessThatStartedItIsKilled) {
     QFile pidFile(dir + QStringLiteral("/run/pulse/pid"));
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
     const QByteArray server = pidFile.readAll().trimmed();
-    ASSERT_TRUE(running(server));
+    ASSERT_TRUE(velmo::test::isProcessRunning(server));
 
     suite.kill();
     ASSERT_TRUE(suite.waitForFinished(5000));
-    EXPECT_TRUE(waitUntil([&] { return !running(server); }, 10000)) << "server " << server.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !velmo::test::isProcessRunning(server); }, 10000))
+        << "server " << server.toStdString();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/EventLoopWait.h"
+#include "support/ProcessLiveness.h"
 
 #include <QColor>
 #include <QFile>
@@ -107,16 +108,6 @@ TEST(XServer, TranslucentWindowBlendsWithTheWindowBelowThroughTheCompositor) {
     EXPECT_NEAR(blended.blue(), 127, 8) << describe(blended);
 }
 
-// A zombie counts as ended: only its parent has yet to collect it.
-bool running(const QByteArray& pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
-}
-
 // A test run killed outright must not leave its X server behind: once the process that started
 // the server is gone, the server, the window manager and the compositor end too.
 TEST(XServer, EndsOnceTheProcessThatStartedItIsKilled) {
@@ -144,7 +135,7 @@ TEST(XServer, EndsOnceTheProcessThatStartedItIsKilled) {
         QFile file(dir + QLatin1Char('/') + name + QStringLiteral(".pid"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
         const QByteArray pid = file.readAll().split(' ').value(0);
-        ASSERT_TRUE(running(pid)) << name.toStdString();
+        ASSERT_TRUE(velmo::test::isProcessRunning(pid)) << name.toStdString();
         parts.emplace_back(name, pid);
     }
 
@@ -155,7 +146,7 @@ TEST(XServer, EndsOnceTheProcessThatStartedItIsKilled) {
         [&] {
             left.clear();
             for (const auto& [name, pid] : parts) {
-                if (running(pid)) {
+                if (velmo::test::isProcessRunning(pid)) {
                     left += name.toStdString() + " ";
                 }
             }
