@@ -1,5 +1,7 @@
 #include "Services/PulseSoundPlayer.h"
 
+#include "Audio/Platform/PulseStreamEnd.h"
+
 #include <pulse/timeval.h>
 
 namespace velmo::app {
@@ -75,21 +77,7 @@ void PulseSoundPlayer::releaseStreamLocked() {
         return;
     }
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
-    const pa_stream_state_t state = pa_stream_get_state(stream_);
-    if (state == PA_STREAM_READY) {
-        pa_stream_disconnect(stream_);
-    } else if (state == PA_STREAM_CREATING && pa_stream_disconnect(stream_) < 0) {
-        // The server has not made the stream yet, so it cannot be ended now: end it once it is.
-        pa_stream_set_state_callback(
-            stream_,
-            [](pa_stream* stream, void*) {
-                if (pa_stream_get_state(stream) == PA_STREAM_READY) {
-                    pa_stream_disconnect(stream);
-                }
-            },
-            nullptr);
-    }
-    pa_stream_unref(stream_);
+    core::endPulseStream(stream_);
     stream_ = nullptr;
 }
 

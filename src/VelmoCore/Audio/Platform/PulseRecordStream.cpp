@@ -1,6 +1,7 @@
 #include "Audio/Platform/PulseRecordStream.h"
 
 #include "Audio/Platform/PulseSampleSpec.h"
+#include "Audio/Platform/PulseStreamEnd.h"
 
 #include <pulse/error.h>
 #include <pulse/timeval.h>
@@ -30,22 +31,7 @@ PulseRecordStream::PulseRecordStream(pa_stream* stream, const AudioFormat& forma
 PulseRecordStream::~PulseRecordStream() {
     pa_stream_set_read_callback(stream_, nullptr, nullptr);
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
-    const pa_stream_state_t state = pa_stream_get_state(stream_);
-    if (state == PA_STREAM_READY) {
-        pa_stream_disconnect(stream_);
-    } else if (state == PA_STREAM_CREATING && pa_stream_disconnect(stream_) < 0) {
-        // The server has not answered the creation yet, so the stream cannot be ended now: end
-        // it as soon as it is made. The context keeps it alive until then.
-        pa_stream_set_state_callback(
-            stream_,
-            [](pa_stream* stream, void*) {
-                if (pa_stream_get_state(stream) == PA_STREAM_READY) {
-                    pa_stream_disconnect(stream);
-                }
-            },
-            nullptr);
-    }
-    pa_stream_unref(stream_);
+    endPulseStream(stream_);
 }
 
 int PulseRecordStream::connect(const QByteArray& source) {
