@@ -174,6 +174,9 @@ TEST_F(PermissionsTest, RequestingTheMicrophoneOpensTheSoundSettingsOnlyWhenItRe
     EXPECT_TRUE(permissions->settingsMessage().isEmpty());
     permissions->openSettings(Permissions::Pane::screenRecording);
     EXPECT_EQ(desktop->settingsOpened, 2);
+    // After a failed system-audio check the output is chosen in the same sound settings.
+    permissions->openSettings(Permissions::Pane::systemAudio);
+    EXPECT_EQ(desktop->settingsOpened, 3);
 }
 
 TEST_F(PermissionsTest, ALoudFirstSoundPassesAfterOneSound) {
