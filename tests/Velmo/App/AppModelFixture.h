@@ -63,8 +63,8 @@ protected:
             .saveLocations = saveLocations,
             .clipboard = clipboard,
             .speechRecognizer = recognizer,
-            .permissions = std::make_unique<app::Permissions>(std::make_unique<SilentPermissionsBackend>(),
-                                                              store, time, app::DesktopSession::x11),
+            .permissions =
+                std::make_unique<app::Permissions>(permissionsBackend(), store, time, desktopSession),
             .hotkeys = std::make_unique<app::HotkeyManager>(std::make_unique<app::UnavailableKeyGrabber>()),
             .meetingMonitor = std::make_unique<app::MeetingMonitor>(
                 [] { return std::optional<std::vector<core::AudioInputProcess>>(); }, time),
@@ -153,6 +153,11 @@ protected:
     std::shared_ptr<FakeSaveLocations> saveLocations = std::make_shared<FakeSaveLocations>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::shared_ptr<ScriptedSpeechRecognizer> recognizer = std::make_shared<ScriptedSpeechRecognizer>();
+    // The desktop the model's permissions are read from.
+    std::function<std::unique_ptr<app::PermissionsBackend>()> permissionsBackend = [] {
+        return std::make_unique<SilentPermissionsBackend>();
+    };
+    app::DesktopSession desktopSession = app::DesktopSession::x11;
     std::vector<std::optional<QString>> prompts;
     int mainWindowShown = 0;
     int privacyApplied = 0;
