@@ -1,0 +1,43 @@
+#include "Screens/Practice/PracticeSetupSheet.h"
+
+#include "Components/SchemePalette.h"
+#include "Components/Theme.h"
+#include "Screens/Practice/PracticeSetupView.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+namespace velmo::app {
+
+PracticeSetupSheet::PracticeSetupSheet(core::AppSettings& settings, Permissions& permissions,
+                                       core::Session session, std::function<void()> start,
+                                       std::function<void()> cancel, QWidget* parent)
+    : QDialog(parent), view_(new PracticeSetupView(settings, permissions, std::move(session),
+                                                   std::move(start), cancel, this)) {
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(QStringLiteral("Practice interview"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(view_);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    connect(this, &QDialog::rejected, this, [cancel] { cancel(); });
+    applyColors();
+}
+
+void PracticeSetupSheet::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
+}
+
+void PracticeSetupSheet::applyColors() {
+    const QColor background = Theme::windowBackground().resolved(SchemePalette::schemeOf(palette()));
+    // Setting the palette sends another palette change; stop once the colour is in place.
+    if (palette().color(QPalette::Window) != background) {
+        QPalette own = palette();
+        own.setColor(QPalette::Window, background);
+        setPalette(own);
+    }
+}
+
+} // namespace velmo::app
