@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Components/SettingRow.h"
+
+class QCheckBox;
+
+namespace velmo::core {
+class AppSettings;
+}
+
+namespace velmo::app {
+
+// Whether the application's windows are kept out of screen sharing; symbol and caption follow it.
+class ScreenSharingRow final : public SettingRow {
+    Q_OBJECT
+
+public:
+    explicit ScreenSharingRow(core::AppSettings& settings, QWidget* parent = nullptr);
+
+    QCheckBox* hideSwitch() const { return switch_; }
+
+private:
+    void refresh();
+
+    core::AppSettings& settings_;
+    QCheckBox* switch_;
+};
+
+} // namespace velmo::app
