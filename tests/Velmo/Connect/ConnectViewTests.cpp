@@ -4,6 +4,7 @@
 #include "Components/SchemePalette.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
+#include "Components/ToggleSwitch.h"
 #include "ConnectFixture.h"
 #include "Screens/Connect/EngineRow.h"
 #include "Screens/Connect/MicrophonePreview.h"
@@ -18,7 +19,6 @@
 #include "Support/WidgetImage.h"
 #include "support/EventLoopWait.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>

@@ -4,6 +4,7 @@
 #include "Components/SettingRow.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
+#include "Components/ToggleSwitch.h"
 #include "Screens/Practice/PracticeSetupSheet.h"
 #include "Screens/Practice/PracticeSetupView.h"
 #include "Screens/Practice/SegmentedPicker.h"
@@ -15,7 +16,6 @@
 #include "support/QStringPrinter.h"
 #include "support/VirtualTime.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>

@@ -3,12 +3,12 @@
 #include "Components/LevelMeter.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
+#include "Components/ToggleSwitch.h"
 #include "Screens/Connect/ConnectTexts.h"
 #include "Screens/Connect/MicrophonePreview.h"
 #include "Services/Permissions.h"
 #include "Settings/AppSettings.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -41,9 +41,8 @@ MicrophoneRow::MicrophoneRow(core::AppSettings& settings, Permissions& permissio
     connect(picker_, &QComboBox::activated, this,
             [this](int index) { settings_.setMicrophoneUID(picker_->itemData(index).toString()); });
 
-    switch_ = new QCheckBox(controls);
-    switch_->setAccessibleName(QStringLiteral("Use microphone"));
-    connect(switch_, &QCheckBox::toggled, &settings_, &core::AppSettings::setCaptureMicrophone);
+    switch_ = new ToggleSwitch(QStringLiteral("Use microphone"), controls);
+    connect(switch_, &ToggleSwitch::toggled, &settings_, &core::AppSettings::setCaptureMicrophone);
 
     row->addWidget(state_);
     row->addWidget(allow_);

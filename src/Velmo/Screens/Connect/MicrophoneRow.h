@@ -5,7 +5,6 @@
 #include <Audio/AudioInputDevice.h>
 #include <vector>
 
-class QCheckBox;
 class QComboBox;
 class QPushButton;
 
@@ -15,6 +14,7 @@ class AppSettings;
 
 namespace velmo::app {
 
+class ToggleSwitch;
 class LevelMeter;
 class MicrophonePreview;
 class Permissions;
@@ -38,7 +38,7 @@ public:
     QPushButton* allowButton() const { return allow_; }
     LevelMeter* meter() const { return meter_; }
     QComboBox* picker() const { return picker_; }
-    QCheckBox* useSwitch() const { return switch_; }
+    ToggleSwitch* useSwitch() const { return switch_; }
 
 private:
     void refresh();
@@ -50,7 +50,7 @@ private:
     QPushButton* allow_;
     LevelMeter* meter_;
     QComboBox* picker_;
-    QCheckBox* switch_;
+    ToggleSwitch* switch_;
 };
 
 } // namespace velmo::app

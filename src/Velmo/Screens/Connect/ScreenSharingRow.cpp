@@ -1,16 +1,14 @@
 #include "Screens/Connect/ScreenSharingRow.h"
 
+#include "Components/ToggleSwitch.h"
 #include "Settings/AppSettings.h"
-
-#include <QCheckBox>
 
 namespace velmo::app {
 
 ScreenSharingRow::ScreenSharingRow(core::AppSettings& settings, QWidget* parent)
     : SettingRow(QString(), QStringLiteral("Hide from screen sharing"), QString(), nullptr, parent),
-      settings_(settings), switch_(new QCheckBox(this)) {
-    switch_->setAccessibleName(QStringLiteral("Hide from screen sharing"));
-    connect(switch_, &QCheckBox::toggled, &settings_, &core::AppSettings::setHideFromScreenShare);
+      settings_(settings), switch_(new ToggleSwitch(QStringLiteral("Hide from screen sharing"), this)) {
+    connect(switch_, &ToggleSwitch::toggled, &settings_, &core::AppSettings::setHideFromScreenShare);
     setTrailing(switch_);
     connect(&settings_, &core::AppSettings::hideFromScreenShareChanged, this, &ScreenSharingRow::refresh);
     refresh();

@@ -2,14 +2,13 @@
 
 #include "Components/SettingRow.h"
 
-class QCheckBox;
-
 namespace velmo::core {
 class AppSettings;
 }
 
 namespace velmo::app {
 
+class ToggleSwitch;
 // Whether the application's windows are kept out of screen sharing; symbol and caption follow it.
 class ScreenSharingRow final : public SettingRow {
     Q_OBJECT
@@ -17,13 +16,13 @@ class ScreenSharingRow final : public SettingRow {
 public:
     explicit ScreenSharingRow(core::AppSettings& settings, QWidget* parent = nullptr);
 
-    QCheckBox* hideSwitch() const { return switch_; }
+    ToggleSwitch* hideSwitch() const { return switch_; }
 
 private:
     void refresh();
 
     core::AppSettings& settings_;
-    QCheckBox* switch_;
+    ToggleSwitch* switch_;
 };
 
 } // namespace velmo::app

@@ -1,13 +1,13 @@
 #include "Screens/Connect/SystemAudioRow.h"
 
 #include "Components/Theme.h"
+#include "Components/ToggleSwitch.h"
 #include "Screens/Connect/ConnectTexts.h"
 #include "Screens/Connect/SpinnerButton.h"
 #include "Screens/Connect/StatusLabel.h"
 #include "Services/Permissions.h"
 #include "Settings/AppSettings.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -30,9 +30,8 @@ SystemAudioRow::SystemAudioRow(core::AppSettings& settings, Permissions& permiss
     test_ = new SpinnerButton(QString(), controls);
     test_->setToolTip(testHelp);
     connect(test_, &QPushButton::clicked, &permissions_, &Permissions::testSystemAudio, Qt::QueuedConnection);
-    switch_ = new QCheckBox(controls);
-    switch_->setAccessibleName(QStringLiteral("Use system audio"));
-    connect(switch_, &QCheckBox::toggled, &settings_, &core::AppSettings::setCaptureSystemAudio);
+    switch_ = new ToggleSwitch(QStringLiteral("Use system audio"), controls);
+    connect(switch_, &ToggleSwitch::toggled, &settings_, &core::AppSettings::setCaptureSystemAudio);
 
     row->addWidget(openSettings_);
     row->addWidget(allowed_);

@@ -2,7 +2,6 @@
 
 #include "Components/SettingRow.h"
 
-class QCheckBox;
 class QPushButton;
 
 namespace velmo::core {
@@ -11,6 +10,7 @@ class AppSettings;
 
 namespace velmo::app {
 
+class ToggleSwitch;
 class Permissions;
 class SpinnerButton;
 class StatusLabel;
@@ -29,7 +29,7 @@ public:
     QPushButton* openSettingsButton() const { return openSettings_; }
     StatusLabel* allowedLabel() const { return allowed_; }
     SpinnerButton* testButton() const { return test_; }
-    QCheckBox* useSwitch() const { return switch_; }
+    ToggleSwitch* useSwitch() const { return switch_; }
 
 private:
     void refresh();
@@ -39,7 +39,7 @@ private:
     QPushButton* openSettings_;
     StatusLabel* allowed_;
     SpinnerButton* test_;
-    QCheckBox* switch_;
+    ToggleSwitch* switch_;
 };
 
 } // namespace velmo::app

@@ -7,13 +7,13 @@
 #include "Components/SettingRow.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
+#include "Components/ToggleSwitch.h"
 #include "Screens/Practice/PracticeTexts.h"
 #include "Screens/Practice/SegmentedPicker.h"
 #include "Services/Permissions.h"
 #include "Settings/AppSettings.h"
 
 #include <Models/EnumText.h>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -53,12 +53,6 @@ QSpinBox* makeStepper(const QString& name, int minimum, int maximum, QWidget* pa
     stepper->setRange(minimum, maximum);
     stepper->setSingleStep(1);
     return stepper;
-}
-
-QCheckBox* makeSwitch(const QString& name, QWidget* parent) {
-    auto* toggle = new QCheckBox(parent);
-    toggle->setAccessibleName(name);
-    return toggle;
 }
 
 } // namespace
@@ -156,8 +150,8 @@ QWidget* PracticeSetupView::makeInterviewCard() {
 QWidget* PracticeSetupView::makeCodingCard() {
     auto* card = new Card(cardPadding, this);
 
-    coding_ = makeSwitch(QStringLiteral("Coding exercise"), card);
-    connect(coding_, &QCheckBox::toggled, &settings_, &core::AppSettings::setPracticeIncludesCoding);
+    coding_ = new ToggleSwitch(QStringLiteral("Coding exercise"), card);
+    connect(coding_, &ToggleSwitch::toggled, &settings_, &core::AppSettings::setPracticeIncludesCoding);
     card->addWidget(new SettingRow(
         QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("Coding exercise"),
         QStringLiteral(
@@ -191,8 +185,8 @@ QWidget* PracticeSetupView::makeCodingCard() {
     card->addWidget(screenRow_);
 
     card->addWidget(new Divider(1.0, card));
-    suggest_ = makeSwitch(QStringLiteral("Suggest answers"), card);
-    connect(suggest_, &QCheckBox::toggled, &settings_, &core::AppSettings::setAutoAnswer);
+    suggest_ = new ToggleSwitch(QStringLiteral("Suggest answers"), card);
+    connect(suggest_, &ToggleSwitch::toggled, &settings_, &core::AppSettings::setAutoAnswer);
     card->addWidget(new SettingRow(
         QStringLiteral("sparkles"), QStringLiteral("Suggest answers while I practise"),
         QStringLiteral(

@@ -4,7 +4,6 @@
 #include <QWidget>
 #include <functional>
 
-class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QSpinBox;
@@ -15,6 +14,7 @@ class AppSettings;
 
 namespace velmo::app {
 
+class ToggleSwitch;
 class Divider;
 class Permissions;
 class PlaceholderTextEditor;
@@ -42,11 +42,11 @@ public:
     QSpinBox* questionsStepper() const { return questions_; }
     QSpinBox* crossQuestionsStepper() const { return crossQuestions_; }
     SettingRow* crossQuestionsRow() const { return crossQuestionsRow_; }
-    QCheckBox* codingSwitch() const { return coding_; }
+    ToggleSwitch* codingSwitch() const { return coding_; }
     SettingRow* languageRow() const { return languageRow_; }
     QComboBox* languagePicker() const { return language_; }
     SettingRow* screenRecordingRow() const { return screenRow_; }
-    QCheckBox* suggestSwitch() const { return suggest_; }
+    ToggleSwitch* suggestSwitch() const { return suggest_; }
     QPushButton* cancelButton() const { return cancelButton_; }
     ProminentButton* startButton() const { return startButton_; }
 
@@ -74,13 +74,13 @@ private:
     QSpinBox* questions_ = nullptr;
     QSpinBox* crossQuestions_ = nullptr;
     SettingRow* crossQuestionsRow_ = nullptr;
-    QCheckBox* coding_ = nullptr;
+    ToggleSwitch* coding_ = nullptr;
     Divider* languageDivider_ = nullptr;
     SettingRow* languageRow_ = nullptr;
     QComboBox* language_ = nullptr;
     Divider* screenDivider_ = nullptr;
     SettingRow* screenRow_ = nullptr;
-    QCheckBox* suggest_ = nullptr;
+    ToggleSwitch* suggest_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     ProminentButton* startButton_ = nullptr;
 };
