@@ -415,7 +415,8 @@ TEST_F(ConnectViewTest, BackAndEditMoveToTheirPages) {
 TEST_F(ConnectViewTest, RendersInBothSchemes) {
     const QString folder = qEnvironmentVariable("VELMO_RENDER_DIR");
     for (const auto scheme : {app::ColorScheme::light, app::ColorScheme::dark}) {
-        for (const int state : {0, 1, 2}) {
+        // 0: nothing granted; 1: all ready; 2: failed check, engine unavailable; 3: check and start running.
+        for (const int state : {0, 1, 2, 3}) {
             desktop->microphone = state == 0 ? std::optional<bool>() : std::optional<bool>(true);
             desktop->hearsCheckSound = state != 2;
             model.reset();
@@ -423,7 +424,12 @@ TEST_F(ConnectViewTest, RendersInBothSchemes) {
             const auto view = makeView(false);
             app::SchemePalette::apply(view.get(), scheme);
             view->show();
-            if (state > 0) {
+            if (state == 3) {
+                view->systemAudioRow()->testButton()->click();
+                view->startButton()->click();
+                drain();
+                EXPECT_TRUE(view->systemAudioRow()->testButton()->isSpinning());
+            } else if (state > 0) {
                 view->systemAudioRow()->testButton()->click();
                 drain();
                 time.advance(5);
