@@ -7,6 +7,7 @@
 #include "support/EventLoopWait.h"
 
 #include <Audio/Platform/PulseContext.h>
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <Runtime/EventLoopScheduler.h>
 #include <Runtime/SystemClock.h>
@@ -47,6 +48,12 @@ protected:
 TEST_F(ConnectAudioTest, SpeechIntoTheMicrophoneMovesTheLevelMeter) {
     const auto view = makeView();
     ASSERT_TRUE(view->preview().isRunning()) << view->preview().error().value_or(QString()).toStdString();
+    // The server's microphone is offered under its description; the monitors of outputs are not.
+    QComboBox* picker = view->microphoneRow()->picker();
+    const int mic = picker->findData(QStringLiteral("mic"));
+    ASSERT_GT(mic, 0);
+    EXPECT_EQ(picker->itemText(mic), "VirtualMic");
+    EXPECT_EQ(picker->findData(QStringLiteral("spk.monitor")), -1);
     const auto player = speak();
     EXPECT_TRUE(waitUntil([&] { return view->microphoneRow()->meter()->level() > heard; }, 15000));
 }
