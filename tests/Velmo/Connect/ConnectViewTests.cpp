@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace velmo::test {
@@ -400,6 +401,29 @@ TEST_F(ConnectViewTest, EscapeOnTheSheetCancels) {
     EXPECT_EQ(view->practiceSheet(), nullptr);
     drain();
     EXPECT_TRUE(starts.empty());
+}
+
+TEST_F(ConnectViewTest, ReturnStartsTheSessionWhileStartCanBePressed) {
+    const auto view = makeView();
+    // Pressed on a control that does not take Return, as the user would.
+    QWidget* focused = view->engineRow();
+    const auto pressReturn = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(focused, &press);
+    };
+    settings.setCaptureMicrophone(false);
+    settings.setCaptureSystemAudio(false);
+    pressReturn();
+    drain();
+    EXPECT_FALSE(view->isStarting());
+
+    settings.setCaptureSystemAudio(true);
+    pressReturn();
+    EXPECT_TRUE(view->isStarting());
+    pressReturn();
+    ASSERT_TRUE(waitUntil([&] { return !starts.empty(); }, 2000));
+    drain();
+    EXPECT_EQ(starts.size(), 1u);
 }
 
 TEST_F(ConnectViewTest, BackAndEditMoveToTheirPages) {

@@ -27,10 +27,10 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -73,16 +73,6 @@ ConnectView::ConnectView(AppModel& model, core::Session session, PreviewAudio& a
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidget(makeColumn());
     outer->addWidget(scroll_);
-
-    // Return starts the session, as the page's default button.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (startButton_->isEnabled())
-                startButton_->click();
-        });
-    }
 
     connect(&permissions_, &Permissions::microphoneChanged, this, [this] {
         refreshSubtitle();
@@ -219,6 +209,18 @@ void ConnectView::hideEvent(QHideEvent* event) {
         return;
     shown_ = false;
     preview_->stop();
+}
+
+void ConnectView::keyPressEvent(QKeyEvent* event) {
+    // Return starts the session, as the page's default button; focused controls that take Return
+    // themselves keep it.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        if (startButton_->isEnabled())
+            startButton_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ConnectView::changeEvent(QEvent* event) {
