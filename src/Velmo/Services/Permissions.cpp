@@ -51,7 +51,7 @@ void Permissions::requestScreenRecording() {
 }
 
 void Permissions::openSettings(Pane pane) {
-    if (pane == Pane::microphone) {
+    if (pane == Pane::microphone || pane == Pane::systemAudio) {
         const std::optional<QString> problem = backend_->openSoundSettings();
         setSettingsMessage(problem ? *problem : QString());
     }

@@ -29,7 +29,7 @@ namespace velmo::app {
 class Permissions final : public QObject {
     Q_OBJECT
 public:
-    enum class Pane { microphone, screenRecording };
+    enum class Pane { microphone, screenRecording, systemAudio };
 
     static inline const QString systemAudioVerifiedKey = QStringLiteral("permissions.systemAudioVerified");
     // A check passes when the loudest level it measured is above this root mean square.
@@ -66,8 +66,9 @@ public:
     void requestScreenRecording();
     // Starts the check; nothing while one runs.
     void testSystemAudio();
-    // The microphone pane is the desktop's sound settings. No setting grants screenshots (they
-    // need an X11 session), so that pane opens nothing.
+    // The microphone and system-audio panes are the desktop's sound settings, where the input and
+    // the output whose monitor is tapped are chosen. No setting grants screenshots (they need an
+    // X11 session), so that pane opens nothing.
     void openSettings(Pane pane);
 
 signals:

@@ -174,6 +174,8 @@ TEST_F(PermissionsTest, RequestingTheMicrophoneOpensTheSoundSettingsOnlyWhenItRe
     EXPECT_TRUE(permissions->settingsMessage().isEmpty());
     permissions->openSettings(Permissions::Pane::screenRecording);
     EXPECT_EQ(desktop->settingsOpened, 2);
+    permissions->openSettings(Permissions::Pane::systemAudio);
+    EXPECT_EQ(desktop->settingsOpened, 3);
 }
 
 TEST_F(PermissionsTest, ALoudFirstSoundPassesAfterOneSound) {
