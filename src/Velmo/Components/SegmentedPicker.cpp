@@ -50,10 +50,6 @@ void SegmentedPicker::addSegment(const QString& text, const QString& symbol) {
     restyle();
 }
 
-int SegmentedPicker::count() const {
-    return static_cast<int>(segments_.size());
-}
-
 QAbstractButton* SegmentedPicker::segment(int index) const {
     return segments_.value(index);
 }
@@ -97,7 +93,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor track = Theme::primary().resolved(scheme);
-    track.setAlphaF(scheme == ColorScheme::dark ? 0.12 : 0.07);
+    track.setAlphaF(scheme == ColorScheme::dark ? 0.08 : 0.07);
     painter.setPen(Qt::NoPen);
     painter.setBrush(track);
     painter.drawRoundedRect(QRectF(rect()), radius + inset, radius + inset);
@@ -106,7 +102,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
         painter.setBrush(QColor(0, 0, 0, scheme == ColorScheme::dark ? 60 : 25));
         painter.drawRoundedRect(plate.translated(0, 0.5), radius, radius);
         // The raised colour of the dark scheme is darker than the track, so the plate lightens instead.
-        painter.setBrush(scheme == ColorScheme::dark ? QColor(255, 255, 255, 50) : Theme::raised(scheme));
+        painter.setBrush(scheme == ColorScheme::dark ? QColor(255, 255, 255, 64) : Theme::raised(scheme));
         painter.drawRoundedRect(plate, radius, radius);
     }
 }

@@ -18,7 +18,6 @@ public:
     explicit SegmentedPicker(const QString& accessibleName, QWidget* parent = nullptr);
 
     void addSegment(const QString& text, const QString& symbol = {});
-    int count() const;
     QAbstractButton* segment(int index) const;
     // -1 while nothing is chosen.
     int currentIndex() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Screens/Settings/BuildVersion.h"
 #include "Screens/Settings/FolderOpener.h"
 
 #include <Audio/AudioInputDevice.h>
@@ -22,7 +23,7 @@ struct SettingsEnvironment {
     // Quits the application the way its menu does.
     std::function<void()> quit;
     // The build's version; none in a development build.
-    std::optional<QString> version;
+    std::optional<QString> version = buildVersion();
 };
 
 } // namespace velmo::app
