@@ -5,11 +5,10 @@
 #include "Components/SymbolImage.h"
 #include "Components/Theme.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QToolButton>
 
 namespace velmo::app {
 
@@ -18,6 +17,50 @@ namespace {
 constexpr qreal fontPoints = 12;
 constexpr int inset = 2;
 constexpr qreal radius = 6;
+constexpr int horizontalPadding = 10;
+constexpr int verticalPadding = 3;
+constexpr qreal symbolSide = 13;
+constexpr int symbolGap = 4;
+
+// A segment draws only its symbol and text; the picker draws the plate under the chosen one.
+class Segment final : public QAbstractButton {
+public:
+    Segment(const QString& text, const QString& symbol, QWidget* parent)
+        : QAbstractButton(parent), symbol_(symbol) {
+        setText(text);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFont(Metrics().font(fontPoints));
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        const int symbolWidth = symbol_.isEmpty() ? 0 : qRound(symbolSide) + symbolGap;
+        return {metrics.horizontalAdvance(text()) + symbolWidth + 2 * horizontalPadding,
+                metrics.height() + 2 * verticalPadding};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QColor color = Theme::primary().resolved(SchemePalette::schemeOf(this));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QFontMetrics metrics(font());
+        const int textWidth = metrics.horizontalAdvance(text());
+        const int symbolWidth = symbol_.isEmpty() ? 0 : qRound(symbolSide) + symbolGap;
+        int x = (width() - textWidth - symbolWidth) / 2;
+        if (!symbol_.isEmpty()) {
+            SymbolImage::paint(painter, QRectF(x, (height() - symbolSide) / 2, symbolSide, symbolSide),
+                               symbol_, color);
+            x += symbolWidth;
+        }
+        painter.setPen(color);
+        painter.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    QString symbol_;
+};
 
 } // namespace
 
@@ -35,19 +78,10 @@ SegmentedPicker::SegmentedPicker(const QString& accessibleName, QWidget* parent)
 }
 
 void SegmentedPicker::addSegment(const QString& text, const QString& symbol) {
-    auto* button = new QToolButton(this);
-    button->setText(text);
-    button->setCheckable(true);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(Metrics().font(fontPoints));
-    button->setToolButtonStyle(symbol.isEmpty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
-    button->setIconSize(QSize(13, 13));
-    group_->addButton(button, static_cast<int>(segments_.size()));
-    segments_.append(button);
-    symbols_.append(symbol);
-    row_->addWidget(button);
-    restyle();
+    auto* segment = new Segment(text, symbol, this);
+    group_->addButton(segment, static_cast<int>(segments_.size()));
+    segments_.append(segment);
+    row_->addWidget(segment);
 }
 
 QAbstractButton* SegmentedPicker::segment(int index) const {
@@ -71,38 +105,19 @@ void SegmentedPicker::setCurrentIndex(int index) {
     update();
 }
 
-void SegmentedPicker::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
-}
-
-void SegmentedPicker::restyle() {
-    const ColorScheme scheme = SchemePalette::schemeOf(this);
-    const QColor text = Theme::primary().resolved(scheme);
-    setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1;"
-                                 " padding: 3px 10px; }")
-                      .arg(text.name()));
-    for (int i = 0; i < segments_.size(); ++i)
-        if (!symbols_[i].isEmpty())
-            segments_[i]->setIcon(SymbolImage::pixmap(symbols_[i], 13, text, devicePixelRatioF()));
-}
-
 void SegmentedPicker::paintEvent(QPaintEvent*) {
     const ColorScheme scheme = SchemePalette::schemeOf(this);
+    const bool dark = scheme == ColorScheme::dark;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor track = Theme::primary().resolved(scheme);
-    track.setAlphaF(scheme == ColorScheme::dark ? 0.08 : 0.07);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(track);
+    painter.setBrush(dark ? QColor(0, 0, 0, 70) : QColor(0, 0, 0, 18));
     painter.drawRoundedRect(QRectF(rect()), radius + inset, radius + inset);
     if (QAbstractButton* chosen = group_->checkedButton()) {
         const QRectF plate = QRectF(chosen->geometry());
-        painter.setBrush(QColor(0, 0, 0, scheme == ColorScheme::dark ? 60 : 25));
+        painter.setBrush(QColor(0, 0, 0, dark ? 80 : 30));
         painter.drawRoundedRect(plate.translated(0, 0.5), radius, radius);
-        // The raised colour of the dark scheme is darker than the track, so the plate lightens instead.
-        painter.setBrush(scheme == ColorScheme::dark ? QColor(255, 255, 255, 64) : Theme::raised(scheme));
+        painter.setBrush(dark ? QColor(255, 255, 255, 40) : QColor(Qt::white));
         painter.drawRoundedRect(plate, radius, radius);
     }
 }

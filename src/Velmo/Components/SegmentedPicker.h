@@ -30,15 +30,11 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void restyle();
-
     QHBoxLayout* row_;
     QButtonGroup* group_;
     QList<QAbstractButton*> segments_;
-    QList<QString> symbols_;
 };
 
 } // namespace velmo::app
