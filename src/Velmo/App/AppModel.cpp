@@ -246,6 +246,13 @@ void AppModel::setLanguages(QList<LanguageOption> languages) {
     emit languagesChanged();
 }
 
+void AppModel::setUnregisteredShortcuts(QList<HotkeyAction> actions) {
+    if (unregisteredShortcuts_ == actions)
+        return;
+    unregisteredShortcuts_ = std::move(actions);
+    emit unregisteredShortcutsChanged();
+}
+
 void AppModel::setBanner(std::optional<Banner> banner) {
     if (banner_ == banner)
         return;

@@ -73,6 +73,8 @@ public:
     void setLanguages(QList<LanguageOption> languages);
     const std::optional<core::EngineAvailability>& engineStatus() const { return engineStatus_; }
     const QList<HotkeyAction>& unregisteredShortcuts() const { return unregisteredShortcuts_; }
+    // What the last registration of the global shortcuts could not grab.
+    void setUnregisteredShortcuts(QList<HotkeyAction> actions);
     const std::optional<QString>& detectedMeetingApp() const { return detectedMeetingApp_; }
     const QSet<QString>& summarising() const { return summarising_; }
 

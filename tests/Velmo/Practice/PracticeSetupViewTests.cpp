@@ -7,7 +7,7 @@
 #include "Components/ToggleSwitch.h"
 #include "Screens/Practice/PracticeSetupSheet.h"
 #include "Screens/Practice/PracticeSetupView.h"
-#include "Screens/Practice/SegmentedPicker.h"
+#include "Components/SegmentedPicker.h"
 #include "Services/Permissions.h"
 #include "Settings/AppSettings.h"
 #include "Settings/InMemoryStore.h"

@@ -253,6 +253,21 @@ TEST_F(SignInViewTest, UseAnotherEmailGoesBackWithTheOldAddress) {
     EXPECT_EQ(view->email(), u"old@example.com"_s);
 }
 
+TEST_F(SignInViewTest, ShownAtTheCodeStepTheCodeFieldHasFocusAndANewStepEmptiesIt) {
+    atCodeStep(u"me@example.com"_s);
+    EXPECT_TRUE(codeField()->hasFocus());
+    type(codeField(), u"12"_s);
+    emailField()->setFocus();
+
+    // The same step again changes nothing; another one empties the code and focuses it.
+    account.setStep(SignInStep::enterCode(u"me@example.com"_s));
+    EXPECT_EQ(view->code(), u"12"_s);
+    account.setStep(SignInStep::enterCode(u"other@example.com"_s));
+    EXPECT_TRUE(view->code().isEmpty());
+    EXPECT_TRUE(codeField()->hasFocus());
+    EXPECT_TRUE(sentToText().contains(u"other@example.com"_s));
+}
+
 TEST_F(SignInViewTest, SendANewCodeKeepsTheDigitsAndUsesTheStepsAddress) {
     atCodeStep(u"me@example.com"_s);
     type(codeField(), u"123"_s);

@@ -4,12 +4,12 @@
 #include "Components/Divider.h"
 #include "Components/PlaceholderTextEditor.h"
 #include "Components/ProminentButton.h"
+#include "Components/SegmentedPicker.h"
 #include "Components/SettingRow.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 #include "Components/ToggleSwitch.h"
 #include "Screens/Practice/PracticeTexts.h"
-#include "Screens/Practice/SegmentedPicker.h"
 #include "Services/Permissions.h"
 #include "Settings/AppSettings.h"
 
@@ -26,11 +26,12 @@ namespace {
 
 constexpr qreal cardPadding = 12;
 
-template <typename E> QStringList titlesOf() {
-    QStringList titles;
-    for (const auto& entry : core::EnumTable<E>::cases)
-        titles << core::title(entry.value);
-    return titles;
+template <typename E> SegmentedPicker* pickerOf(const QString& accessibleName, QWidget* parent) {
+    auto* picker = new SegmentedPicker(accessibleName, parent);
+    for (const auto& entry : core::EnumTable<E>::cases) {
+        picker->addSegment(core::title(entry.value));
+    }
+    return picker;
 }
 
 template <typename E> int indexOf(E value) {
@@ -116,16 +117,15 @@ QWidget* PracticeSetupView::makeTopics() {
 QWidget* PracticeSetupView::makeInterviewCard() {
     auto* card = new Card(cardPadding, this);
 
-    round_ = new SegmentedPicker(QStringLiteral("Round"), titlesOf<core::PracticeRound>(), card);
-    connect(round_, &SegmentedPicker::chosen, this,
+    round_ = pickerOf<core::PracticeRound>(QStringLiteral("Round"), card);
+    connect(round_, &SegmentedPicker::activated, this,
             [this](int index) { settings_.setPracticeRound(caseAt<core::PracticeRound>(index)); });
     card->addWidget(
         new SettingRow(QStringLiteral("person.2"), QStringLiteral("Round"), std::nullopt, round_, card));
     card->addWidget(new Divider(1.0, card));
 
-    difficulty_ =
-        new SegmentedPicker(QStringLiteral("Difficulty"), titlesOf<core::PracticeDifficulty>(), card);
-    connect(difficulty_, &SegmentedPicker::chosen, this,
+    difficulty_ = pickerOf<core::PracticeDifficulty>(QStringLiteral("Difficulty"), card);
+    connect(difficulty_, &SegmentedPicker::activated, this,
             [this](int index) { settings_.setPracticeDifficulty(caseAt<core::PracticeDifficulty>(index)); });
     card->addWidget(new SettingRow(QStringLiteral("dial.medium"), QStringLiteral("Difficulty"), std::nullopt,
                                    difficulty_, card));

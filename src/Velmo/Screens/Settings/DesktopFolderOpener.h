@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Screens/Settings/FolderOpener.h"
+
+namespace velmo::app {
+
+// Opens the folder through the desktop's handler for local folders.
+class DesktopFolderOpener final : public FolderOpener {
+public:
+    void open(const QString& path) override;
+};
+
+} // namespace velmo::app
