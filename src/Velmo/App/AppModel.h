@@ -55,6 +55,10 @@ public:
     MeetingMonitor& meetingMonitor() const { return *meetingMonitor_; }
     const std::optional<QString>& directKey() const { return directKey_; }
     AccountModel* account() const { return account_; }
+    // The desktop's clipboard, for screens that copy text of their own.
+    TextClipboard& clipboard() const { return *clipboard_; }
+    // The time the model goes by, for screens that date what they store or show.
+    const core::Clock& clock() const { return clock_; }
 
     // Every stored session, without the long texts (background, briefing, extra instructions);
     // session(id) has the whole record, and the operations below read it themselves.
