@@ -206,6 +206,9 @@ TEST_F(ReviewTabsTest, WhileLiveTheTranscriptFollowsTurnByTurnWithVolatileOnesFa
     say(live, u"And one more thing, finished."_s, true, 5, Speaker::me);
     EXPECT_EQ(list->model()->rowCount(), 2);
     EXPECT_FALSE(tab->turnsModel()->turns()[1].isVolatile);
+    // A store elsewhere moves the data revision; the live list stays where the reader is.
+    model->reload();
+    EXPECT_EQ(tabOf<TranscriptTab>(*review), tab);
     EXPECT_EQ(resets, 0);
 }
 

@@ -43,7 +43,14 @@ SessionReviewView::SessionReviewView(AppModel& model, core::Session session, Tab
         followLive();
         refresh();
     });
-    connect(&model_, &AppModel::dataRevisionChanged, this, &SessionReviewView::refresh);
+    connect(&model_, &AppModel::dataRevisionChanged, this, [this] {
+        // The live tabs follow the session itself; building them again would lose the reader's place.
+        const bool followsLive = isLive() && (tab_ == Tab::transcript || tab_ == Tab::answers);
+        if (followsLive)
+            rebuildHeader();
+        else
+            refresh();
+    });
     connect(&model_, &AppModel::summarisingChanged, this, [this] {
         if (tab_ == Tab::notes)
             rebuildContent();
