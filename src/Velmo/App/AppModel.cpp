@@ -238,6 +238,8 @@ void AppModel::setLive(std::shared_ptr<core::LiveSession> live) {
     if (live_ == live)
         return;
     live_ = std::move(live);
+    // A session that ran has stored its transcript and answers meanwhile.
+    bumpDataRevision();
     emit liveChanged();
 }
 
@@ -290,7 +292,13 @@ AppRoute AppModel::pageOf(const core::Session& session) const {
     return route::Review{session.id};
 }
 
+void AppModel::bumpDataRevision() {
+    ++dataRevision_;
+    emit dataRevisionChanged();
+}
+
 void AppModel::reload() {
+    bumpDataRevision();
     auto stored = database_->sessionList();
     sessions_ = stored ? std::move(stored).value() : std::vector<core::Session>{};
     emit sessionsChanged();
@@ -570,6 +578,7 @@ void AppModel::storeSummary(const QString& sessionID, const core::AIMessage& mes
         endWriting(sessionID, stored.error().description());
         return;
     }
+    bumpDataRevision();
     emit messagesChanged(sessionID);
     endWriting(sessionID);
 }

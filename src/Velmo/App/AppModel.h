@@ -55,6 +55,10 @@ public:
     MeetingMonitor& meetingMonitor() const { return *meetingMonitor_; }
     const std::optional<QString>& directKey() const { return directKey_; }
     AccountModel* account() const { return account_; }
+    // The desktop's clipboard, for screens that copy text of their own.
+    TextClipboard& clipboard() const { return *clipboard_; }
+    // The time the model goes by, for screens that date what they store or show.
+    const core::Clock& clock() const { return clock_; }
 
     // Every stored session, without the long texts (background, briefing, extra instructions);
     // session(id) has the whole record, and the operations below read it themselves.
@@ -77,6 +81,10 @@ public:
     void setUnregisteredShortcuts(QList<HotkeyAction> actions);
     const std::optional<QString>& detectedMeetingApp() const { return detectedMeetingApp_; }
     const QSet<QString>& summarising() const { return summarising_; }
+    // Rises with every store of sessions, segments, answers or backgrounds the model knows of
+    // (its own changes, reloads after a screen's, and the end of a live session's run), so readers
+    // of the database can keep what they read until it moves.
+    quint64 dataRevision() const { return dataRevision_; }
 
     // Assigned by the application right after construction; the model only calls them.
     std::function<void()> showMainWindow = [] {};
@@ -142,6 +150,7 @@ signals:
     void accountChanged();
     // The stored answers of the session changed.
     void messagesChanged(const QString& sessionID);
+    void dataRevisionChanged();
 
 private:
     core::Session freshSession(core::SessionKind kind, const QString& title, const QString& language,
@@ -158,6 +167,7 @@ private:
     void loadLanguages();
     QList<core::TranscriptTurn> storedTurns(const QString& sessionID) const;
     void setSummarising(const QString& sessionID, bool writing);
+    void bumpDataRevision();
     void writeSummary(const core::Session& session, SummaryMode mode,
                       const QList<core::TranscriptTurn>& turns);
     void storeSummary(const QString& sessionID, const core::AIMessage& message);
@@ -193,6 +203,7 @@ private:
     QList<HotkeyAction> unregisteredShortcuts_;
     std::optional<QString> detectedMeetingApp_;
     QSet<QString> summarising_;
+    quint64 dataRevision_ = 0;
 
     core::Timer bannerTimer_;
     core::Timer engineCheckTimer_;

@@ -241,6 +241,33 @@ TEST_F(AppModelTest, TheLiveCopyIsTheFreshestSession) {
     EXPECT_EQ(model->session(u"s"_s)->title, u"Stored"_s);
 }
 
+TEST_F(AppModelTest, TheDataRevisionRisesWithEveryStoreAndEveryLiveChange) {
+    const auto stored = storedSession(u"s"_s);
+    const auto model = makeModel();
+    int notices = 0;
+    QObject::connect(model.get(), &AppModel::dataRevisionChanged, [&] { ++notices; });
+    auto revision = model->dataRevision();
+    const auto rose = [&] {
+        const bool moved = model->dataRevision() > revision && notices == 1;
+        revision = model->dataRevision();
+        notices = 0;
+        return moved;
+    };
+
+    model->reload();
+    EXPECT_TRUE(rose()) << "reload";
+    model->duplicate(stored);
+    EXPECT_TRUE(rose()) << "duplicate";
+    model->setLive(liveOf(stored));
+    EXPECT_TRUE(rose()) << "live started";
+    model->setLive(nullptr);
+    EXPECT_TRUE(rose()) << "live ended";
+    model->setRoute(route::Settings{});
+    model->show(u"Hello"_s);
+    EXPECT_EQ(model->dataRevision(), revision);
+    EXPECT_EQ(notices, 0);
+}
+
 TEST_F(AppModelTest, DeletingReturnsToTheListOnlyFromThePageOfTheDeletedSession) {
     const struct {
         AppRoute shown;

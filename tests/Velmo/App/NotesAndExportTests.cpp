@@ -60,6 +60,7 @@ TEST_F(NotesTest, NotesAreWrittenOnceAndReplaceTheOldOnes) {
     QObject::connect(model.get(), &AppModel::messagesChanged,
                      [&](const QString& id) { changed.push_back(id); });
     int finished = 0;
+    const auto revision = model->dataRevision();
 
     model->generateSummary(session, std::nullopt, [&] { ++finished; });
     model->generateSummary(session, std::nullopt, [&] { ++finished; });
@@ -72,6 +73,7 @@ TEST_F(NotesTest, NotesAreWrittenOnceAndReplaceTheOldOnes) {
     EXPECT_EQ(finished, 2);
     EXPECT_FALSE(model->summarising().contains(session.id));
     EXPECT_EQ(changed, QStringList{session.id});
+    EXPECT_GT(model->dataRevision(), revision);
     const auto stored = summaries();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].content, u"New notes"_s);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QStyledItemDelegate>
+
+class QAbstractItemView;
+class QTextLayout;
+
+namespace velmo::app {
+
+// Draws one turn of the review's transcript, with nothing but paint: a 62-point column with the
+// speaker ("You" in the accent colour, "Them" in the primary one) over the time of day, and the
+// text at 13.5 points with 3 points between lines, at 60 % opacity while still being recognised.
+// Rows span the view's width, their content inset `inset` points at the sides and at most
+// `maxWidth` wide; heights are kept per row for the width they were measured at.
+class TranscriptRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr qreal inset = 28;
+    // Above the first row, which scrolls with the rows.
+    static constexpr qreal topInset = 28;
+    static constexpr qreal maxWidth = 760;
+    static constexpr qreal speakerWidth = 62;
+    static constexpr qreal columnSpacing = 12;
+    static constexpr qreal rowSpacing = 12;
+    static constexpr qreal textPoints = 13.5;
+    static constexpr qreal lineSpacing = 3;
+    static constexpr qreal volatileOpacity = 0.6;
+
+    explicit TranscriptRowDelegate(QAbstractItemView* view);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Forgets the measured height of a row whose turn changed.
+    void forget(int row);
+    void forgetAll();
+    // The opacity the row's text is drawn at.
+    static qreal textOpacity(bool isVolatile) { return isVolatile ? volatileOpacity : 1.0; }
+
+private:
+    // The text laid out at `width`; returns its height.
+    static qreal layOut(QTextLayout& layout, qreal width);
+    static QRectF contentRect(const QRect& row);
+
+    QAbstractItemView* view_;
+    mutable QHash<int, int> heights_;
+    mutable int measuredWidth_ = -1;
+};
+
+} // namespace velmo::app

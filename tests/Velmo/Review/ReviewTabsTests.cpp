@@ -1,0 +1,294 @@
+#include "Components/AnswerContent.h"
+#include "Components/EmptyStateView.h"
+#include "Components/LineLimitedLabel.h"
+#include "Components/MarkdownView.h"
+#include "Components/ProgressSpinner.h"
+#include "Components/ProminentButton.h"
+#include "Components/SectionTitle.h"
+#include "Components/TextLabel.h"
+#include "ReviewFixture.h"
+#include "Screens/Review/AnswersTab.h"
+#include "Screens/Review/DetailsTab.h"
+#include "Screens/Review/NotesTab.h"
+#include "Screens/Review/TranscriptRowDelegate.h"
+#include "Screens/Review/TranscriptTab.h"
+#include "Screens/Review/TranscriptTurnsModel.h"
+#include "Support/WidgetImage.h"
+
+#include <AI/AnswerEngineError.h>
+#include <QListView>
+#include <QPushButton>
+
+using namespace velmo;
+using namespace velmo::app;
+using namespace Qt::StringLiterals;
+using core::AIMessageKind;
+using core::SessionStatus;
+using core::Speaker;
+
+namespace {
+
+class ReviewTabsTest : public test::ReviewFixture {
+protected:
+    template <typename Tab> static Tab* tabOf(const SessionReviewView& review) {
+        auto* tab = qobject_cast<Tab*>(review.tabContent());
+        EXPECT_NE(tab, nullptr);
+        return tab;
+    }
+
+    static QStringList answerContents(const AnswersTab& tab) {
+        QStringList contents;
+        for (const auto* answer : tab.answers())
+            contents.append(answer->message().content);
+        return contents;
+    }
+};
+
+TEST_F(ReviewTabsTest, NotesOfferToBeWrittenOnlyFromAStoredTranscript) {
+    auto bare = storedSession(u"bare"_s, SessionStatus::ended);
+    const auto noTranscript = makeReview(bare, ReviewTab::notes);
+    const auto* empty = tabOf<NotesTab>(*noTranscript)->emptyState();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->titleLabel()->text(), u"No notes yet"_s);
+    EXPECT_EQ(empty->messageLabel()->text(),
+              u"Notes are written from the transcript. This session has no saved transcript."_s);
+    EXPECT_EQ(empty->actionButton(), nullptr);
+
+    const auto spoken = storedSession(u"spoken"_s, SessionStatus::ended);
+    storeSegment(spoken.id, Speaker::them, u"What is the plan?"_s, 1);
+    // A summary that did not complete is never shown.
+    storeMessage(spoken.id, u"broken"_s, AIMessageKind::summary, u"half"_s, core::AIMessageStatus::failed);
+    const auto review = makeReview(spoken, ReviewTab::notes);
+    auto* tab = tabOf<NotesTab>(*review);
+    ASSERT_NE(tab->emptyState(), nullptr);
+    EXPECT_EQ(tab->emptyState()->messageLabel()->text(),
+              u"Generate a summary of key points, questions and follow-ups from the transcript."_s);
+    ASSERT_NE(tab->emptyState()->actionButton(), nullptr);
+    EXPECT_EQ(tab->emptyState()->actionButton()->text(), u"Write AI notes"_s);
+
+    // Writing the first notes shows only the progress row.
+    tab->emptyState()->actionButton()->click();
+    ASSERT_TRUE(model->summarising().contains(spoken.id));
+    tab = tabOf<NotesTab>(*review);
+    ASSERT_NE(tab->writingLabel(), nullptr);
+    EXPECT_EQ(tab->writingLabel()->text(), u"Writing notes…"_s);
+    EXPECT_NE(tab->spinner(), nullptr);
+    EXPECT_EQ(tab->emptyState(), nullptr);
+    EXPECT_EQ(tab->notesView(), nullptr);
+}
+
+TEST_F(ReviewTabsTest, NotesAreShownCopiedAsPlainTextAndKeptWhileWrittenAgain) {
+    const auto ended = storedSession(u"n"_s, SessionStatus::ended);
+    storeSegment(ended.id, Speaker::them, u"What is the plan?"_s, 1);
+    storeMessage(ended.id, u"old"_s, AIMessageKind::summary, u"# Old\n\n- first"_s,
+                 core::AIMessageStatus::complete, time.now() - 20);
+    storeMessage(ended.id, u"new"_s, AIMessageKind::summary,
+                 u"# Key points\n\n- **Budget** agreed\n- Next call"_s, core::AIMessageStatus::complete,
+                 time.now() - 10);
+    const auto review = makeReview(ended, ReviewTab::notes);
+    auto* tab = tabOf<NotesTab>(*review);
+    ASSERT_NE(tab->notesView(), nullptr);
+    EXPECT_EQ(tab->notesView()->markdown(), u"# Key points\n\n- **Budget** agreed\n- Next call"_s);
+    EXPECT_EQ(tab->writtenByLabel()->text(), u"Written by engine"_s);
+    EXPECT_TRUE(tab->regenerateButton()->isEnabled());
+    EXPECT_EQ(tab->spinner(), nullptr);
+
+    tab->copyButton()->click();
+    ASSERT_EQ(clipboard->texts.size(), 1);
+    EXPECT_FALSE(clipboard->texts[0].contains(u'*'));
+    EXPECT_FALSE(clipboard->texts[0].contains(u'#'));
+    EXPECT_TRUE(clipboard->texts[0].contains(u"Budget agreed"_s)) << clipboard->texts[0].toStdString();
+    EXPECT_EQ(model->banner()->text, u"Notes copied"_s);
+    EXPECT_FALSE(model->banner()->isError);
+
+    tab->regenerateButton()->click();
+    tab = tabOf<NotesTab>(*review);
+    ASSERT_NE(tab->notesView(), nullptr);
+    EXPECT_FALSE(tab->regenerateButton()->isEnabled());
+    EXPECT_TRUE(tab->copyButton()->isEnabled());
+    EXPECT_NE(tab->spinner(), nullptr);
+
+    // The new notes replace the old ones once written.
+    time.runPending();
+    auto& writer = *engines->engines.back();
+    writer.checks[0].complete(core::EngineAvailability::ready());
+    time.runPending();
+    writer.scripted.reply({u"Fresh notes"_s});
+    time.runPending();
+    tab = tabOf<NotesTab>(*review);
+    ASSERT_NE(tab->notesView(), nullptr);
+    EXPECT_EQ(tab->notesView()->markdown(), u"Fresh notes"_s);
+    EXPECT_TRUE(tab->regenerateButton()->isEnabled());
+}
+
+TEST_F(ReviewTabsTest, TheTranscriptSaysWhyItIsEmpty) {
+    auto unsaved = storedSession(u"u"_s, SessionStatus::ended);
+    unsaved.saveTranscript = false;
+    ASSERT_TRUE(database->saveSession(unsaved));
+    auto saved = storedSession(u"s"_s, SessionStatus::ended);
+    saved.saveTranscript = true;
+    ASSERT_TRUE(database->saveSession(saved));
+    const auto quiet = storedSession(u"q"_s);
+
+    const std::vector<std::pair<core::Session, QString>> cases = {
+        {unsaved, u"Saving the transcript was turned off for this session."_s},
+        {saved, u"No speech was captured in this session."_s},
+    };
+    for (const auto& [session, message] : cases) {
+        const auto review = makeReview(session);
+        const auto* tab = tabOf<TranscriptTab>(*review);
+        EXPECT_FALSE(tab->showsList());
+        EXPECT_EQ(tab->emptyState()->titleLabel()->text(), u"No transcript"_s);
+        EXPECT_EQ(tab->emptyState()->messageLabel()->text(), message);
+    }
+
+    auto& live = startLive(quiet);
+    const auto review = makeReview(quiet);
+    auto* tab = tabOf<TranscriptTab>(*review);
+    EXPECT_FALSE(tab->showsList());
+    EXPECT_EQ(tab->emptyState()->titleLabel()->text(), u"Listening…"_s);
+    EXPECT_EQ(tab->emptyState()->messageLabel()->text(), u"Speech appears here as it is recognised."_s);
+    say(live, u"Hello"_s, false, 1);
+    EXPECT_TRUE(tab->showsList());
+}
+
+TEST_F(ReviewTabsTest, AfterTheSessionSegmentsOfOneSpeakerCloseTogetherAreOneTurn) {
+    const auto ended = storedSession(u"e"_s, SessionStatus::ended);
+    storeSegment(ended.id, Speaker::them, u"Tell me"_s, 1);
+    storeSegment(ended.id, Speaker::them, u"about yourself."_s, 3);
+    storeSegment(ended.id, Speaker::me, u"Sure."_s, 5);
+    storeSegment(ended.id, Speaker::me, u"Later on."_s, 20);
+    const auto review = makeReview(ended);
+    const auto& turns = tabOf<TranscriptTab>(*review)->turnsModel()->turns();
+    ASSERT_EQ(turns.size(), 3);
+    EXPECT_EQ(turns[0].text, u"Tell me about yourself."_s);
+    EXPECT_EQ(turns[1].speaker, Speaker::me);
+    EXPECT_FALSE(turns[2].isVolatile);
+}
+
+TEST_F(ReviewTabsTest, WhileLiveTheTranscriptFollowsTurnByTurnWithVolatileOnesFaded) {
+    const auto stored = storedSession(u"l"_s);
+    auto& live = startLive(stored);
+    say(live, u"First question here."_s, true, 2);
+    const auto review = makeReview(stored);
+    auto* tab = tabOf<TranscriptTab>(*review);
+    auto* list = tab->listView();
+    ASSERT_EQ(list->model()->rowCount(), 1);
+
+    int resets = 0;
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    say(live, u"And one more thing"_s, false, 4, Speaker::me);
+    EXPECT_EQ(tabOf<TranscriptTab>(*review), tab) << "the tab is not rebuilt";
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    const auto& turns = tab->turnsModel()->turns();
+    EXPECT_FALSE(turns[0].isVolatile);
+    EXPECT_TRUE(turns[1].isVolatile);
+    EXPECT_EQ(TranscriptRowDelegate::textOpacity(turns[0].isVolatile), 1.0);
+    EXPECT_EQ(TranscriptRowDelegate::textOpacity(turns[1].isVolatile), 0.6);
+
+    // The volatile line is drawn fainter than the committed one: its darkest ink is lighter.
+    settle();
+    const QImage image = test::renderWidget(*list->viewport());
+    const auto darkest = [&](const QRect& row) {
+        int least = 255;
+        const int textLeft = int(TranscriptRowDelegate::inset + TranscriptRowDelegate::speakerWidth +
+                                 TranscriptRowDelegate::columnSpacing);
+        for (int y = row.top(); y <= row.bottom() && y < image.height(); ++y)
+            for (int x = textLeft; x < image.width(); ++x)
+                least = std::min(least, qGray(image.pixel(x, y)));
+        return least;
+    };
+    const int committed = darkest(list->visualRect(list->model()->index(0, 0)));
+    const int faded = darkest(list->visualRect(list->model()->index(1, 0)));
+    EXPECT_LT(committed, 80);
+    EXPECT_GT(faded, committed + 40);
+
+    say(live, u"And one more thing, finished."_s, true, 5, Speaker::me);
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    EXPECT_FALSE(tab->turnsModel()->turns()[1].isVolatile);
+    // A store elsewhere moves the data revision; the live list stays where the reader is.
+    model->reload();
+    EXPECT_EQ(tabOf<TranscriptTab>(*review), tab);
+    EXPECT_EQ(resets, 0);
+}
+
+TEST_F(ReviewTabsTest, AnswersLeaveOutNotesAndWhileLiveShowEveryStateOfAnAnswer) {
+    const auto ended = storedSession(u"a"_s, SessionStatus::ended);
+    storeMessage(ended.id, u"notes"_s, AIMessageKind::summary, u"the notes"_s);
+    {
+        const auto review = makeReview(ended, ReviewTab::answers);
+        const auto* tab = tabOf<AnswersTab>(*review);
+        EXPECT_TRUE(tab->answers().isEmpty());
+        EXPECT_TRUE(tab->emptyState()->isVisibleTo(review.get()));
+        EXPECT_EQ(tab->emptyState()->titleLabel()->text(), u"No answers"_s);
+        EXPECT_EQ(tab->emptyState()->messageLabel()->text(),
+                  u"Answers generated during the session are kept here."_s);
+    }
+    storeMessage(ended.id, u"a1"_s, AIMessageKind::answer, u"Say yes."_s);
+    storeMessage(ended.id, u"a2"_s, AIMessageKind::answer, u"It failed"_s, core::AIMessageStatus::failed);
+    model->reload();
+    {
+        const auto review = makeReview(ended, ReviewTab::answers);
+        const auto* tab = tabOf<AnswersTab>(*review);
+        EXPECT_EQ(answerContents(*tab), QStringList{u"Say yes."_s});
+        EXPECT_FALSE(tab->emptyState()->isVisibleTo(review.get()));
+        EXPECT_EQ(tab->answers()[0]->retryButton(), nullptr);
+    }
+
+    const auto stored = storedSession(u"live"_s);
+    auto& live = startLive(stored);
+    say(live, u"What is your biggest strength?"_s, true, 2);
+    const auto review = makeReview(stored, ReviewTab::answers);
+    auto* tab = tabOf<AnswersTab>(*review);
+    EXPECT_TRUE(tab->answers().isEmpty());
+
+    live.requestAnswer();
+    time.runPending();
+    ASSERT_EQ(tab->answers().size(), 1);
+    engine->latestFeed().send(u"Curiosity"_s);
+    time.runPending();
+    EXPECT_EQ(answerContents(*tab), QStringList{u"Curiosity"_s});
+    engine->latestFeed().fail(core::AnswerEngineError::network(u"offline"_s));
+    time.runPending();
+    ASSERT_EQ(tab->answers().size(), 1);
+    EXPECT_EQ(tab->answers()[0]->message().status, core::AIMessageStatus::failed);
+    EXPECT_EQ(tabOf<AnswersTab>(*review), tab) << "the tab is not rebuilt";
+}
+
+TEST_F(ReviewTabsTest, DetailsCutLongFieldsAtFourteenLinesAndOfferEditingOnlyWhenNotLive) {
+    auto ended = storedSession(u"d"_s, SessionStatus::ended);
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i)
+        lines.append(u"Line %1"_s.arg(i));
+    ended.background = lines.join(u'\n');
+    ASSERT_TRUE(database->saveSession(ended));
+    const auto review = makeReview(ended, ReviewTab::details);
+    const auto* tab = tabOf<DetailsTab>(*review);
+    QStringList labels;
+    for (const auto* label : tab->rowLabels())
+        labels.append(label->text());
+    EXPECT_EQ(labels, (QStringList{u"Type"_s, u"Company"_s, u"Role"_s, u"Language"_s, u"Answers"_s,
+                                   u"Transcript"_s}));
+    ASSERT_EQ(tab->fieldTitles().size(), 3);
+    EXPECT_EQ(tab->fieldTitles()[0]->text(), u"Your product and pitch"_s.toUpper());
+    EXPECT_EQ(tab->fieldTitles()[2]->text(), u"AI instructions"_s.toUpper());
+    const auto* background = tab->fieldTexts()[0];
+    const auto shown = background->lines(background->width());
+    ASSERT_EQ(shown.size(), 14);
+    EXPECT_EQ(shown.first(), u"Line 1"_s);
+    EXPECT_NE(shown.last(), u"Line 14"_s) << "the last line shown says that more follows";
+    EXPECT_EQ(background->height(), background->heightForWidth(background->width()));
+
+    ASSERT_NE(tab->editButton(), nullptr);
+    EXPECT_EQ(tab->editButton()->text(), u"Edit session…"_s);
+    tab->editButton()->click();
+    EXPECT_EQ(model->route(), AppRoute(route::Editor{}));
+    EXPECT_EQ(model->draft().background, ended.background);
+
+    const auto liveStored = storedSession(u"lv"_s);
+    startLive(liveStored);
+    const auto liveReview = makeReview(liveStored, ReviewTab::details);
+    EXPECT_EQ(tabOf<DetailsTab>(*liveReview)->editButton(), nullptr);
+}
+
+} // namespace
