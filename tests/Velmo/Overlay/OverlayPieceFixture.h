@@ -31,7 +31,9 @@ protected:
     void layOut() {
         for (int round = 0; round < 3; ++round) {
             QCoreApplication::sendPostedEvents();
-            piece_->layout()->activate();
+            if (QLayout* layout = piece_->layout()) {
+                layout->activate();
+            }
             piece_->resize(piece_->sizeHint().expandedTo(piece_->minimumSize()));
         }
     }
@@ -52,6 +54,17 @@ protected:
             scheme == app::ColorScheme::dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
         image().save(QDir(folder).filePath(name + suffix));
         app::SchemePalette::apply(&window, app::ColorScheme::dark);
+    }
+
+    // A window of its own (a menu), as it would show.
+    static void saveWindow(QWidget& widget, const QString& name) {
+        const QString folder = qEnvironmentVariable("VELMO_RENDER_DIR");
+        if (folder.isEmpty()) {
+            return;
+        }
+        QDir().mkpath(folder);
+        widget.adjustSize();
+        renderWidget(widget).save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
 
     // The child with this accessibility label, when it is shown.
