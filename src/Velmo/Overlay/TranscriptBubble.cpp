@@ -63,7 +63,7 @@ void TranscriptBubble::setTurn(const core::TranscriptTurn& turn) {
 void TranscriptBubble::setMetrics(const Metrics& metrics) {
     metrics_ = metrics;
     text_->setFont(metrics_.font(textPoints));
-    layout_ = {};
+    forgetLayouts();
     updateGeometry();
     update();
 }
@@ -71,7 +71,7 @@ void TranscriptBubble::setMetrics(const Metrics& metrics) {
 void TranscriptBubble::applyTurn() {
     if (text_->text() != turn_.text) {
         text_->setText(turn_.text);
-        layout_ = {};
+        forgetLayouts();
         updateGeometry();
     }
     setAccessibleName(core::label(turn_.speaker) + QStringLiteral(" said: ") + turn_.text);
@@ -99,24 +99,36 @@ qreal TranscriptBubble::captionHeight() const {
     return QFontMetricsF(metrics_.font(captionPoints, QFont::DemiBold)).height();
 }
 
+void TranscriptBubble::forgetLayouts() {
+    layouts_.fill({});
+    naturalWidth_.reset();
+}
+
 const TranscriptBubble::Layout& TranscriptBubble::layoutFor(int width) const {
-    if (layout_.width == width) {
-        return layout_;
+    for (const Layout& layout : layouts_) {
+        if (layout.width == width) {
+            return layout;
+        }
     }
     const qreal padX = metrics_.scaled(horizontalPadding);
     const qreal padY = metrics_.scaled(verticalPadding);
     const qreal bubbleMax = std::min<qreal>(width, metrics_.scaled(maxWidth));
     const int textMax = std::max(1, int(std::floor(bubbleMax - 2 * padX)));
-    // The bubble hugs a short text and wraps a long one at its widest.
-    const QFontMetricsF font(text_->font());
-    qreal natural = 0;
-    for (const QString& line : turn_.text.split(u'\n')) {
-        natural = std::max(natural, font.horizontalAdvance(line));
+    if (!naturalWidth_) {
+        const QFontMetricsF font(text_->font());
+        qreal natural = 0;
+        for (const QString& line : turn_.text.split(u'\n')) {
+            natural = std::max(natural, font.horizontalAdvance(line));
+        }
+        naturalWidth_ = natural;
     }
-    const int textWidth = std::min(textMax, int(std::ceil(natural)) + 1);
+    // The bubble hugs a short text and wraps a long one at its widest.
+    const int textWidth = std::min(textMax, int(std::ceil(*naturalWidth_)) + 1);
     const qreal textHeight = text_->heightForWidth(textWidth);
-    layout_ = {width, QSizeF(textWidth + 2 * padX, textHeight + 2 * padY), textHeight};
-    return layout_;
+    Layout& layout = layouts_[nextLayout_];
+    nextLayout_ = (nextLayout_ + 1) % layouts_.size();
+    layout = {width, QSizeF(textWidth + 2 * padX, textHeight + 2 * padY), textHeight};
+    return layout;
 }
 
 int TranscriptBubble::heightForWidth(int width) const {

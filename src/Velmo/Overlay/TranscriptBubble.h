@@ -4,6 +4,8 @@
 #include "Transcript/TranscriptTurn.h"
 
 #include <QWidget>
+#include <array>
+#include <optional>
 
 class QLabel;
 
@@ -56,6 +58,7 @@ private:
         qreal textHeight = 0;
     };
     const Layout& layoutFor(int width) const;
+    void forgetLayouts();
     void applyTurn();
     void applyTextColor();
     qreal captionHeight() const;
@@ -63,7 +66,11 @@ private:
     core::TranscriptTurn turn_;
     Metrics metrics_;
     QLabel* text_;
-    mutable Layout layout_;
+    // A layout asks for a few widths in one pass (its minimum and its own), so several are kept.
+    mutable std::array<Layout, 4> layouts_;
+    mutable std::size_t nextLayout_ = 0;
+    // The text's width on one line, once per text.
+    mutable std::optional<qreal> naturalWidth_;
 };
 
 } // namespace velmo::app
