@@ -182,6 +182,10 @@ TEST_F(ChatRowTest, TakesTheFocusWhenShownAndNamesItsShortcutInLinuxKeys) {
     EXPECT_EQ(chips, (QStringList{QStringLiteral("Ctrl+Alt+Super+\u21B5"), QStringLiteral("\u21B5")}));
     save(QStringLiteral("chat-row"));
     save(QStringLiteral("chat-row"), ColorScheme::light);
+    settings.setZoom(1.5);
+    layOut();
+    EXPECT_EQ(row.width(), 1245);
+    EXPECT_EQ(row.sendButton()->height(), 39);
 }
 
 } // namespace

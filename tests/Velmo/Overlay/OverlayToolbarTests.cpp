@@ -204,25 +204,34 @@ TEST_F(OverlayToolbarTest, EveryControlGetsItsFullSizeInsideTheBar) {
                                    bar.clock(),
                                    bar.moreMenu(),
                                    bar.endButton()};
-    // The widest the bar gets: the transcript's button shown and a clock past ten hours.
-    for (const bool transcriptVisible : {true, false}) {
-        settings.setTranscriptVisible(transcriptVisible);
-        time.advance(36125);
-        layOut();
-        EXPECT_EQ(bar.width(), 830);
-        save(transcriptVisible ? QStringLiteral("toolbar-long-clock") : QStringLiteral("toolbar-widest"));
-        int right = 0;
-        for (QWidget* control : controls) {
-            if (!control->isVisibleTo(&bar)) {
-                continue;
+    // The widest the bar gets: the transcript's button shown and a clock past ten hours; the
+    // zoom scales the whole bar.
+    time.advance(36125);
+    for (const double zoom : {1.0, 1.6}) {
+        settings.setZoom(zoom);
+        for (const bool transcriptVisible : {true, false}) {
+            settings.setTranscriptVisible(transcriptVisible);
+            layOut();
+            EXPECT_EQ(bar.width(), qRound(830 * zoom));
+            if (zoom == 1.0) {
+                save(transcriptVisible ? QStringLiteral("toolbar-long-clock")
+                                       : QStringLiteral("toolbar-widest"));
             }
-            const QRect frame(control->mapTo(&bar, QPoint()), control->size());
-            EXPECT_GE(frame.width(), control->sizeHint().width()) << control->accessibleName().toStdString();
-            EXPECT_GE(frame.left(), right) << control->accessibleName().toStdString();
-            right = frame.right();
+            int right = 0;
+            for (QWidget* control : controls) {
+                if (!control->isVisibleTo(&bar)) {
+                    continue;
+                }
+                const QRect frame(control->mapTo(&bar, QPoint()), control->size());
+                EXPECT_GE(frame.width(), control->sizeHint().width())
+                    << control->accessibleName().toStdString();
+                EXPECT_GE(frame.left(), right) << control->accessibleName().toStdString();
+                right = frame.right();
+            }
+            EXPECT_LE(right, bar.width() - qRound(6 * zoom));
         }
-        EXPECT_LE(right, bar.width() - 6);
     }
+    EXPECT_EQ(bar.moveHandle()->size(), QSize(42, 48));
 }
 
 TEST_F(OverlayToolbarTest, TheShowTranscriptButtonLeadsTheBarWhileTheTranscriptIsHidden) {

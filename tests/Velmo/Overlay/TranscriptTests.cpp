@@ -282,3 +282,23 @@ TEST_F(TranscriptTest, ALongLineIsCutAtItsHeadSoItsEndStaysVisible) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TranscriptTest, TheViewsScaleWithTheZoom) {
+    speak(4);
+    TranscriptPanel& panel = place<TranscriptPanel>(*live, settings);
+    TranscriptStrip strip(*live, settings, &window);
+    const qreal bubbleWidth = panel.bubbles().last()->bubbleRect().width();
+    settings.setZoom(1.5);
+    layOut();
+    EXPECT_EQ(panel.width(), 510);
+    EXPECT_EQ(strip.width(), 1245);
+    EXPECT_EQ(panel.minimizeButton()->height(), 39);
+    // Text does not scale exactly with its size; the bubble still hugs it within the wider bound.
+    EXPECT_GT(panel.bubbles().last()->bubbleRect().width(), bubbleWidth * 1.3);
+    EXPECT_LE(panel.bubbles().last()->bubbleRect().width(), 285.6 * 1.5 + 1);
+    save(QStringLiteral("transcript-panel-zoomed"));
+}
+
+} // namespace
