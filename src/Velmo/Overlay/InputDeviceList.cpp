@@ -1,5 +1,7 @@
 #include "Overlay/InputDeviceList.h"
 
+#include "Audio/AudioDevices.h"
+
 #include <QMetaObject>
 
 namespace velmo::app {
@@ -7,6 +9,9 @@ namespace velmo::app {
 InputDeviceList::InputDeviceList(Query query, QObject* parent) : QObject(parent), query_(std::move(query)) {
     worker_.setMaxThreadCount(1);
 }
+
+InputDeviceList::InputDeviceList(core::PulseContext& context, QObject* parent)
+    : InputDeviceList([&context] { return core::AudioDevices(context).inputDevices(); }, parent) {}
 
 InputDeviceList::~InputDeviceList() {
     worker_.waitForDone();

@@ -8,6 +8,10 @@
 #include <functional>
 #include <vector>
 
+namespace velmo::core {
+class PulseContext;
+}
+
 namespace velmo::app {
 
 // The input devices the microphone menu offers, kept from the last time the sound server was
@@ -25,6 +29,8 @@ public:
     using Query = std::function<std::vector<core::AudioInputDevice>()>;
 
     explicit InputDeviceList(Query query, QObject* parent = nullptr);
+    // The sound server's inputs (its sources that are not monitors); the context outlives the list.
+    explicit InputDeviceList(core::PulseContext& context, QObject* parent = nullptr);
     ~InputDeviceList() override;
 
     // Empty until the first query has answered.
