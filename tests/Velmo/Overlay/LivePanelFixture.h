@@ -5,8 +5,10 @@
 #include "Settings/AppSettings.h"
 #include "Settings/InMemoryStore.h"
 #include "Storage/Database.h"
+#include "support/FakeAudioBackend.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedAnswerEngine.h"
+#include "support/ScriptedScreenCapturer.h"
 #include "support/VirtualTime.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +17,16 @@
 namespace velmo::test {
 
 // A started live session without audio over an in-memory database and in-memory preferences,
-// in virtual time, answering through a scripted engine. Speech comes in through say().
+// in virtual time, answering through a scripted engine. Speech comes in through say(); the audio
+// sources start only when toggled, on a fake back-end, and screenshots come from a scripted
+// capturer.
 class LivePanelFixture : public ::testing::Test {
 protected:
     LivePanelFixture()
         : database(core::Database::inMemory().value()), settings(std::make_shared<core::InMemoryStore>()),
-          engine(std::make_shared<ScriptedAnswerEngine>(time)) {
+          engine(std::make_shared<ScriptedAnswerEngine>(time)),
+          capturer(std::make_shared<ScriptedScreenCapturer>(time)),
+          backend(std::make_shared<FakeAudioBackend>(time)) {
         core::Session session;
         session.id = QStringLiteral("session-1");
         session.title = QStringLiteral("Interview");
@@ -32,7 +38,9 @@ protected:
                          .database = database,
                          .clock = time,
                          .scheduler = time,
-                         .engineProvider = [this] { return std::shared_ptr<core::AnswerEngine>(engine); }});
+                         .engineProvider = [this] { return std::shared_ptr<core::AnswerEngine>(engine); },
+                         .screenCapturer = capturer,
+                         .audioBackend = backend});
         live->start(false, std::nullopt);
         time.runPending();
     }
@@ -66,6 +74,8 @@ protected:
     std::shared_ptr<core::Database> database;
     core::AppSettings settings;
     std::shared_ptr<ScriptedAnswerEngine> engine;
+    std::shared_ptr<ScriptedScreenCapturer> capturer;
+    std::shared_ptr<FakeAudioBackend> backend;
     std::unique_ptr<core::LiveSession> live;
 };
 

@@ -1,5 +1,5 @@
-#include "FakeAudioBackend.h"
 #include "Live/LiveAudioSource.h"
+#include "support/FakeAudioBackend.h"
 #include "support/QStringPrinter.h"
 #include "support/VirtualTime.h"
 

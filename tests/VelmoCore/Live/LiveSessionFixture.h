@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FakeAudioBackend.h"
 #include "Live/LiveSession.h"
 #include "Settings/AppSettings.h"
 #include "Settings/InMemoryStore.h"
 #include "Storage/Database.h"
+#include "support/FakeAudioBackend.h"
 #include "support/QStringPrinter.h"
 #include "support/VirtualTime.h"
 

@@ -1,4 +1,4 @@
-#include "FakeAudioBackend.h"
+#include "support/FakeAudioBackend.h"
 
 namespace velmo::test {
 

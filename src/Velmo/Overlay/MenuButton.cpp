@@ -1,0 +1,39 @@
+#include "Overlay/MenuButton.h"
+
+#include "Components/SymbolImage.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QPainter>
+
+namespace velmo::app {
+
+MenuButton::MenuButton(const QString& symbol, qreal symbolPoints, QSizeF frame, QWidget* parent)
+    : GlassButton(GlassButtonStyle::Kind::quiet, buttonHeight, parent), menu_(new QMenu(this)),
+      frame_(frame) {
+    setSymbol(symbol);
+    setSymbolPoints(symbolPoints);
+    menu_->setToolTipsVisible(true);
+    connect(menu_, &QMenu::aboutToShow, this, [this] { rebuild(); });
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { menu_->popup(mapToGlobal(rect().bottomLeft())); });
+}
+
+void MenuButton::rebuild() {
+    menu_->clear();
+    qDeleteAll(menu_->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+    qDeleteAll(menu_->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
+    fill(*menu_);
+}
+
+QSizeF MenuButton::labelSize() const {
+    return metrics().scaled(frame_);
+}
+
+void MenuButton::paintLabel(QPainter& painter, const QRectF& rect, const QColor& ink) const {
+    const qreal side = metrics().scaled(SymbolImage::sideForFont(symbolPoints()));
+    SymbolImage::paint(painter, QRectF(rect.center() - QPointF(side, side) / 2, QSizeF(side, side)), symbol(),
+                       ink);
+}
+
+} // namespace velmo::app

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Components/GlassButton.h"
+
+class QMenu;
+
+namespace velmo::app {
+
+// A quiet glass button 30 points high that opens a pull-down menu below itself: its label is one
+// symbol at `symbolPoints`, centred in a frame of `frame` points. The menu is emptied and filled
+// anew (fill()) each time it is about to show, so its entries always show the current values.
+class MenuButton : public GlassButton {
+    Q_OBJECT
+
+public:
+    static constexpr qreal buttonHeight = 30;
+
+    MenuButton(const QString& symbol, qreal symbolPoints, QSizeF frame, QWidget* parent = nullptr);
+
+    QMenu* menu() const { return menu_; }
+    // Empties the menu, with its submenus and action groups, and fills it from the current state.
+    void rebuild();
+
+protected:
+    virtual void fill(QMenu& menu) = 0;
+    QSizeF labelSize() const override;
+    void paintLabel(QPainter& painter, const QRectF& rect, const QColor& ink) const override;
+
+private:
+    QMenu* menu_;
+    QSizeF frame_;
+};
+
+} // namespace velmo::app

@@ -1,0 +1,82 @@
+#include "Overlay/TranscriptStrip.h"
+
+#include "Components/GlassButton.h"
+#include "Components/IconButton.h"
+#include "Components/PieceFrames.h"
+#include "Live/LiveSession.h"
+#include "Models/Speaker.h"
+#include "Overlay/ListeningPulseButton.h"
+#include "Overlay/TranscriptLine.h"
+#include "Services/HotkeyAction.h"
+#include "Settings/AppSettings.h"
+
+#include <QHBoxLayout>
+
+namespace velmo::app {
+
+TranscriptStrip::TranscriptStrip(core::LiveSession& live, core::AppSettings& settings, QWidget* parent)
+    : GlassBackground(int(settings.overlayOpacity()), cornerRadius, parent), live_(live), settings_(settings),
+      metrics_(settings.zoom()) {
+    PieceFrames::reportsPieceFrame(this);
+    hide_ = new ListeningPulseButton(live_.isTranscribing(), buttonHeight, QStringLiteral("Hide transcript"),
+                                     this);
+    connect(hide_, &QAbstractButton::clicked, this, [this] { settings_.setTranscriptVisible(false); });
+    line_ = new TranscriptLine(this);
+    const QString clearKeys = display(HotkeyAction::clearTranscript);
+    clear_ = new GlassButton(QStringLiteral("Clear"), GlassButtonStyle::Kind::quiet, buttonHeight, this);
+    clear_->setShortcutKeys(clearKeys);
+    clear_->setHelp(QStringLiteral("Clear the transcript (%1)").arg(clearKeys));
+    connect(clear_, &QAbstractButton::clicked, this, [this] { live_.clearTranscript(); });
+    expand_ = new IconButton(QStringLiteral("chevron.down"), QStringLiteral("Expand transcript"),
+                             GlassButtonStyle::Kind::quiet, buttonHeight, this);
+    connect(expand_, &QAbstractButton::clicked, this, [this] { settings_.setTranscriptMinimized(false); });
+
+    auto* row = new QHBoxLayout(this);
+    row->addWidget(hide_, 0, Qt::AlignVCenter);
+    row->addWidget(line_, 1, Qt::AlignVCenter);
+    row->addWidget(clear_, 0, Qt::AlignVCenter);
+    row->addWidget(expand_, 0, Qt::AlignVCenter);
+
+    const core::LiveState& state = live_.state();
+    connect(&state, &core::LiveState::turnsChanged, this, [this] { refreshLine(); });
+    const auto followSources = [this] {
+        hide_->setActive(live_.isTranscribing());
+        refreshLine();
+    };
+    connect(&state, &core::LiveState::microphoneChanged, this, followSources);
+    connect(&state, &core::LiveState::systemAudioChanged, this, followSources);
+    connect(&settings_, &core::AppSettings::overlayOpacityChanged, this,
+            [this](qint64 opacity) { setOpacity(int(opacity)); });
+    connect(&settings_, &core::AppSettings::zoomChanged, this, [this] { applyMetrics(); });
+
+    applyMetrics();
+    refreshLine();
+}
+
+void TranscriptStrip::applyMetrics() {
+    metrics_ = Metrics(settings_.zoom());
+    GlassBackground::setMetrics(metrics_);
+    setFixedWidth(metrics_.pixels(stripWidth));
+    layout()->setContentsMargins(metrics_.pixels(6), metrics_.pixels(4), metrics_.pixels(6),
+                                 metrics_.pixels(4));
+    layout()->setSpacing(metrics_.pixels(6));
+    hide_->setMetrics(metrics_);
+    line_->setMetrics(metrics_);
+    clear_->setMetrics(metrics_);
+    expand_->setMetrics(metrics_);
+}
+
+void TranscriptStrip::refreshLine() {
+    const QList<core::TranscriptTurn>& turns = live_.state().turns();
+    if (turns.isEmpty()) {
+        line_->setText(live_.isTranscribing() ? QStringLiteral("Listening\u2026")
+                                              : QStringLiteral("Transcription is turned off."),
+                       QString());
+        return;
+    }
+    const core::TranscriptTurn& last = turns.last();
+    line_->setText(core::label(last.speaker) + QStringLiteral(": "), last.text,
+                   last.isVolatile ? volatileOpacity : 1.0);
+}
+
+} // namespace velmo::app
