@@ -111,6 +111,26 @@ TEST_F(ShellViewTest, ADeletedSessionShowsTheMissingPageWhoseButtonGoesBackToThe
     EXPECT_TRUE(shell->sidebar()->sessionsItem()->isSelected());
 }
 
+// The missing page's button changes the route from inside its own click: the page must still
+// exist for the rest of that signal, and be gone once the loop has run.
+TEST_F(ShellViewTest, APageThatChangesTheRouteOutlivesItsOwnSignal) {
+    auto model = makeModel();
+    auto shell = makeShell(*model);
+    model->setRoute(app::route::Review{"never stored"});
+    auto* missing = qobject_cast<app::EmptyStateView*>(shell->pageArea()->page());
+    ASSERT_NE(missing, nullptr);
+    QPointer<QWidget> page = missing;
+    bool aliveAfterRouteChange = false;
+    QObject::connect(missing->actionButton(), &QAbstractButton::clicked,
+                     [&] { aliveAfterRouteChange = !page.isNull(); });
+
+    missing->actionButton()->click();
+    EXPECT_EQ(pageName(*shell), "sessions");
+    EXPECT_TRUE(aliveAfterRouteChange);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull());
+}
+
 TEST_F(ShellViewTest, AStoredSessionDeletedWhileItsPageIsShownTurnsIntoTheMissingPage) {
     const core::Session stored = storedSession(QStringLiteral("x"), core::SessionStatus::ended);
     auto model = makeModel();

@@ -13,7 +13,13 @@ namespace velmo::app {
 PageArea::PageArea(QWidget* parent) : QWidget(parent) {}
 
 void PageArea::setPage(QWidget* page) {
-    delete page_;
+    if (page_) {
+        // A page's own control may have changed the route: the page goes once that control's
+        // signal has returned, never in the middle of it.
+        page_->hide();
+        page_->setParent(nullptr);
+        page_->deleteLater();
+    }
     page_ = page;
     if (page_) {
         page_->setParent(this);
