@@ -26,6 +26,7 @@ AnimationTiming AnimationTiming::instant() {
     timing.statusDotBreathMs = 0;
     timing.answerScrollMs = 0;
     timing.bannerSlideMs = 0;
+    timing.overlayMoveMs = 0;
     return timing;
 }
 

@@ -19,6 +19,7 @@ struct AnimationTiming {
     int copiedMs = 1600;      // a copy button says "Copied" this long after a press
     int answerScrollMs = 200; // the answer panel scrolling by a step, ease-out
     int bannerSlideMs = 200;  // the main window's banner sliding in or out, ease-out
+    int overlayMoveMs = 200;  // the overlay moving to a newly chosen anchor, ease-out
     // Milliseconds on a wall clock; the listening pulse takes its phase from it.
     std::function<qint64()> clockMs;
 
