@@ -252,7 +252,12 @@ void OverlayWindowController::applyShapes() {
     X11OverlayWindow::setInputRegion(window, ignoresMouse_ ? std::optional(grownRects(interactiveRects_))
                                                            : std::nullopt);
     if (shapedToPieces_) {
-        X11OverlayWindow::setBoundingRegion(window, grownRects(interactiveRects_));
+        // Exactly the pieces: the margin would show as a dark rim where nothing blends.
+        QList<QRect> pieces;
+        for (const QRectF& rect : std::as_const(interactiveRects_)) {
+            pieces.append(rect.toAlignedRect());
+        }
+        X11OverlayWindow::setBoundingRegion(window, pieces);
     }
 }
 

@@ -6,11 +6,13 @@
 #include "Overlay/OverlayWindowController.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11OverlayWindow.h"
+#include "Platform/X11/X11Windows.h"
 #include "PressCounter.h"
 #include "StandInPiece.h"
 #include "support/EventLoopWait.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
@@ -81,7 +83,7 @@ protected:
         return waitUntil([&] {
             return beneath.isVisible() && controller->panel()->isVisible() &&
                    !controller->interactiveRects().isEmpty() &&
-                   !X11OverlayWindow::inputRectangleCount(controller->panel()->winId()).value_or(0) == false;
+                   X11OverlayWindow::inputRectangleCount(controller->panel()->winId()).value_or(0) > 0;
         });
     }
 
@@ -106,8 +108,7 @@ TEST_F(OverlayWindowX11Test, FloatsOverrideRedirectOverTheScreen) {
     EXPECT_EQ(diagnostics.value("level").toInt(), 25);
     EXPECT_TRUE(diagnostics.value("joinsAllSpaces").toBool());
     EXPECT_FALSE(diagnostics.value("isOpaque").toBool());
-    EXPECT_EQ(diagnostics.value("displayID", controller->displayID().value_or(QString())).toString(),
-              QGuiApplication::primaryScreen()->name());
+    EXPECT_EQ(controller->displayID(), QGuiApplication::primaryScreen()->name());
 }
 
 TEST_F(OverlayWindowX11Test, AClickBetweenThePiecesReachesTheWindowBeneath) {
@@ -150,10 +151,18 @@ TEST_F(OverlayWindowX11Test, StaysAboveAFullScreenWindowOfAnotherClient) {
                         &fullScreen);
     xcb_map_window(other, window);
     xcb_flush(other);
-    ASSERT_TRUE(xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                         QStringLiteral("--class"), QStringLiteral(""), QStringLiteral("windowraise"),
-                         QString::number(window)}) ||
-                xdotool({QStringLiteral("windowraise"), QString::number(window)}));
+    // Managed, shown and full screen: its frame covers the screen.
+    ASSERT_TRUE(waitUntil([&] {
+        const xcb_window_t frame = X11Windows::topLevel(window);
+        xcb_connection_t* connection = X11Connection::get();
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr);
+        const bool covers = geometry && geometry->width == screen->width_in_pixels &&
+                            geometry->height == screen->height_in_pixels;
+        free(geometry);
+        return frame != XCB_WINDOW_NONE && !X11Windows::isOffScreen(frame) && covers;
+    }));
+    ASSERT_TRUE(xdotool({QStringLiteral("windowraise"), QString::number(window)}));
 
     const WId panel = controller->panel()->winId();
     EXPECT_TRUE(waitUntil([&] { return X11OverlayWindow::isTopmost(panel); }));
@@ -164,7 +173,8 @@ TEST_F(OverlayWindowX11Test, StaysAboveAFullScreenWindowOfAnotherClient) {
 
 TEST_F(OverlayWindowX11Test, TypedKeysReachTheChatAfterItOpens) {
     ASSERT_TRUE(showOverlay());
-    ASSERT_TRUE(waitUntil([&] { return beneath.isActiveWindow(); }, 3000) || true);
+    // Another window has the keyboard first.
+    ASSERT_TRUE(waitUntil([&] { return beneath.isActiveWindow(); }));
     live->setChatOpen(true);
     ASSERT_TRUE(waitUntil([&] { return chat->isVisible() && chat->hasFocus(); }));
     ASSERT_TRUE(xdotool(
@@ -190,6 +200,89 @@ TEST_F(OverlayWindowX11Test, PictureOfTheLiveOverlay) {
     const QRect screen = controller->panel()->geometry();
     EXPECT_NE(image.pixelColor(screen.right() - 40, screen.bottom() - 40), QColor(Qt::black));
     image.save(QDir::current().absoluteFilePath(QStringLiteral("live-overlay.png")));
+}
+
+} // namespace
+
+namespace {
+
+// A bare X server of the test's own, with neither compositor nor window manager.
+class BareXServer {
+public:
+    BareXServer() {
+        for (int number = 180 + int(QCoreApplication::applicationPid() % 50); number < 260; ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
+                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
+                continue;
+            }
+            server_.start(QStringLiteral("Xvfb"),
+                          {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
+                           QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp")});
+            if (server_.waitForStarted(5000) &&
+                waitUntil([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); },
+                          10000)) {
+                display_ = QStringLiteral(":%1").arg(number);
+            }
+            return;
+        }
+    }
+    ~BareXServer() {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            if (!server_.waitForFinished(5000)) {
+                server_.kill();
+                server_.waitForFinished(5000);
+            }
+        }
+    }
+    const QString& display() const { return display_; }
+
+private:
+    QProcess server_;
+    QString display_;
+};
+
+TEST(OverlayWithoutCompositor, ThePiecesStayDrawnAndTheRestPassesClicks) {
+    BareXServer server;
+    ASSERT_FALSE(server.display().isEmpty());
+    // The test below, run in a process of its own on that server.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VELMO_X_DISPLAY_FILE"));
+    environment.insert(QStringLiteral("DISPLAY"), server.display());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=OverlayWindowX11Test.DISABLED_OnABareServer")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+}
+
+// Run by the test above on a server without a compositor.
+TEST_F(OverlayWindowX11Test, DISABLED_OnABareServer) {
+    ASSERT_FALSE(X11OverlayWindow::hasCompositor());
+    ASSERT_TRUE(showOverlay());
+    EXPECT_TRUE(controller->isShapedToPieces());
+
+    const QRect screen = controller->panel()->geometry();
+    ASSERT_TRUE(clickAt(QPoint(screen.right() - 40, screen.bottom() - 40)));
+    EXPECT_TRUE(waitUntil([&] { return beneath.presses == 1; }));
+    ASSERT_TRUE(clickAt(screenPoint(QRectF(toolbar->geometry()).center())));
+    EXPECT_TRUE(waitUntil([&] { return toolbar->presses == 1; }));
+
+    // The pieces are drawn, the backdrop beside them is the window beneath.
+    QImage image;
+    EXPECT_TRUE(waitUntil([&] {
+        image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QColor onToolbar = image.pixelColor(screenPoint(QRectF(toolbar->geometry()).center()));
+        const QColor beside = image.pixelColor(screen.right() - 40, screen.bottom() - 40);
+        return onToolbar.blue() > 150 && onToolbar.red() < 80 && beside != QColor(Qt::black);
+    }));
+    image.save(QDir::current().absoluteFilePath(QStringLiteral("live-overlay-without-compositor.png")));
 }
 
 } // namespace
