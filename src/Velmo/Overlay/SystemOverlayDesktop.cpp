@@ -1,7 +1,5 @@
 #include "Overlay/SystemOverlayDesktop.h"
 
-#include "Platform/X11/X11OverlayWindow.h"
-
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -38,7 +36,7 @@ int SystemOverlayDesktop::primaryScreen() const {
 }
 
 OverlayDesktop::Pointer SystemOverlayDesktop::pointer() const {
-    if (const auto pointer = X11OverlayWindow::pointer()) {
+    if (const auto pointer = pointerReader_.read()) {
         return {pointer->position, pointer->buttonsDown};
     }
     return {QCursor::pos(), QGuiApplication::mouseButtons() != Qt::NoButton};

@@ -152,21 +152,6 @@ std::optional<int> X11OverlayWindow::depth(WId window) {
     return int(geometry->depth);
 }
 
-std::optional<X11OverlayWindow::Pointer> X11OverlayWindow::pointer() {
-    xcb_connection_t* connection = X11Connection::get();
-    if (connection == nullptr) {
-        return std::nullopt;
-    }
-    Reply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(
-        connection, xcb_query_pointer(connection, X11Connection::root(connection)), nullptr));
-    if (!reply) {
-        return std::nullopt;
-    }
-    constexpr quint16 buttons =
-        XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
-    return Pointer{QPoint(reply->root_x, reply->root_y), (reply->mask & buttons) != 0};
-}
-
 void X11OverlayWindow::watchStacking() {
     xcb_connection_t* connection = X11Connection::get();
     if (connection == nullptr) {

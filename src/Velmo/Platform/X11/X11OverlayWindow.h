@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QPoint>
 #include <QRect>
 #include <QtGui/qwindowdefs.h>
 #include <optional>
@@ -11,16 +10,11 @@ namespace velmo::app {
 
 // What the floating overlay needs of the X server, on Qt's own connection: the input and bounding
 // shapes that let clicks through and cut the panel to its pieces, raising it above every other
-// window, giving it the keyboard, the pointer, and the facts the diagnostics report. All in X
-// pixels relative to the window (shapes) or the root (pointer). Main thread; without an X
+// window, giving it the keyboard, and the facts the diagnostics report. Shapes are in X pixels
+// relative to the window. Main thread; without an X
 // connection every call does nothing and every question has no answer.
 class X11OverlayWindow {
 public:
-    struct Pointer {
-        QPoint position;
-        bool buttonsDown = false;
-    };
-
     X11OverlayWindow() = delete;
 
     static bool isAvailable();
@@ -40,7 +34,6 @@ public:
     // Gives the window the keyboard focus.
     static void focus(WId window);
     static std::optional<int> depth(WId window);
-    static std::optional<Pointer> pointer();
     // Asks the server to report windows being stacked, mapped or moved on the root, keeping the
     // events Qt selected there already.
     static void watchStacking();
