@@ -9,8 +9,11 @@
 #include "Overlay/PositionPicker.h"
 #include "SentInput.h"
 #include "StandInPiece.h"
+#include "Support/WidgetImage.h"
 #include "support/EventLoopWait.h"
 
+#include <QDir>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace velmo::app;
@@ -35,6 +38,7 @@ protected:
             return new AnswerPanel(*live, settings, top, shortcuts());
         };
         root = std::make_unique<OverlayRootView>(*live, settings, actions, pieces);
+        root->setAttribute(Qt::WA_TranslucentBackground);
         root->resize(1440, 900);
         root->show();
         QCoreApplication::processEvents();
@@ -217,6 +221,46 @@ TEST_F(OverlayRootViewTest, ThePickerReplacesThePiecesUntilAChoice) {
     EXPECT_DOUBLE_EQ(settings.offsetX(), 0);
     EXPECT_DOUBLE_EQ(settings.offsetY(), 0);
     EXPECT_FALSE(live->state().isPickingPosition());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OverlayRootViewTest, PicturesOfTheOverlayAtEachState) {
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("overlay-pictures"));
+    QDir().mkpath(folder);
+    say(QStringLiteral("What did you learn from your last project?"));
+    answer({QStringLiteral(
+        "**Lead with the outcome.** We cut the build time in half by caching the slow steps.")});
+    settings.setTranscriptMinimized(false);
+    const struct {
+        const char* name;
+        OverlayAnchor anchor;
+        velmo::core::ThemeChoice theme;
+        bool hidden;
+    } cases[] = {
+        {"overlay-top-centre-dark", OverlayAnchor::topCenter, velmo::core::ThemeChoice::dark, false},
+        {"overlay-bottom-right-light", OverlayAnchor::bottomRight, velmo::core::ThemeChoice::light, false},
+        {"overlay-hidden-dark", OverlayAnchor::topLeft, velmo::core::ThemeChoice::dark, true},
+    };
+    for (const auto& c : cases) {
+        settings.setAnchor(c.anchor);
+        settings.setOverlayTheme(c.theme);
+        live->setHidden(c.hidden);
+        settle();
+        QWidget desktop;
+        desktop.resize(root->size());
+        desktop.setStyleSheet(
+            QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #2b4c7e, "
+                           "stop:1 #d9a47b);"));
+        QImage image(root->size(), QImage::Format_ARGB32);
+        desktop.render(&image);
+        QPainter painter(&image);
+        painter.drawImage(0, 0, velmo::test::renderWidget(*root));
+        painter.end();
+        image.save(folder + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".png"));
+    }
 }
 
 } // namespace
