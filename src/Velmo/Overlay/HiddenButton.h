@@ -23,7 +23,6 @@ public:
 
     HiddenButton(core::LiveSession& live, int opacity, const Metrics& metrics, QWidget* parent = nullptr);
 
-    ListeningPulse* pulse() const { return pulse_; }
     // Shown only while there is a problem.
     SymbolView* badge() const { return badge_; }
 

@@ -17,7 +17,6 @@ public:
     // Ends the press; true when it had become a drag.
     bool release();
 
-    bool isPressed() const { return start_.has_value(); }
     bool isDragging() const { return dragging_; }
 
 private:

@@ -41,16 +41,13 @@ public:
 
     QWidget* toolbar() const { return pieces_.toolbar; }
     QWidget* answerPanel() const { return answer_; }
-    StatusRowGroup* statusRows() const { return statusRows_; }
     HiddenButton* hiddenButton() const;
     PositionPicker* picker() const;
-    const OverlayActions& actions() const { return actions_; }
     PieceFrames& pieceFrames() const { return *frames_; }
 
     QPointF dragTranslation() const { return dragTranslation_; }
     // The drag handle's last frame: the toolbar, or the pill while hidden.
     QRectF handleFrame() const { return handleFrame_; }
-    QSizeF canvasSize() const { return canvasSize_; }
     bool isMoveAnimating() const;
 
     // Ends a drag with the handle where it lies now.

@@ -31,7 +31,6 @@ public:
     void setCollapsed(bool collapsed);
     IconButton* toggle() const { return toggle_; }
     QScrollArea* body() const { return body_; }
-    MarkdownView* markdown() const { return markdown_; }
 
 private:
     void fitBody();

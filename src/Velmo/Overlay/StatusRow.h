@@ -28,7 +28,6 @@ public:
               std::function<void()> retry = {}, QWidget* parent = nullptr);
 
     LineLimitedLabel* label() const { return label_; }
-    SymbolView* symbolView() const { return symbol_; }
     // Nothing for a row without an action.
     GlassButton* button() const { return button_; }
 
