@@ -27,6 +27,7 @@ AnimationTiming AnimationTiming::instant() {
     timing.answerScrollMs = 0;
     timing.bannerSlideMs = 0;
     timing.overlayMoveMs = 0;
+    timing.overlayLayoutMs = 0;
     return timing;
 }
 

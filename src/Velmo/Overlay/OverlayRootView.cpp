@@ -56,7 +56,7 @@ OverlayRootView::OverlayRootView(core::LiveSession& live, core::AppSettings& set
     const core::LiveState& state = live.state();
     connect(&state, &core::LiveState::isHiddenChanged, this, &OverlayRootView::followHidden);
     connect(&state, &core::LiveState::isChatOpenChanged, this, [this](bool open) {
-        relayout();
+        glideThrough(AnimationTiming::current().overlayLayoutMs, [] {});
         // Keys typed once the chat opens go to it.
         if (open && pieces_.chat) {
             pieces_.chat->setFocus();
@@ -68,8 +68,9 @@ OverlayRootView::OverlayRootView(core::LiveSession& live, core::AppSettings& set
     connect(&settings, &core::AppSettings::offsetXChanged, this, &OverlayRootView::relayout);
     connect(&settings, &core::AppSettings::offsetYChanged, this, &OverlayRootView::relayout);
     connect(&settings, &core::AppSettings::zoomChanged, this, &OverlayRootView::relayout);
-    connect(&settings, &core::AppSettings::isTranscriptVisibleChanged, this, &OverlayRootView::relayout);
-    connect(&settings, &core::AppSettings::isTranscriptMinimizedChanged, this, &OverlayRootView::relayout);
+    const auto glideLayout = [this] { glideThrough(AnimationTiming::current().overlayLayoutMs, [] {}); };
+    connect(&settings, &core::AppSettings::isTranscriptVisibleChanged, this, glideLayout);
+    connect(&settings, &core::AppSettings::isTranscriptMinimizedChanged, this, glideLayout);
     connect(&settings, &core::AppSettings::overlayThemeChanged, this, &OverlayRootView::applyScheme);
 
     applyScheme();
@@ -115,13 +116,14 @@ void OverlayRootView::applyScheme() {
 }
 
 void OverlayRootView::followHidden() {
-    if (live_.state().isHidden() && !hiddenButton_) {
-        hiddenButton_ =
-            new HiddenButton(live_, int(settings_.overlayOpacity()), Metrics(settings_.zoom()), this);
-    } else if (!live_.state().isHidden() && hiddenButton_) {
-        delete hiddenButton_;
-    }
-    relayout();
+    glideThrough(AnimationTiming::current().overlayLayoutMs, [this] {
+        if (live_.state().isHidden() && !hiddenButton_) {
+            hiddenButton_ =
+                new HiddenButton(live_, int(settings_.overlayOpacity()), Metrics(settings_.zoom()), this);
+        } else if (!live_.state().isHidden() && hiddenButton_) {
+            delete hiddenButton_;
+        }
+    });
 }
 
 void OverlayRootView::followPicking() {
@@ -144,30 +146,41 @@ void OverlayRootView::followPicking() {
 }
 
 void OverlayRootView::anchorChanged() {
+    glideThrough(snapping_ ? 0 : AnimationTiming::current().overlayMoveMs, [this] {
+        if (core::isTop(settings_.anchor()) != answerAtTop_) {
+            rebuildAnswerPanel();
+        }
+    });
+}
+
+void OverlayRootView::glideThrough(int durationMs, const std::function<void()>& change) {
     QHash<QWidget*, QPoint> before;
     for (QWidget* piece : placedPieces()) {
         before.insert(piece, piece->pos());
     }
+    // A rebuilt answer panel glides from where the one it replaces was.
+    const QPointer<QWidget> oldAnswer = answer_;
     const QPoint answerBefore = answer_ ? answer_->pos() : QPoint();
-    if (core::isTop(settings_.anchor()) != answerAtTop_) {
-        rebuildAnswerPanel();
-        if (answer_) {
-            before.insert(answer_, answerBefore);
-        }
+    change();
+    if (answer_ && answer_ != oldAnswer && before.contains(oldAnswer.data())) {
+        before.insert(answer_, answerBefore);
     }
     moveAnimation_->stop();
     glide_.clear();
     relayout();
-    const int duration = AnimationTiming::current().overlayMoveMs;
-    if (snapping_ || duration <= 0) {
+    if (durationMs <= 0) {
         return;
     }
+    const QList<QWidget*> placed = placedPieces();
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (placedPieces().contains(it.key())) {
+        if (placed.contains(it.key()) && it.value() != it.key()->pos()) {
             glide_.insert(it.key(), it.value() - it.key()->pos());
         }
     }
-    moveAnimation_->setDuration(duration);
+    if (glide_.isEmpty()) {
+        return;
+    }
+    moveAnimation_->setDuration(durationMs);
     moveAnimation_->start();
     relayout();
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QVariantAnimation;
 
@@ -65,6 +66,9 @@ private:
     void followHidden();
     void applyScheme();
     void anchorChanged();
+    // Applies `change` and lets the pieces that moved glide from their old places over
+    // `durationMs` (at once for 0).
+    void glideThrough(int durationMs, const std::function<void()>& change);
     void relayout();
     OverlayRootLayout::Frames computeFrames() const;
     // The pieces shown now, the pill among them while hidden.
@@ -86,7 +90,8 @@ private:
     QRectF handleFrame_;
     QSizeF canvasSize_;
 
-    // Snapping after a drag moves the overlay at once; any other anchor change glides.
+    // Snapping after a drag moves the overlay at once; any other anchor change glides, and so do
+    // the pieces when one appears or goes.
     bool snapping_ = false;
     // Per piece, how far from its new place it started gliding.
     QHash<QWidget*, QPoint> glide_;

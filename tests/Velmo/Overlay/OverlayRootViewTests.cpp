@@ -194,6 +194,20 @@ TEST_F(OverlayRootViewTest, AnAnchorChosenElsewhereGlidesOverAFifthOfASecond) {
     AnimationTiming::setCurrent(AnimationTiming::instant());
 }
 
+TEST_F(OverlayRootViewTest, PiecesMakingRoomForTheChatGlideThere) {
+    settle();
+    AnimationTiming timing = AnimationTiming::instant();
+    timing.overlayLayoutMs = 180;
+    AnimationTiming::setCurrent(timing);
+    const QPoint stripBefore = strip->pos();
+    live->setChatOpen(true);
+    EXPECT_TRUE(root->isMoveAnimating());
+    EXPECT_EQ(strip->pos(), stripBefore);
+    EXPECT_TRUE(velmo::test::waitUntil([&] { return !root->isMoveAnimating(); }, 3000));
+    EXPECT_EQ(strip->y(), chat->geometry().bottom() + 1 + 6);
+    AnimationTiming::setCurrent(AnimationTiming::instant());
+}
+
 TEST_F(OverlayRootViewTest, ThePickerReplacesThePiecesUntilAChoice) {
     settings.setOffsetX(50);
     settings.setOffsetY(-20);
