@@ -26,6 +26,8 @@ AnimationTiming AnimationTiming::instant() {
     timing.statusDotBreathMs = 0;
     timing.answerScrollMs = 0;
     timing.bannerSlideMs = 0;
+    timing.overlayMoveMs = 0;
+    timing.overlayLayoutMs = 0;
     return timing;
 }
 

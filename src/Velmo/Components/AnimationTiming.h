@@ -16,9 +16,11 @@ struct AnimationTiming {
     int pulseFrameMs = 1000 / 30; // the listening pulse redraws at most 30 times a second
     int spinnerCycleMs = 1000;    // one turn of a progress spinner
     int spinnerFrameMs = 1000 / 30;
-    int copiedMs = 1600;      // a copy button says "Copied" this long after a press
-    int answerScrollMs = 200; // the answer panel scrolling by a step, ease-out
-    int bannerSlideMs = 200;  // the main window's banner sliding in or out, ease-out
+    int copiedMs = 1600;       // a copy button says "Copied" this long after a press
+    int answerScrollMs = 200;  // the answer panel scrolling by a step, ease-out
+    int bannerSlideMs = 200;   // the main window's banner sliding in or out, ease-out
+    int overlayMoveMs = 200;   // the overlay moving to a newly chosen anchor, ease-out
+    int overlayLayoutMs = 180; // the overlay's pieces making room as one appears or goes, ease-out
     // Milliseconds on a wall clock; the listening pulse takes its phase from it.
     std::function<qint64()> clockMs;
 

@@ -1,0 +1,74 @@
+#include "Overlay/HiddenButton.h"
+
+#include "Components/ListeningPulse.h"
+#include "Components/PieceFrames.h"
+#include "Components/PlainToolTip.h"
+#include "Components/SymbolView.h"
+#include "Components/Theme.h"
+#include "Live/LiveSession.h"
+#include "Services/HotkeyAction.h"
+
+#include <QLineF>
+#include <QMouseEvent>
+#include <algorithm>
+
+namespace velmo::app {
+
+HiddenButton::HiddenButton(core::LiveSession& live, int opacity, const Metrics& metrics, QWidget* parent)
+    : GlassBackground(std::max(opacity, 60), diameter / 2, parent), live_(live), metrics_(metrics) {
+    setMetrics(metrics);
+    PieceFrames::reportsPieceFrame(this);
+    setFixedSize(metrics.pixels(diameter), metrics.pixels(diameter));
+    setAccessibleName(QStringLiteral("Show TalkZaffo"));
+    setCursor(Qt::PointingHandCursor);
+
+    pulse_ = new ListeningPulse(live.isTranscribing(), Theme::live(), 11, this);
+    pulse_->setMetrics(metrics);
+    const QSize pulseSize = pulse_->sizeHint();
+    pulse_->setGeometry((width() - pulseSize.width()) / 2, (height() - pulseSize.height()) / 2,
+                        pulseSize.width(), pulseSize.height());
+
+    // The badge sits in the top trailing corner, moved 6 points in and down.
+    badge_ = new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 10, Theme::danger(), this);
+    badge_->setMetrics(metrics);
+    const QSize badgeSize = badge_->sizeHint();
+    badge_->setGeometry(width() - badgeSize.width() - metrics.pixels(6), metrics.pixels(6), badgeSize.width(),
+                        badgeSize.height());
+    badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    pulse_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    const core::LiveState& state = live.state();
+    connect(&state, &core::LiveState::microphoneChanged, this, &HiddenButton::refresh);
+    connect(&state, &core::LiveState::systemAudioChanged, this, &HiddenButton::refresh);
+    refresh();
+}
+
+void HiddenButton::refresh() {
+    const core::LiveState& state = live_.state();
+    auto problem = state.microphone().errorText();
+    if (!problem) {
+        problem = state.systemAudio().errorText();
+    }
+    badge_->setVisible(problem.has_value());
+    setToolTip(plainToolTip(
+        problem.value_or(QStringLiteral("Show TalkZaffo (%1)").arg(display(HotkeyAction::toggleHidden)))));
+    pulse_->setActive(live_.isTranscribing());
+}
+
+bool HiddenButton::isInCircle(QPointF point) const {
+    return QLineF(point, QRectF(rect()).center()).length() <= width() / 2.0;
+}
+
+void HiddenButton::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton && isInCircle(event->position());
+    event->setAccepted(pressed_);
+}
+
+void HiddenButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (pressed_ && event->button() == Qt::LeftButton && isInCircle(event->position())) {
+        live_.setHidden(false);
+    }
+    pressed_ = false;
+}
+
+} // namespace velmo::app

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+namespace velmo::app {
+
+// The pieces the overlay's root view arranges, built by whoever composes the overlay. The root
+// takes them over as its children and shows each one only while it belongs on screen; each is
+// laid out at the size it reports (its size hint, within its limits), already zoomed.
+struct OverlayPieces {
+    // The bar at the column's end; it is also the handle the overlay is dragged by.
+    QWidget* toolbar = nullptr;
+    // Shown while the chat is open.
+    QWidget* chat = nullptr;
+    // Shown while the transcript is visible and minimised.
+    QWidget* strip = nullptr;
+    // Shown beside the answers while the transcript is visible and not minimised.
+    QWidget* transcriptPanel = nullptr;
+    // Builds the answer panel for the anchor's row (true for the top row); called again when the
+    // anchor moves to the other row.
+    std::function<QWidget*(bool anchoredAtTop)> answerPanel;
+};
+
+} // namespace velmo::app

@@ -1,0 +1,329 @@
+#include "Overlay/OverlayRootView.h"
+
+#include "Components/AnimationTiming.h"
+#include "Components/ColorScheme.h"
+#include "Components/PieceFrames.h"
+#include "Components/SchemePalette.h"
+#include "Live/LiveSession.h"
+#include "Overlay/HiddenButton.h"
+#include "Overlay/OverlaySnapping.h"
+#include "Overlay/PositionPicker.h"
+#include "Overlay/StatusRowGroup.h"
+#include "Settings/AppSettings.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QVariantAnimation>
+
+namespace velmo::app {
+
+namespace {
+
+QSizeF reportedSize(const QWidget* piece) {
+    if (!piece || piece->isHidden()) {
+        return {};
+    }
+    return QSizeF(piece->sizeHint().expandedTo(piece->minimumSize()).boundedTo(piece->maximumSize()));
+}
+
+} // namespace
+
+OverlayRootView::OverlayRootView(core::LiveSession& live, core::AppSettings& settings, OverlayActions actions,
+                                 OverlayPieces pieces, QWidget* parent)
+    : QWidget(parent), live_(live), settings_(settings), actions_(std::move(actions)),
+      pieces_(std::move(pieces)), statusRows_(new StatusRowGroup(live, settings, this)),
+      frames_(new PieceFrames(this)), moveAnimation_(new QVariantAnimation(this)) {
+    for (QWidget* piece : {pieces_.toolbar, pieces_.chat, pieces_.strip, pieces_.transcriptPanel}) {
+        adopt(piece);
+    }
+    if (pieces_.toolbar) {
+        pieces_.toolbar->installEventFilter(this);
+    }
+    rebuildAnswerPanel();
+
+    moveAnimation_->setEasingCurve(QEasingCurve::OutCubic);
+    moveAnimation_->setStartValue(1.0);
+    moveAnimation_->setEndValue(0.0);
+    connect(moveAnimation_, &QVariantAnimation::valueChanged, this, [this] { relayout(); });
+    connect(moveAnimation_, &QVariantAnimation::finished, this, [this] {
+        glide_.clear();
+        relayout();
+    });
+
+    connect(frames_, &PieceFrames::framesChanged, this,
+            [this](const QList<QRectF>& frames) { actions_.updateInteractiveRects(frames); });
+
+    const core::LiveState& state = live.state();
+    connect(&state, &core::LiveState::isHiddenChanged, this, &OverlayRootView::followHidden);
+    connect(&state, &core::LiveState::isChatOpenChanged, this, [this](bool open) {
+        glideThrough(AnimationTiming::current().overlayLayoutMs, [] {});
+        // Keys typed once the chat opens go to it.
+        if (open && pieces_.chat) {
+            pieces_.chat->setFocus();
+        }
+    });
+    connect(&state, &core::LiveState::isPickingPositionChanged, this, &OverlayRootView::followPicking);
+    connect(statusRows_, &StatusRowGroup::rowsChanged, this, &OverlayRootView::relayout);
+    connect(&settings, &core::AppSettings::anchorChanged, this, &OverlayRootView::anchorChanged);
+    connect(&settings, &core::AppSettings::offsetXChanged, this, &OverlayRootView::relayout);
+    connect(&settings, &core::AppSettings::offsetYChanged, this, &OverlayRootView::relayout);
+    connect(&settings, &core::AppSettings::zoomChanged, this, &OverlayRootView::relayout);
+    const auto glideLayout = [this] { glideThrough(AnimationTiming::current().overlayLayoutMs, [] {}); };
+    connect(&settings, &core::AppSettings::isTranscriptVisibleChanged, this, glideLayout);
+    connect(&settings, &core::AppSettings::isTranscriptMinimizedChanged, this, glideLayout);
+    connect(&settings, &core::AppSettings::overlayThemeChanged, this, &OverlayRootView::applyScheme);
+
+    applyScheme();
+    followHidden();
+    followPicking();
+}
+
+OverlayRootView::~OverlayRootView() = default;
+
+HiddenButton* OverlayRootView::hiddenButton() const {
+    return hiddenButton_;
+}
+
+PositionPicker* OverlayRootView::picker() const {
+    return picker_;
+}
+
+void OverlayRootView::adopt(QWidget* piece) {
+    if (piece) {
+        piece->setParent(this);
+    }
+}
+
+void OverlayRootView::rebuildAnswerPanel() {
+    answerAtTop_ = core::isTop(settings_.anchor());
+    delete answer_;
+    answer_ = pieces_.answerPanel ? pieces_.answerPanel(answerAtTop_) : nullptr;
+    adopt(answer_);
+}
+
+void OverlayRootView::applyScheme() {
+    switch (settings_.overlayTheme()) {
+    case core::ThemeChoice::light:
+        SchemePalette::apply(this, ColorScheme::light);
+        break;
+    case core::ThemeChoice::dark:
+        SchemePalette::apply(this, ColorScheme::dark);
+        break;
+    case core::ThemeChoice::system:
+        setPalette(QPalette());
+        break;
+    }
+}
+
+void OverlayRootView::followHidden() {
+    glideThrough(AnimationTiming::current().overlayLayoutMs, [this] {
+        if (live_.state().isHidden() && !hiddenButton_) {
+            hiddenButton_ =
+                new HiddenButton(live_, int(settings_.overlayOpacity()), Metrics(settings_.zoom()), this);
+        } else if (!live_.state().isHidden() && hiddenButton_) {
+            delete hiddenButton_;
+        }
+    });
+}
+
+void OverlayRootView::followPicking() {
+    if (live_.state().isPickingPosition() && !picker_) {
+        picker_ = new PositionPicker(settings_.anchor(), [this](std::optional<core::OverlayAnchor> anchor) {
+            if (anchor) {
+                settings_.snap(*anchor);
+            }
+            live_.setPickingPosition(false);
+        });
+        picker_->setParent(this);
+        picker_->setGeometry(rect());
+        picker_->show();
+        picker_->setFocus();
+    } else if (!live_.state().isPickingPosition() && picker_) {
+        picker_->hide();
+        picker_->deleteLater();
+    }
+    relayout();
+}
+
+void OverlayRootView::anchorChanged() {
+    glideThrough(snapping_ ? 0 : AnimationTiming::current().overlayMoveMs, [this] {
+        if (core::isTop(settings_.anchor()) != answerAtTop_) {
+            rebuildAnswerPanel();
+        }
+    });
+}
+
+void OverlayRootView::glideThrough(int durationMs, const std::function<void()>& change) {
+    QHash<QWidget*, QPoint> before;
+    for (QWidget* piece : placedPieces()) {
+        before.insert(piece, piece->pos());
+    }
+    // A rebuilt answer panel glides from where the one it replaces was.
+    const QPointer<QWidget> oldAnswer = answer_;
+    const QPoint answerBefore = answer_ ? answer_->pos() : QPoint();
+    change();
+    if (answer_ && answer_ != oldAnswer && before.contains(oldAnswer.data())) {
+        before.insert(answer_, answerBefore);
+    }
+    moveAnimation_->stop();
+    glide_.clear();
+    relayout();
+    if (durationMs <= 0) {
+        return;
+    }
+    const QList<QWidget*> placed = placedPieces();
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (placed.contains(it.key()) && it.value() != it.key()->pos()) {
+            glide_.insert(it.key(), it.value() - it.key()->pos());
+        }
+    }
+    if (glide_.isEmpty()) {
+        return;
+    }
+    moveAnimation_->setDuration(durationMs);
+    moveAnimation_->start();
+    relayout();
+}
+
+QList<QWidget*> OverlayRootView::placedPieces() const {
+    QList<QWidget*> pieces;
+    for (QWidget* piece : {pieces_.toolbar, static_cast<QWidget*>(statusRows_), pieces_.chat, pieces_.strip,
+                           answer_, pieces_.transcriptPanel, static_cast<QWidget*>(hiddenButton_.data())}) {
+        if (piece && !piece->isHidden()) {
+            pieces.append(piece);
+        }
+    }
+    return pieces;
+}
+
+bool OverlayRootView::isMoveAnimating() const {
+    return moveAnimation_->state() == QAbstractAnimation::Running;
+}
+
+OverlayRootLayout::Frames OverlayRootView::computeFrames() const {
+    const core::LiveState& state = live_.state();
+    OverlayRootLayout::Sizes sizes;
+    sizes.toolbar = reportedSize(pieces_.toolbar);
+    sizes.statusRows = statusRows_->rows().isEmpty() ? QSizeF() : QSizeF(statusRows_->sizeHint());
+    sizes.chat = state.isChatOpen() ? reportedSize(pieces_.chat) : QSizeF();
+    const bool transcript = settings_.isTranscriptVisible();
+    sizes.strip = transcript && settings_.isTranscriptMinimized() ? reportedSize(pieces_.strip) : QSizeF();
+    sizes.transcript =
+        transcript && !settings_.isTranscriptMinimized() ? reportedSize(pieces_.transcriptPanel) : QSizeF();
+    sizes.answer = reportedSize(answer_);
+    const QPointF offset(settings_.offsetX(), settings_.offsetY());
+    return OverlayRootLayout::layout(canvasSize_, settings_.anchor(), settings_.zoom(),
+                                     offset + dragTranslation_, sizes);
+}
+
+void OverlayRootView::relayout() {
+    const core::LiveState& state = live_.state();
+    const bool picking = state.isPickingPosition() && picker_;
+    const bool hidden = state.isHidden();
+    const bool showPieces = !picking && !hidden;
+    const bool transcript = settings_.isTranscriptVisible();
+
+    const auto show = [](QWidget* piece, bool visible) {
+        if (piece) {
+            piece->setVisible(visible);
+        }
+    };
+    show(pieces_.toolbar, showPieces);
+    show(statusRows_, showPieces && !statusRows_->rows().isEmpty());
+    show(pieces_.chat, showPieces && state.isChatOpen());
+    show(pieces_.strip, showPieces && transcript && settings_.isTranscriptMinimized());
+    show(pieces_.transcriptPanel, showPieces && transcript && !settings_.isTranscriptMinimized());
+    show(answer_, showPieces);
+    show(hiddenButton_, hidden && !picking);
+
+    const qreal remaining = glide_.isEmpty() ? 0.0 : moveAnimation_->currentValue().toDouble();
+    const auto glide = [&](QWidget* piece) { return QPointF(glide_.value(piece)) * remaining; };
+    if (picking) {
+        picker_->setGeometry(rect());
+    } else if (hidden && hiddenButton_) {
+        const QRectF pill =
+            OverlayRootLayout::place(canvasSize_, settings_.anchor(),
+                                     QPointF(settings_.offsetX(), settings_.offsetY()) + dragTranslation_,
+                                     QSizeF(hiddenButton_->size()));
+        hiddenButton_->setGeometry(pill.translated(glide(hiddenButton_)).toAlignedRect());
+        handleFrame_ = QRectF(hiddenButton_->geometry());
+    } else {
+        const OverlayRootLayout::Frames frames = computeFrames();
+        const auto place = [&](QWidget* piece, const QRectF& frame) {
+            if (piece && !frame.isNull()) {
+                piece->setGeometry(frame.translated(glide(piece)).toRect());
+            }
+        };
+        place(pieces_.toolbar, frames.toolbar);
+        place(statusRows_, frames.statusRows);
+        place(pieces_.chat, frames.chat);
+        place(pieces_.strip, frames.strip);
+        place(answer_, frames.answer);
+        place(pieces_.transcriptPanel, frames.transcript);
+        if (pieces_.toolbar) {
+            handleFrame_ = QRectF(pieces_.toolbar->geometry());
+        }
+    }
+}
+
+void OverlayRootView::finishDrag() {
+    if (const auto snap = OverlaySnapping::snap(handleFrame_, canvasSize_)) {
+        snapping_ = true;
+        settings_.setAnchor(snap->anchor);
+        settings_.setOffsetX(snap->offsetX);
+        settings_.setOffsetY(snap->offsetY);
+        snapping_ = false;
+    }
+    dragTranslation_ = {};
+    actions_.setDragging(false);
+    relayout();
+}
+
+bool OverlayRootView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pieces_.toolbar) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            // The toolbar still gets the press: it may be more than a handle.
+            if (mouse->button() == Qt::LeftButton) {
+                gesture_.press(mapFromGlobal(mouse->globalPosition()));
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (const auto translation = gesture_.move(mapFromGlobal(mouse->globalPosition()))) {
+                actions_.setDragging(true);
+                dragTranslation_ = *translation;
+                relayout();
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && gesture_.release()) {
+                finishDrag();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool OverlayRootView::event(QEvent* event) {
+    // A piece's size hint changed.
+    if (event->type() == QEvent::LayoutRequest) {
+        relayout();
+    }
+    return QWidget::event(event);
+}
+
+void OverlayRootView::resizeEvent(QResizeEvent*) {
+    canvasSize_ = QSizeF(size());
+    relayout();
+}
+
+} // namespace velmo::app

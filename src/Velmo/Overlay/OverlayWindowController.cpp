@@ -1,0 +1,362 @@
+#include "Overlay/OverlayWindowController.h"
+
+#include "Components/ColorScheme.h"
+#include "Components/SchemePalette.h"
+#include "Live/LiveSession.h"
+#include "Overlay/OverlayDesktop.h"
+#include "Overlay/OverlayPanel.h"
+#include "Overlay/OverlayRootView.h"
+#include "Overlay/OverlayScreenChoice.h"
+#include "Overlay/PointerPassThrough.h"
+#include "Overlay/SystemOverlayDesktop.h"
+#include "Platform/X11/X11OverlayWindow.h"
+#include "Platform/X11/X11StackingWatcher.h"
+#include "Settings/AppSettings.h"
+
+#include <QPointer>
+
+namespace velmo::app {
+
+namespace {
+
+// The frame as text: "{{x, y}, {width, height}}".
+QString frameText(const QRect& rect) {
+    return QStringLiteral("{{%1, %2}, {%3, %4}}")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+// The interactive pieces grown by the pointer margin, in whole pixels.
+QList<QRect> grownRects(const QList<QRectF>& rects) {
+    QList<QRect> grown;
+    const qreal margin = PointerPassThrough::margin;
+    for (const QRectF& rect : rects) {
+        grown.append(rect.adjusted(-margin, -margin, margin, margin).toAlignedRect());
+    }
+    return grown;
+}
+
+} // namespace
+
+OverlayWindowController::OverlayWindowController(core::LiveSession& live, core::AppSettings& settings,
+                                                 OverlayActions actions, PiecesFactory pieces,
+                                                 OverlayDesktop* desktop, QObject* parent)
+    : QObject(parent), live_(live), settings_(settings) {
+    if (!desktop) {
+        ownDesktop_ = std::make_unique<SystemOverlayDesktop>();
+        desktop = ownDesktop_.get();
+    }
+    desktop_ = desktop;
+    panel_ = buildPanel(targetFrame());
+
+    const QPointer<OverlayWindowController> self(this);
+    actions.screenCount = [self] { return self ? int(self->desktop_->screens().size()) : 1; };
+    actions.focusForTyping = [self] {
+        if (self) {
+            self->focusForTyping();
+        }
+    };
+    actions.setDragging = [self](bool dragging) {
+        if (self) {
+            self->isDragging_ = dragging;
+        }
+    };
+    actions.updateInteractiveRects = [self](const QList<QRectF>& rects) {
+        if (self) {
+            self->setInteractiveRects(rects);
+        }
+    };
+    OverlayPieces made = pieces ? pieces(actions) : OverlayPieces{};
+    root_ = new OverlayRootView(live, settings, actions, std::move(made));
+    panel_->setContent(root_);
+    applyAppearance();
+
+    subscriptions_ << connect(&settings, &core::AppSettings::hideFromScreenShareChanged, this,
+                              [this] { later([this] { rebuildPanelForPrivacy(); }); });
+    subscriptions_ << connect(&settings, &core::AppSettings::overlayThemeChanged, this,
+                              [this] { later([this] { applyAppearance(); }); });
+    subscriptions_ << connect(&settings, &core::AppSettings::screenIndexChanged, this,
+                              [this] { later([this] { refit(); }); });
+    const core::LiveState& state = live.state();
+    subscriptions_ << connect(&state, &core::LiveState::isChatOpenChanged, this, [this](bool open) {
+        if (open) {
+            later([this] { focusForTyping(); });
+        }
+    });
+    subscriptions_ << connect(&state, &core::LiveState::isPickingPositionChanged, this, [this](bool picking) {
+        if (picking) {
+            later([this] { focusForTyping(); });
+        }
+    });
+    subscriptions_ << connect(desktop_, &OverlayDesktop::screensChanged, this,
+                              [this] { later([this] { refit(); }); });
+
+    tracking_.setTimerType(Qt::PreciseTimer);
+    tracking_.setInterval(1000 / ticksPerSecond);
+    connect(&tracking_, &QTimer::timeout, this, &OverlayWindowController::checkPointer);
+}
+
+OverlayWindowController::~OverlayWindowController() {
+    close();
+    delete panel_;
+}
+
+bool OverlayWindowController::isFloating() const {
+    return panel_ && panel_->isFloating();
+}
+
+OverlayPanel* OverlayWindowController::buildPanel(const QRect& frame) {
+    auto* panel = new OverlayPanel(X11OverlayWindow::isAvailable());
+    panel->setGeometry(frame);
+    // The window exists from here on, so its shapes can be set before it is shown.
+    panel->winId();
+    return panel;
+}
+
+void OverlayWindowController::later(std::function<void()> reaction) {
+    QMetaObject::invokeMethod(this, std::move(reaction), Qt::QueuedConnection);
+}
+
+int OverlayWindowController::targetScreen() const {
+    return OverlayScreenChoice::target(settings_.screenIndex(), int(desktop_->screens().size()),
+                                       desktop_->primaryScreen());
+}
+
+QRect OverlayWindowController::targetFrame() const {
+    const int index = targetScreen();
+    return index >= 0 ? desktop_->screens().at(index).availableGeometry : QRect();
+}
+
+void OverlayWindowController::refit() {
+    const QRect frame = targetFrame();
+    if (panel_ && panel_->geometry() != frame) {
+        panel_->setGeometry(frame);
+    }
+}
+
+void OverlayWindowController::show() {
+    refit();
+    if (!panel_) {
+        return;
+    }
+    panel_->show();
+    if (isFloating()) {
+        X11OverlayWindow::raise(panel_->winId());
+        shapedToPieces_ = !X11OverlayWindow::hasCompositor();
+        if (!stacking_) {
+            const QPointer<OverlayWindowController> self(this);
+            stacking_ = std::make_unique<X11StackingWatcher>(
+                [self] { return self && self->panel_ ? self->panel_->winId() : WId(0); },
+                [self] {
+                    if (self) {
+                        self->raiseIfCovered();
+                    }
+                });
+        }
+    }
+    applyShapes();
+    tracking_.start();
+}
+
+void OverlayWindowController::close() {
+    tracking_.stop();
+    stacking_.reset();
+    for (const QMetaObject::Connection& subscription : std::as_const(subscriptions_)) {
+        disconnect(subscription);
+    }
+    subscriptions_.clear();
+    if (panel_) {
+        panel_->hide();
+        delete panel_->takeContent();
+    }
+}
+
+void OverlayWindowController::raiseIfCovered() {
+    if (panel_ && panel_->isVisible() && !X11OverlayWindow::isTopmost(panel_->winId())) {
+        X11OverlayWindow::raise(panel_->winId());
+    }
+}
+
+std::optional<QString> OverlayWindowController::displayID() const {
+    const QList<OverlayDesktop::Screen> screens = desktop_->screens();
+    if (panel_) {
+        const QPoint centre = panel_->geometry().center();
+        for (const OverlayDesktop::Screen& screen : screens) {
+            if (screen.availableGeometry.contains(centre)) {
+                return screen.name;
+            }
+        }
+    }
+    const int index = targetScreen();
+    if (index < 0) {
+        return std::nullopt;
+    }
+    return screens.at(index).name;
+}
+
+void OverlayWindowController::moveToNextScreen() {
+    if (const auto next =
+            OverlayScreenChoice::next(settings_.screenIndex(), int(desktop_->screens().size()))) {
+        settings_.setScreenIndex(*next);
+    }
+}
+
+void OverlayWindowController::applyAppearance() {
+    if (!panel_) {
+        return;
+    }
+    switch (settings_.overlayTheme()) {
+    case core::ThemeChoice::light:
+        SchemePalette::apply(panel_, ColorScheme::light);
+        break;
+    case core::ThemeChoice::dark:
+        SchemePalette::apply(panel_, ColorScheme::dark);
+        break;
+    case core::ThemeChoice::system:
+        panel_->setPalette(QPalette());
+        break;
+    }
+}
+
+void OverlayWindowController::focusForTyping() {
+    if (!panel_) {
+        return;
+    }
+    setIgnoresMouse(false);
+    panel_->activateWindow();
+    if (isFloating()) {
+        X11OverlayWindow::focus(panel_->winId());
+    }
+}
+
+void OverlayWindowController::setInteractiveRects(const QList<QRectF>& rects) {
+    interactiveRects_ = rects;
+    applyShapes();
+}
+
+void OverlayWindowController::setIgnoresMouse(bool ignores) {
+    if (ignores == ignoresMouse_) {
+        return;
+    }
+    ignoresMouse_ = ignores;
+    applyShapes();
+}
+
+void OverlayWindowController::applyShapes() {
+    if (!panel_ || !isFloating()) {
+        return;
+    }
+    const WId window = panel_->winId();
+    X11OverlayWindow::setInputRegion(window, ignoresMouse_ ? std::optional(grownRects(interactiveRects_))
+                                                           : std::nullopt);
+    if (shapedToPieces_) {
+        // Exactly the pieces: the margin would show as a dark rim where nothing blends.
+        QList<QRect> pieces;
+        for (const QRectF& rect : std::as_const(interactiveRects_)) {
+            pieces.append(rect.toAlignedRect());
+        }
+        X11OverlayWindow::setBoundingRegion(window, pieces);
+    }
+}
+
+void OverlayWindowController::checkPointer() {
+    if (!panel_) {
+        return;
+    }
+    const OverlayDesktop::Pointer pointer = desktop_->pointer();
+    PointerPassThrough::Input input;
+    input.isVisible = panel_->isVisible();
+    input.isDragging = isDragging_;
+    input.isPickingPosition = live_.state().isPickingPosition();
+    input.buttonsDown = pointer.buttonsDown;
+    input.ignoresMouse = ignoresMouse_;
+    input.pointer = QPointF(pointer.position - panel_->geometry().topLeft());
+    if (const auto ignores = PointerPassThrough::decide(input, interactiveRects_)) {
+        setIgnoresMouse(*ignores);
+    }
+}
+
+bool OverlayWindowController::isInteractiveScreenPoint(QPoint point) const {
+    return PointerPassThrough::isInteractive(QPointF(point - panel_->geometry().topLeft()),
+                                             interactiveRects_);
+}
+
+void OverlayWindowController::rebuildPanelForPrivacy() {
+    OverlayPanel* old = panel_;
+    if (!old) {
+        return;
+    }
+    const bool wasVisible = old->isVisible();
+    const bool wasActive = old->isActiveWindow();
+    OverlayPanel* fresh = buildPanel(old->geometry());
+    fresh->setPalette(old->palette());
+    fresh->setContent(old->takeContent());
+    panel_ = fresh;
+    applyShapes();
+    if (wasVisible) {
+        fresh->show();
+        if (isFloating()) {
+            X11OverlayWindow::raise(fresh->winId());
+        }
+        applyShapes();
+    }
+    if (wasActive) {
+        focusForTyping();
+    }
+    old->hide();
+    old->deleteLater();
+}
+
+std::optional<int> OverlayWindowController::windowServerSharingState(const QWidget*) {
+    return std::nullopt;
+}
+
+QVariantMap OverlayWindowController::diagnostics() const {
+    QVariantMap map;
+    map.insert(QStringLiteral("exists"), true);
+    if (!panel_) {
+        return map;
+    }
+    const WId window = panel_->winId();
+    const QRect frame = panel_->geometry();
+    const bool overrideRedirect = X11OverlayWindow::isOverrideRedirect(window);
+    const bool topmost = panel_->isVisible() && X11OverlayWindow::isTopmost(window);
+    const auto sharing = windowServerSharingState(panel_);
+    const int screen = targetScreen();
+    QRect visible;
+    for (const OverlayDesktop::Screen& candidate : desktop_->screens()) {
+        if (candidate.availableGeometry.contains(frame.center())) {
+            visible = candidate.availableGeometry;
+            break;
+        }
+    }
+    if (visible.isNull() && screen >= 0) {
+        visible = desktop_->screens().at(screen).availableGeometry;
+    }
+    map.insert(QStringLiteral("isVisible"), panel_->isVisible() && !panel_->isMinimized());
+    map.insert(QStringLiteral("frame"), frameText(frame));
+    map.insert(QStringLiteral("screenVisibleFrame"),
+               frameText(visible.isNull() ? QRect(0, 0, 0, 0) : visible));
+    map.insert(QStringLiteral("level"), overrideRedirect && topmost ? 25 : 0);
+    // A 32-bit visual is the translucent one; a window the server knows nothing of counts as opaque.
+    map.insert(QStringLiteral("isOpaque"), X11OverlayWindow::depth(window).value_or(24) != 32);
+    map.insert(QStringLiteral("excludedFromScreenSharing"), sharing.has_value() && *sharing == 0);
+    map.insert(QStringLiteral("windowServerSharingState"), sharing.value_or(-1));
+    map.insert(QStringLiteral("settingHideFromScreenShare"), settings_.hideFromScreenShare());
+    map.insert(QStringLiteral("ignoresMouseEvents"), ignoresMouse_);
+    map.insert(QStringLiteral("joinsAllSpaces"), overrideRedirect);
+    map.insert(QStringLiteral("showsOverFullScreenApps"), overrideRedirect && topmost);
+    map.insert(QStringLiteral("interactivePieces"), int(interactiveRects_.size()));
+    bool onToolbar = false;
+    if (!interactiveRects_.isEmpty()) {
+        onToolbar = isInteractiveScreenPoint(frame.topLeft() + interactiveRects_.first().center().toPoint());
+    }
+    map.insert(QStringLiteral("pointOnToolbarIsInteractive"), onToolbar);
+    map.insert(QStringLiteral("pointInEmptyCornerIsInteractive"),
+               isInteractiveScreenPoint(QPoint(frame.left() + 3, frame.top() + frame.height() - 3)));
+    return map;
+}
+
+} // namespace velmo::app

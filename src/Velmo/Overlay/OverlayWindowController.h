@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Components/OverlayActions.h"
+#include "Overlay/OverlayPieces.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QTimer>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmo::core {
+class AppSettings;
+class LiveSession;
+} // namespace velmo::core
+
+namespace velmo::app {
+
+class OverlayDesktop;
+class OverlayPanel;
+class OverlayRootView;
+class X11StackingWatcher;
+
+// The overlay of one live session: a floating panel over the usable area of the chosen screen
+// (OverlayPanel), the root view in it, and thirty times a second the decision whether the panel
+// takes the pointer or lets it through to the windows beneath (PointerPassThrough). On X11 the
+// pass-through is an input shape around the interactive pieces, the panel raises itself again when
+// another window is stacked above it, and without a compositor it is cut to its pieces. Elsewhere
+// the panel is a plain window.
+//
+// Main thread only. Reactions to preference and session changes run on a later turn of the event
+// loop, after the code that made the change.
+class OverlayWindowController : public QObject {
+    Q_OBJECT
+
+public:
+    using PiecesFactory = std::function<OverlayPieces(const OverlayActions&)>;
+
+    static constexpr int ticksPerSecond = 30;
+
+    // Builds the panel on the screen the preferences name and the root view from the pieces, made
+    // with the actions the controller completes. Shows nothing. Without `desktop`, the system's.
+    OverlayWindowController(core::LiveSession& live, core::AppSettings& settings, OverlayActions actions,
+                            PiecesFactory pieces, OverlayDesktop* desktop = nullptr,
+                            QObject* parent = nullptr);
+    ~OverlayWindowController() override;
+
+    // Fits the panel to its screen, shows it on top without activating it and starts the checks.
+    void show();
+    // Stops the checks and the subscriptions, hides the panel and releases the root view.
+    void close();
+    // The name of the screen the panel is on, else of the screen the preferences name.
+    std::optional<QString> displayID() const;
+    void moveToNextScreen();
+    QVariantMap diagnostics() const;
+    // X11 has no such thing: any client can read the screen.
+    static std::optional<int> windowServerSharingState(const QWidget* window);
+
+    // The pointer check of one tick.
+    void checkPointer();
+
+    OverlayPanel* panel() const { return panel_; }
+    OverlayRootView* rootView() const { return root_; }
+    bool ignoresMouseEvents() const { return ignoresMouse_; }
+    bool isDragging() const { return isDragging_; }
+    const QList<QRectF>& interactiveRects() const { return interactiveRects_; }
+    // Whether the panel floats with click-through (false without an X server).
+    bool isFloating() const;
+    // Whether the panel is cut to its pieces because no compositor runs.
+    bool isShapedToPieces() const { return shapedToPieces_; }
+
+private:
+    OverlayPanel* buildPanel(const QRect& frame);
+    int targetScreen() const;
+    QRect targetFrame() const;
+    void refit();
+    void applyAppearance();
+    void rebuildPanelForPrivacy();
+    void focusForTyping();
+    void setInteractiveRects(const QList<QRectF>& rects);
+    void setIgnoresMouse(bool ignores);
+    void applyShapes();
+    bool isInteractiveScreenPoint(QPoint point) const;
+    // Runs `reaction` on a later turn, while the controller lives.
+    void later(std::function<void()> reaction);
+    void raiseIfCovered();
+
+    core::LiveSession& live_;
+    core::AppSettings& settings_;
+    std::unique_ptr<OverlayDesktop> ownDesktop_;
+    OverlayDesktop* desktop_;
+    QPointer<OverlayPanel> panel_;
+    QPointer<OverlayRootView> root_;
+    QList<QRectF> interactiveRects_;
+    bool isDragging_ = false;
+    bool ignoresMouse_ = true;
+    bool shapedToPieces_ = false;
+    QTimer tracking_;
+    QList<QMetaObject::Connection> subscriptions_;
+    std::unique_ptr<X11StackingWatcher> stacking_;
+};
+
+} // namespace velmo::app

@@ -1,0 +1,119 @@
+#include "Overlay/StatusRowGroup.h"
+
+#include "Components/Metrics.h"
+#include "Components/Theme.h"
+#include "Live/LiveSession.h"
+#include "Overlay/PracticeBar.h"
+#include "Overlay/ProblemCard.h"
+#include "Overlay/StatusRow.h"
+#include "Overlay/StatusRowList.h"
+#include "Settings/AppSettings.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmo::app {
+
+StatusRowGroup::StatusRowGroup(core::LiveSession& live, core::AppSettings& settings, QWidget* parent)
+    : QWidget(parent), live_(live), settings_(settings), column_(new QVBoxLayout(this)) {
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSizeConstraint(QLayout::SetFixedSize);
+
+    const core::LiveState& state = live.state();
+    connect(&state, &core::LiveState::practiceChanged, this, &StatusRowGroup::scheduleRebuild);
+    connect(&state, &core::LiveState::isSharingScreenWithInterviewerChanged, this,
+            &StatusRowGroup::scheduleRebuild);
+    connect(&state, &core::LiveState::practiceProblemChanged, this, &StatusRowGroup::scheduleRebuild);
+    connect(&state, &core::LiveState::modelDownloadProgressChanged, this, &StatusRowGroup::scheduleRebuild);
+    connect(&state, &core::LiveState::noticeChanged, this, &StatusRowGroup::scheduleRebuild);
+    connect(&state, &core::LiveState::systemAudioChanged, this, &StatusRowGroup::scheduleRebuild);
+    connect(&state, &core::LiveState::microphoneChanged, this, &StatusRowGroup::scheduleRebuild);
+    connect(&state, &core::LiveState::practiceProgressChanged, this, &StatusRowGroup::scheduleRebuild);
+    connect(&settings, &core::AppSettings::overlayOpacityChanged, this, &StatusRowGroup::scheduleRebuild);
+    connect(&settings, &core::AppSettings::zoomChanged, this, &StatusRowGroup::scheduleRebuild);
+    connect(&settings, &core::AppSettings::fontSizeIndexChanged, this, &StatusRowGroup::scheduleRebuild);
+    connect(&settings, &core::AppSettings::anchorChanged, this, &StatusRowGroup::scheduleRebuild);
+    rebuild();
+}
+
+Qt::Alignment StatusRowGroup::columnAlignment() const {
+    switch (core::horizontal(settings_.anchor())) {
+    case -1:
+        return Qt::AlignLeft;
+    case 0:
+        return Qt::AlignHCenter;
+    default:
+        return Qt::AlignRight;
+    }
+}
+
+// Several changes of one turn (a source failing while a notice appears) rebuild once.
+void StatusRowGroup::scheduleRebuild() {
+    if (rebuildPending_) {
+        return;
+    }
+    rebuildPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (rebuildPending_) {
+            rebuild();
+        }
+    });
+}
+
+void StatusRowGroup::rebuild() {
+    rebuildPending_ = false;
+    std::optional<bool> problemCollapsed;
+    QString oldProblem;
+    for (QWidget* row : rows_) {
+        if (auto* card = qobject_cast<ProblemCard*>(row)) {
+            problemCollapsed = card->isCollapsed();
+            oldProblem = card->problem();
+        }
+        column_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    rows_.clear();
+
+    const Metrics metrics(settings_.zoom());
+    column_->setSpacing(metrics.pixels(6));
+    const int opacity = int(settings_.overlayOpacity());
+    const core::LiveState& state = live_.state();
+    for (const StatusRowList::Row& spec : StatusRowList::rows(state)) {
+        QWidget* row = nullptr;
+        switch (spec.kind) {
+        case StatusRowList::Kind::practiceBar:
+            row = new PracticeBar(live_, *state.practice(), opacity, metrics, this);
+            break;
+        case StatusRowList::Kind::problem: {
+            auto* card = new ProblemCard(spec.text, settings_.fontSize(), opacity, metrics, this);
+            if (problemCollapsed && oldProblem == spec.text) {
+                card->setCollapsed(*problemCollapsed);
+            }
+            row = card;
+            break;
+        }
+        default: {
+            std::function<void()> action;
+            if (spec.kind == StatusRowList::Kind::sharingScreen) {
+                action = [this] { live_.stopSharingScreen(); };
+            } else if (spec.kind == StatusRowList::Kind::systemAudio) {
+                action = [this] { live_.toggleSystemAudio(); };
+            } else if (spec.kind == StatusRowList::Kind::microphone) {
+                action = [this] { live_.toggleMicrophone(); };
+            }
+            const Color tint =
+                spec.tint == StatusRowList::Tint::danger ? Color(Theme::danger()) : Theme::secondary();
+            row = new StatusRow(spec.symbol, spec.text, tint, opacity, metrics,
+                                spec.action.value_or(QString()), std::move(action), this);
+            break;
+        }
+        }
+        column_->addWidget(row, 0, columnAlignment());
+        rows_.append(row);
+    }
+    setVisible(!rows_.isEmpty());
+    emit rowsChanged();
+}
+
+} // namespace velmo::app

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Settings/OverlayAnchor.h"
+
+#include <QList>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace velmo::core {
+class AppSettings;
+class LiveSession;
+} // namespace velmo::core
+
+namespace velmo::app {
+
+// The overlay's status rows between its toolbar and its panels (StatusRowList says which), 6
+// points apart and aligned like the overlay's column. They are rebuilt from the session's state
+// whenever a row's content changes; the problem card keeps whether it is folded while its problem
+// stays. Without rows the group is hidden.
+class StatusRowGroup : public QWidget {
+    Q_OBJECT
+
+public:
+    StatusRowGroup(core::LiveSession& live, core::AppSettings& settings, QWidget* parent = nullptr);
+
+    const QList<QWidget*>& rows() const { return rows_; }
+
+signals:
+    // After the rows were rebuilt.
+    void rowsChanged();
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    Qt::Alignment columnAlignment() const;
+
+    core::LiveSession& live_;
+    core::AppSettings& settings_;
+    QVBoxLayout* column_;
+    QList<QWidget*> rows_;
+    bool rebuildPending_ = false;
+};
+
+} // namespace velmo::app

@@ -1,0 +1,280 @@
+#include "Components/AnimationTiming.h"
+#include "Components/PieceFrames.h"
+#include "LivePanelFixture.h"
+#include "Overlay/AnswerPanel.h"
+#include "Overlay/HiddenButton.h"
+#include "Overlay/OverlayRootView.h"
+#include "Overlay/OverlaySnapping.h"
+#include "Overlay/PickerCell.h"
+#include "Overlay/PositionPicker.h"
+#include "SentInput.h"
+#include "StandInPiece.h"
+#include "Support/WidgetImage.h"
+#include "support/EventLoopWait.h"
+
+#include <QDir>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace velmo::app;
+using velmo::core::OverlayAnchor;
+
+namespace {
+
+class OverlayRootViewTest : public velmo::test::LivePanelFixture {
+protected:
+    OverlayRootViewTest() {
+        OverlayActions actions([] { return QList<LanguageOption>(); });
+        actions.setDragging = [this](bool dragging) { draggingCalls.append(dragging); };
+        actions.updateInteractiveRects = [this](const QList<QRectF>& rects) { reported = rects; };
+        OverlayPieces pieces;
+        pieces.toolbar = toolbar = new velmo::test::StandInPiece(QSize(600, 44), QColor(40, 120, 200));
+        pieces.chat = chat = new velmo::test::StandInPiece(QSize(830, 80), QColor(200, 120, 40));
+        pieces.strip = strip = new velmo::test::StandInPiece(QSize(700, 24), QColor(120, 200, 40));
+        pieces.transcriptPanel = transcript =
+            new velmo::test::StandInPiece(QSize(340, 400), QColor(200, 40, 120));
+        pieces.answerPanel = [this](bool top) -> QWidget* {
+            answerBuiltAtTop.append(top);
+            return new AnswerPanel(*live, settings, top, shortcuts());
+        };
+        root = std::make_unique<OverlayRootView>(*live, settings, actions, pieces);
+        root->setAttribute(Qt::WA_TranslucentBackground);
+        root->resize(1440, 900);
+        root->show();
+        QCoreApplication::processEvents();
+    }
+
+    void settle() {
+        QCoreApplication::processEvents();
+        root->pieceFrames().refresh();
+    }
+
+    // A mouse event on the toolbar at a point of the root.
+    void onToolbar(QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+        mouse(type, toolbar, point - toolbar->pos(), buttons);
+    }
+
+    void mouse(QEvent::Type type, QWidget* widget, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), Qt::LeftButton, buttons,
+                          {});
+        QCoreApplication::sendEvent(widget, &event);
+    }
+
+    QList<bool> draggingCalls;
+    QList<QRectF> reported;
+    QList<bool> answerBuiltAtTop;
+    QWidget* toolbar;
+    QWidget* chat;
+    QWidget* strip;
+    QWidget* transcript;
+    std::unique_ptr<OverlayRootView> root;
+};
+
+TEST_F(OverlayRootViewTest, StacksThePiecesAtTheAnchorAndReportsThem) {
+    // Transcript visible and minimised at first: the strip shows, the panel does not.
+    EXPECT_EQ(settings.anchor(), OverlayAnchor::topCenter);
+    settle();
+    EXPECT_EQ(toolbar->geometry(), QRect(720 - 300, 14, 600, 44));
+    EXPECT_TRUE(chat->isHidden());
+    EXPECT_FALSE(strip->isHidden());
+    EXPECT_TRUE(transcript->isHidden());
+    EXPECT_EQ(strip->y(), toolbar->geometry().bottom() + 1 + 6);
+    EXPECT_EQ(root->answerPanel()->y(), strip->geometry().bottom() + 1 + 6);
+    EXPECT_TRUE(reported.contains(QRectF(toolbar->geometry())));
+    EXPECT_TRUE(reported.contains(QRectF(root->answerPanel()->geometry())));
+    EXPECT_FALSE(reported.contains(QRectF(chat->geometry())));
+
+    live->setChatOpen(true);
+    settings.setTranscriptMinimized(false);
+    settle();
+    EXPECT_FALSE(chat->isHidden());
+    EXPECT_EQ(chat->y(), toolbar->geometry().bottom() + 1 + 6);
+    EXPECT_FALSE(transcript->isHidden());
+    // Centre anchor: transcript left of the answers, both at the row's top.
+    EXPECT_EQ(root->answerPanel()->x(), transcript->geometry().right() + 1 + 6);
+    EXPECT_EQ(root->answerPanel()->y(), transcript->y());
+
+    // Bottom left: toolbar lowest, panels highest, transcript to the right; the answer panel is
+    // built again for the bottom row.
+    settings.setAnchor(OverlayAnchor::bottomLeft);
+    settle();
+    EXPECT_EQ(answerBuiltAtTop, (QList<bool>{true, false}));
+    EXPECT_EQ(toolbar->geometry(), QRect(14, 900 - 14 - 44, 600, 44));
+    EXPECT_EQ(chat->geometry().bottom() + 1 + 6, toolbar->y());
+    EXPECT_EQ(transcript->x(), root->answerPanel()->geometry().right() + 1 + 6);
+    EXPECT_EQ(transcript->geometry().bottom(), root->answerPanel()->geometry().bottom());
+    EXPECT_LT(transcript->y(), chat->y());
+}
+
+TEST_F(OverlayRootViewTest, AppliesZoomAboutTheAnchorAndTheOffset) {
+    settings.setAnchor(OverlayAnchor::topRight);
+    settings.setOffsetX(-30);
+    settings.setOffsetY(20);
+    settle();
+    EXPECT_EQ(toolbar->geometry().right() + 1, 1440 - 14 - 30);
+    EXPECT_EQ(toolbar->y(), 14 + 20);
+    const int answerWidth = root->answerPanel()->width();
+    settings.setZoom(1.25);
+    settle();
+    // The answer panel grows with the zoom, the column keeps its top right corner.
+    EXPECT_GT(root->answerPanel()->width(), answerWidth);
+    EXPECT_EQ(root->answerPanel()->geometry().right() + 1, 1440 - 14 - 30);
+    EXPECT_EQ(toolbar->y(), 14 + 20);
+}
+
+TEST_F(OverlayRootViewTest, WhileHiddenOnlyThePillShowsAndIsTheHandle) {
+    live->setHidden(true);
+    settle();
+    ASSERT_NE(root->hiddenButton(), nullptr);
+    EXPECT_TRUE(toolbar->isHidden());
+    EXPECT_TRUE(root->answerPanel()->isHidden());
+    EXPECT_EQ(root->hiddenButton()->geometry(), QRect(720 - 21, 14, 42, 42));
+    EXPECT_EQ(root->handleFrame(), QRectF(root->hiddenButton()->geometry()));
+    EXPECT_EQ(reported, QList<QRectF>{QRectF(root->hiddenButton()->geometry())});
+
+    // The pill carries no move gesture.
+    mouse(QEvent::MouseButtonPress, root->hiddenButton(), QPoint(21, 21), Qt::LeftButton);
+    mouse(QEvent::MouseMove, root->hiddenButton(), QPoint(121, 221), Qt::LeftButton);
+    EXPECT_TRUE(draggingCalls.isEmpty());
+    EXPECT_EQ(root->hiddenButton()->geometry(), QRect(720 - 21, 14, 42, 42));
+}
+
+TEST_F(OverlayRootViewTest, DraggingTheToolbarPastSixPointsMovesAndSnapsTheOverlay) {
+    settle();
+    EXPECT_EQ(toolbar->pos(), QPoint(420, 14));
+    onToolbar(QEvent::MouseButtonPress, QPoint(430, 36), Qt::LeftButton);
+    onToolbar(QEvent::MouseMove, QPoint(434, 39), Qt::LeftButton);
+    EXPECT_TRUE(draggingCalls.isEmpty());
+    EXPECT_EQ(toolbar->pos(), QPoint(420, 14));
+
+    onToolbar(QEvent::MouseMove, QPoint(330, 46), Qt::LeftButton);
+    EXPECT_EQ(draggingCalls, QList<bool>{true});
+    EXPECT_EQ(root->dragTranslation(), QPointF(-100, 10));
+    EXPECT_EQ(toolbar->pos(), QPoint(320, 24));
+
+    // Dropped with its centre at (300, 100): top left, offsets -14 and 64.
+    onToolbar(QEvent::MouseMove, QPoint(10, 100), Qt::LeftButton);
+    EXPECT_EQ(root->handleFrame().center(), QPointF(300, 100));
+    onToolbar(QEvent::MouseButtonRelease, QPoint(10, 100), Qt::NoButton);
+
+    EXPECT_EQ(settings.anchor(), OverlayAnchor::topLeft);
+    EXPECT_DOUBLE_EQ(settings.offsetX(), -14);
+    EXPECT_DOUBLE_EQ(settings.offsetY(), 64);
+    EXPECT_EQ(root->dragTranslation(), QPointF());
+    EXPECT_EQ(draggingCalls.back(), false);
+    // The handle stays where it was dropped, without a glide.
+    EXPECT_FALSE(root->isMoveAnimating());
+    EXPECT_EQ(root->handleFrame().center(), QPointF(300, 100));
+}
+
+TEST_F(OverlayRootViewTest, ADragEndingBeforeTheCanvasIsKnownDoesNotSnap) {
+    OverlayActions actions([] { return QList<LanguageOption>(); });
+    bool dragging = true;
+    actions.setDragging = [&](bool value) { dragging = value; };
+    OverlayPieces pieces;
+    pieces.toolbar = new velmo::test::StandInPiece(QSize(600, 44), Qt::blue);
+    OverlayRootView unsized(*live, settings, actions, pieces);
+    unsized.finishDrag();
+    EXPECT_FALSE(dragging);
+    EXPECT_EQ(settings.anchor(), OverlayAnchor::topCenter);
+    EXPECT_DOUBLE_EQ(settings.offsetX(), 0);
+}
+
+TEST_F(OverlayRootViewTest, AnAnchorChosenElsewhereGlidesOverAFifthOfASecond) {
+    settle();
+    AnimationTiming timing = AnimationTiming::instant();
+    timing.overlayMoveMs = 200;
+    AnimationTiming::setCurrent(timing);
+    const QPoint before = toolbar->pos();
+    settings.setAnchor(OverlayAnchor::bottomRight);
+    EXPECT_TRUE(root->isMoveAnimating());
+    EXPECT_EQ(toolbar->pos(), before);
+    EXPECT_TRUE(velmo::test::waitUntil([&] { return !root->isMoveAnimating(); }, 3000));
+    EXPECT_EQ(toolbar->geometry().bottomRight(), QPoint(1440 - 14 - 1, 900 - 14 - 1));
+    AnimationTiming::setCurrent(AnimationTiming::instant());
+}
+
+TEST_F(OverlayRootViewTest, PiecesMakingRoomForTheChatGlideThere) {
+    settle();
+    AnimationTiming timing = AnimationTiming::instant();
+    timing.overlayLayoutMs = 180;
+    AnimationTiming::setCurrent(timing);
+    const QPoint stripBefore = strip->pos();
+    live->setChatOpen(true);
+    EXPECT_TRUE(root->isMoveAnimating());
+    EXPECT_EQ(strip->pos(), stripBefore);
+    EXPECT_TRUE(velmo::test::waitUntil([&] { return !root->isMoveAnimating(); }, 3000));
+    EXPECT_EQ(strip->y(), chat->geometry().bottom() + 1 + 6);
+    AnimationTiming::setCurrent(AnimationTiming::instant());
+}
+
+TEST_F(OverlayRootViewTest, ThePickerReplacesThePiecesUntilAChoice) {
+    settings.setOffsetX(50);
+    settings.setOffsetY(-20);
+    live->setPickingPosition(true);
+    settle();
+    ASSERT_NE(root->picker(), nullptr);
+    EXPECT_EQ(root->picker()->geometry(), root->rect());
+    EXPECT_TRUE(toolbar->isHidden());
+    EXPECT_EQ(reported, QList<QRectF>{QRectF(root->rect())});
+
+    // Esc cancels: anchor and offsets stay.
+    velmo::test::pressKey(root->picker(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(live->state().isPickingPosition());
+    EXPECT_EQ(root->picker(), nullptr);
+    EXPECT_FALSE(toolbar->isHidden());
+    EXPECT_DOUBLE_EQ(settings.offsetX(), 50);
+
+    // Picking the current anchor again resets the offsets.
+    live->setPickingPosition(true);
+    settle();
+    velmo::test::click(root->picker()->cell(OverlayAnchor::topCenter), QPoint(50, 50));
+    settle();
+    EXPECT_EQ(settings.anchor(), OverlayAnchor::topCenter);
+    EXPECT_DOUBLE_EQ(settings.offsetX(), 0);
+    EXPECT_DOUBLE_EQ(settings.offsetY(), 0);
+    EXPECT_FALSE(live->state().isPickingPosition());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OverlayRootViewTest, PicturesOfTheOverlayAtEachState) {
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("overlay-pictures"));
+    QDir().mkpath(folder);
+    say(QStringLiteral("What did you learn from your last project?"));
+    answer({QStringLiteral(
+        "**Lead with the outcome.** We cut the build time in half by caching the slow steps.")});
+    settings.setTranscriptMinimized(false);
+    const struct {
+        const char* name;
+        OverlayAnchor anchor;
+        velmo::core::ThemeChoice theme;
+        bool hidden;
+    } cases[] = {
+        {"overlay-top-centre-dark", OverlayAnchor::topCenter, velmo::core::ThemeChoice::dark, false},
+        {"overlay-bottom-right-light", OverlayAnchor::bottomRight, velmo::core::ThemeChoice::light, false},
+        {"overlay-hidden-dark", OverlayAnchor::topLeft, velmo::core::ThemeChoice::dark, true},
+    };
+    for (const auto& c : cases) {
+        settings.setAnchor(c.anchor);
+        settings.setOverlayTheme(c.theme);
+        live->setHidden(c.hidden);
+        settle();
+        QWidget desktop;
+        desktop.resize(root->size());
+        desktop.setStyleSheet(
+            QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #2b4c7e, "
+                           "stop:1 #d9a47b);"));
+        QImage image(root->size(), QImage::Format_ARGB32);
+        desktop.render(&image);
+        QPainter painter(&image);
+        painter.drawImage(0, 0, velmo::test::renderWidget(*root));
+        painter.end();
+        image.save(folder + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".png"));
+    }
+}
+
+} // namespace

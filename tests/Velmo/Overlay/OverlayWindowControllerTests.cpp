@@ -1,0 +1,207 @@
+#include "Components/SchemePalette.h"
+#include "FakeOverlayDesktop.h"
+#include "LivePanelFixture.h"
+#include "Overlay/AnswerPanel.h"
+#include "Overlay/OverlayPanel.h"
+#include "Overlay/OverlayRootView.h"
+#include "Overlay/OverlayWindowController.h"
+#include "StandInPiece.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace velmo::app;
+using Screen = OverlayDesktop::Screen;
+
+namespace {
+
+class OverlayWindowControllerTest : public velmo::test::LivePanelFixture {
+protected:
+    OverlayWindowControllerTest() {
+        OverlayActions actions([] { return QList<LanguageOption>(); });
+        controller = std::make_unique<OverlayWindowController>(
+            *live, settings, actions,
+            [this](const OverlayActions& completed) {
+                given = std::make_unique<OverlayActions>(completed);
+                OverlayPieces pieces;
+                pieces.toolbar = new velmo::test::StandInPiece(QSize(600, 44), QColor(40, 120, 200));
+                pieces.answerPanel = [this](bool top) -> QWidget* {
+                    return new AnswerPanel(*live, settings, top, shortcuts());
+                };
+                return pieces;
+            },
+            &desktop);
+    }
+
+    ~OverlayWindowControllerTest() override { controller->close(); }
+
+    // The pointer at a point of the panel's space.
+    void pointAt(QPoint point, bool buttonsDown = false) {
+        desktop.pointerState = {controller->panel()->geometry().topLeft() + point, buttonsDown};
+        controller->checkPointer();
+    }
+
+    velmo::test::FakeOverlayDesktop desktop;
+    std::unique_ptr<OverlayActions> given;
+    std::unique_ptr<OverlayWindowController> controller;
+};
+
+TEST_F(OverlayWindowControllerTest, BuildsThePanelOnItsScreenAndCompletesTheActions) {
+    EXPECT_FALSE(controller->panel()->isVisible());
+    EXPECT_EQ(controller->panel()->windowTitle(), "TalkZaffo Overlay");
+    EXPECT_EQ(controller->panel()->geometry(), QRect(0, 0, 1440, 900));
+    EXPECT_EQ(controller->panel()->content(), controller->rootView());
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->screenCount(), 1);
+    given->setDragging(true);
+    EXPECT_TRUE(controller->isDragging());
+    given->updateInteractiveRects({QRectF(1, 2, 3, 4)});
+    EXPECT_EQ(controller->interactiveRects(), QList<QRectF>{QRectF(1, 2, 3, 4)});
+    EXPECT_EQ(controller->displayID(), "Screen-0");
+}
+
+TEST_F(OverlayWindowControllerTest, TakesThePointerOnlyNearAPiece) {
+    controller->show();
+    // The pointer is in whole pixels; the piece lies between them.
+    given->updateInteractiveRects({QRectF(100.5, 100.5, 600, 44)});
+    EXPECT_TRUE(controller->ignoresMouseEvents());
+    pointAt({99, 120});
+    EXPECT_FALSE(controller->ignoresMouseEvents());
+    pointAt({98, 120});
+    EXPECT_TRUE(controller->ignoresMouseEvents());
+    pointAt({400, 146});
+    EXPECT_FALSE(controller->ignoresMouseEvents());
+    pointAt({400, 147});
+    EXPECT_TRUE(controller->ignoresMouseEvents());
+
+    // With no pieces every point passes, except while dragging.
+    given->updateInteractiveRects({});
+    pointAt({400, 120});
+    EXPECT_TRUE(controller->ignoresMouseEvents());
+    given->setDragging(true);
+    pointAt({5, 5});
+    EXPECT_FALSE(controller->ignoresMouseEvents());
+}
+
+TEST_F(OverlayWindowControllerTest, APressDraggedOffAPieceKeepsThePanelUntilReleased) {
+    controller->show();
+    given->updateInteractiveRects({QRectF(100, 100, 600, 44)});
+    pointAt({150, 120});
+    pointAt({150, 120}, true);
+    pointAt({900, 700}, true);
+    EXPECT_FALSE(controller->ignoresMouseEvents());
+    pointAt({900, 700});
+    EXPECT_TRUE(controller->ignoresMouseEvents());
+
+    // A button held down elsewhere does not keep the panel from taking the pointer.
+    pointAt({150, 120}, true);
+    EXPECT_FALSE(controller->ignoresMouseEvents());
+}
+
+TEST_F(OverlayWindowControllerTest, OpeningTheChatOrPickingTakesThePointerAtOnce) {
+    controller->show();
+    live->setChatOpen(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller->ignoresMouseEvents());
+    // The next check lets the pointer through away from the pieces again.
+    pointAt({1000, 800});
+    EXPECT_TRUE(controller->ignoresMouseEvents());
+    live->setPickingPosition(true);
+    QCoreApplication::processEvents();
+    pointAt({1000, 800});
+    EXPECT_FALSE(controller->ignoresMouseEvents());
+}
+
+TEST_F(OverlayWindowControllerTest, MovesToTheNextScreenWrappingAndFallsBackWhenOneIsUnplugged) {
+    controller->moveToNextScreen();
+    EXPECT_EQ(settings.screenIndex(), 0);
+
+    desktop.setScreens(
+        {{"A", QRect(0, 0, 1440, 900)}, {"B", QRect(1440, 0, 1920, 1080)}, {"C", QRect(3360, 0, 1280, 800)}});
+    EXPECT_EQ(given->screenCount(), 3);
+    settings.setScreenIndex(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller->panel()->geometry(), QRect(3360, 0, 1280, 800));
+    EXPECT_EQ(controller->displayID(), "C");
+    controller->moveToNextScreen();
+    EXPECT_EQ(settings.screenIndex(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller->displayID(), "A");
+
+    // Screen C goes; the panel moves to the primary screen and the preference keeps its value.
+    settings.setScreenIndex(2);
+    QCoreApplication::processEvents();
+    desktop.setScreens({{"A", QRect(0, 0, 1440, 900)}, {"B", QRect(1440, 0, 1920, 1080)}}, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller->panel()->geometry(), QRect(1440, 0, 1920, 1080));
+    EXPECT_EQ(settings.screenIndex(), 2);
+}
+
+TEST_F(OverlayWindowControllerTest, APrivacyRebuildReplacesThePanelKeepingItsState) {
+    settings.setOverlayTheme(velmo::core::ThemeChoice::light);
+    QCoreApplication::processEvents();
+    controller->show();
+    given->updateInteractiveRects({QRectF(100, 100, 600, 44)});
+    pointAt({150, 120});
+    OverlayRootView* root = controller->rootView();
+    const QRectF handle = root->handleFrame();
+
+    for (bool hide : {false, true}) {
+        QPointer<OverlayPanel> before = controller->panel();
+        settings.setHideFromScreenShare(hide);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(before.isNull());
+        OverlayPanel* after = controller->panel();
+        ASSERT_NE(after, nullptr);
+        EXPECT_TRUE(after->isVisible());
+        EXPECT_EQ(after->geometry(), QRect(0, 0, 1440, 900));
+        EXPECT_EQ(SchemePalette::schemeOf(after), ColorScheme::light);
+        EXPECT_FALSE(controller->ignoresMouseEvents());
+        EXPECT_EQ(after->content(), root);
+        EXPECT_EQ(root->handleFrame(), handle);
+        const QVariantMap diagnostics = controller->diagnostics();
+        EXPECT_EQ(diagnostics.value("settingHideFromScreenShare").toBool(), hide);
+        EXPECT_FALSE(diagnostics.value("excludedFromScreenSharing").toBool());
+        EXPECT_EQ(diagnostics.value("windowServerSharingState").toInt(), -1);
+    }
+}
+
+TEST_F(OverlayWindowControllerTest, DiagnosticsTellTheFifteenFacts) {
+    controller->show();
+    given->updateInteractiveRects({QRectF(100, 100, 600, 44), QRectF(100, 150, 830, 300)});
+    const QVariantMap diagnostics = controller->diagnostics();
+    EXPECT_EQ(diagnostics.size(), 15);
+    EXPECT_TRUE(diagnostics.value("exists").toBool());
+    EXPECT_TRUE(diagnostics.value("isVisible").toBool());
+    EXPECT_EQ(diagnostics.value("frame").toString(), "{{0, 0}, {1440, 900}}");
+    EXPECT_EQ(diagnostics.value("screenVisibleFrame").toString(), "{{0, 0}, {1440, 900}}");
+    EXPECT_EQ(diagnostics.value("interactivePieces").toInt(), 2);
+    EXPECT_TRUE(diagnostics.value("pointOnToolbarIsInteractive").toBool());
+    EXPECT_FALSE(diagnostics.value("pointInEmptyCornerIsInteractive").toBool());
+    EXPECT_TRUE(diagnostics.value("ignoresMouseEvents").toBool());
+    // Without an X server nothing floats.
+    EXPECT_EQ(diagnostics.value("level").toInt(), 0);
+    EXPECT_FALSE(diagnostics.value("joinsAllSpaces").toBool());
+    EXPECT_FALSE(diagnostics.value("showsOverFullScreenApps").toBool());
+    for (const char* key : {"isOpaque", "excludedFromScreenSharing", "windowServerSharingState",
+                            "settingHideFromScreenShare"}) {
+        EXPECT_TRUE(diagnostics.contains(key)) << key;
+    }
+}
+
+TEST_F(OverlayWindowControllerTest, CloseStopsEverythingAndReleasesTheRootView) {
+    controller->show();
+    QPointer<OverlayRootView> root = controller->rootView();
+    controller->close();
+    controller->close();
+    EXPECT_FALSE(controller->panel()->isVisible());
+    EXPECT_TRUE(root.isNull());
+    // No subscription reacts any more.
+    settings.setScreenIndex(3);
+    live->setChatOpen(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller->ignoresMouseEvents());
+}
+
+} // namespace

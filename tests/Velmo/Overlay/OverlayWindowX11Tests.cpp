@@ -1,0 +1,288 @@
+#include "Components/AnimationTiming.h"
+#include "LivePanelFixture.h"
+#include "Overlay/AnswerPanel.h"
+#include "Overlay/OverlayPanel.h"
+#include "Overlay/OverlayRootView.h"
+#include "Overlay/OverlayWindowController.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11OverlayWindow.h"
+#include "Platform/X11/X11Windows.h"
+#include "PressCounter.h"
+#include "StandInPiece.h"
+#include "support/EventLoopWait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+using namespace velmo::app;
+using velmo::test::waitUntil;
+
+namespace {
+
+// Runs xdotool with `arguments`; true when it succeeded.
+bool xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+bool clickAt(QPoint point) {
+    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// A chat field of a fixed size that reports its frame.
+class ChatField : public QLineEdit {
+public:
+    ChatField() {
+        setFixedSize(830, 40);
+        PieceFrames::reportsPieceFrame(this);
+    }
+};
+
+class OverlayWindowX11Test : public velmo::test::LivePanelFixture {
+protected:
+    OverlayWindowX11Test() {
+        AnimationTiming::setCurrent(AnimationTiming::instant());
+        // A managed window of ours beneath the overlay, covering the screen, holding the focus.
+        beneath.setWindowTitle(QStringLiteral("Beneath"));
+        beneath.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        beneath.show();
+        beneath.activateWindow();
+
+        settings.setTranscriptVisible(true);
+        settings.setTranscriptMinimized(false);
+        OverlayActions actions([] { return QList<LanguageOption>(); });
+        controller = std::make_unique<OverlayWindowController>(
+            *live, settings, actions, [this](const OverlayActions&) {
+                OverlayPieces pieces;
+                pieces.toolbar = toolbar = new velmo::test::PressCounter(QColor(40, 110, 190));
+                toolbar->setFixedSize(600, 44);
+                PieceFrames::reportsPieceFrame(toolbar);
+                pieces.chat = chat = new ChatField;
+                pieces.transcriptPanel =
+                    new velmo::test::StandInPiece(QSize(340, 420), QColor(60, 60, 70, 220));
+                pieces.answerPanel = [this](bool top) -> QWidget* {
+                    return new AnswerPanel(*live, settings, top, shortcuts());
+                };
+                return pieces;
+            });
+    }
+
+    ~OverlayWindowX11Test() override { controller->close(); }
+
+    bool showOverlay() {
+        controller->show();
+        return waitUntil([&] {
+            return beneath.isVisible() && controller->panel()->isVisible() &&
+                   !controller->interactiveRects().isEmpty() &&
+                   X11OverlayWindow::inputRectangleCount(controller->panel()->winId()).value_or(0) > 0;
+        });
+    }
+
+    QPoint screenPoint(QPointF overlayPoint) const {
+        return controller->panel()->geometry().topLeft() + overlayPoint.toPoint();
+    }
+
+    velmo::test::PressCounter beneath;
+    velmo::test::PressCounter* toolbar = nullptr;
+    ChatField* chat = nullptr;
+    std::unique_ptr<OverlayWindowController> controller;
+};
+
+TEST_F(OverlayWindowX11Test, FloatsOverrideRedirectOverTheScreen) {
+    ASSERT_TRUE(showOverlay());
+    ASSERT_TRUE(controller->isFloating());
+    const WId window = controller->panel()->winId();
+    EXPECT_TRUE(X11OverlayWindow::isOverrideRedirect(window));
+    EXPECT_EQ(controller->panel()->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    EXPECT_TRUE(waitUntil([&] { return X11OverlayWindow::isTopmost(window); }));
+    const QVariantMap diagnostics = controller->diagnostics();
+    EXPECT_EQ(diagnostics.value("level").toInt(), 25);
+    EXPECT_TRUE(diagnostics.value("joinsAllSpaces").toBool());
+    EXPECT_FALSE(diagnostics.value("isOpaque").toBool());
+    EXPECT_EQ(controller->displayID(), QGuiApplication::primaryScreen()->name());
+}
+
+TEST_F(OverlayWindowX11Test, AClickBetweenThePiecesReachesTheWindowBeneath) {
+    ASSERT_TRUE(showOverlay());
+    const QRect screen = controller->panel()->geometry();
+    const QPoint empty(screen.right() - 40, screen.bottom() - 40);
+    ASSERT_FALSE(controller->diagnostics().value("pointInEmptyCornerIsInteractive").toBool());
+    ASSERT_TRUE(clickAt(empty));
+    EXPECT_TRUE(waitUntil([&] { return beneath.presses == 1; }));
+    EXPECT_EQ(toolbar->presses, 0);
+}
+
+TEST_F(OverlayWindowX11Test, AClickOnTheToolbarReachesTheOverlay) {
+    ASSERT_TRUE(showOverlay());
+    ASSERT_TRUE(clickAt(screenPoint(QRectF(toolbar->geometry()).center())));
+    EXPECT_TRUE(waitUntil([&] { return toolbar->presses == 1; }));
+    EXPECT_EQ(beneath.presses, 0);
+}
+
+TEST_F(OverlayWindowX11Test, StaysAboveAFullScreenWindowOfAnotherClient) {
+    ASSERT_TRUE(showOverlay());
+    // Another client: a connection of its own, asking the window manager for full screen.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t window = xcb_generate_id(other);
+    const quint32 values[] = {screen->white_pixel};
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, screen->width_in_pixels,
+                      screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL, values);
+    const auto atom = [&](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, quint16(strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return result;
+    };
+    const xcb_atom_t fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1,
+                        &fullScreen);
+    xcb_map_window(other, window);
+    xcb_flush(other);
+    // Managed, shown and full screen: its frame covers the screen.
+    ASSERT_TRUE(waitUntil([&] {
+        const xcb_window_t frame = X11Windows::topLevel(window);
+        xcb_connection_t* connection = X11Connection::get();
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr);
+        const bool covers = geometry && geometry->width == screen->width_in_pixels &&
+                            geometry->height == screen->height_in_pixels;
+        free(geometry);
+        return frame != XCB_WINDOW_NONE && !X11Windows::isOffScreen(frame) && covers;
+    }));
+    ASSERT_TRUE(xdotool({QStringLiteral("windowraise"), QString::number(window)}));
+
+    const WId panel = controller->panel()->winId();
+    EXPECT_TRUE(waitUntil([&] { return X11OverlayWindow::isTopmost(panel); }));
+    EXPECT_TRUE(controller->diagnostics().value("showsOverFullScreenApps").toBool());
+    xcb_destroy_window(other, window);
+    xcb_disconnect(other);
+}
+
+TEST_F(OverlayWindowX11Test, TypedKeysReachTheChatAfterItOpens) {
+    ASSERT_TRUE(showOverlay());
+    // Another window has the keyboard first.
+    ASSERT_TRUE(waitUntil([&] { return beneath.isActiveWindow(); }));
+    live->setChatOpen(true);
+    ASSERT_TRUE(waitUntil([&] { return chat->isVisible() && chat->hasFocus(); }));
+    ASSERT_TRUE(xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("hello")}));
+    EXPECT_TRUE(waitUntil([&] { return chat->text() == QStringLiteral("hello"); }));
+}
+
+TEST_F(OverlayWindowX11Test, PictureOfTheLiveOverlay) {
+    say(QStringLiteral("How would you design a cache for a busy web service?"));
+    answer({QStringLiteral(
+        "**Start with the access pattern.** Measure which keys are hot, then put an "
+        "in-memory cache in front of the database with a least-recently-used policy.\n\n"
+        "- Write through for data that must stay fresh\n- Expire entries after a few minutes\n")});
+    ASSERT_TRUE(showOverlay());
+    QCoreApplication::processEvents();
+    QImage image;
+    ASSERT_TRUE(waitUntil([&] {
+        image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QPoint onToolbar = screenPoint(QRectF(toolbar->geometry()).center());
+        return image.pixelColor(onToolbar).blue() > 150 && image.pixelColor(onToolbar).red() < 80;
+    }));
+    // The backdrop shows through beside the pieces.
+    const QRect screen = controller->panel()->geometry();
+    EXPECT_NE(image.pixelColor(screen.right() - 40, screen.bottom() - 40), QColor(Qt::black));
+    image.save(QDir::current().absoluteFilePath(QStringLiteral("live-overlay.png")));
+}
+
+} // namespace
+
+namespace {
+
+// A bare X server of the test's own, with neither compositor nor window manager.
+class BareXServer {
+public:
+    BareXServer() {
+        for (int number = 180 + int(QCoreApplication::applicationPid() % 50); number < 260; ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
+                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
+                continue;
+            }
+            server_.start(QStringLiteral("Xvfb"),
+                          {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"), QStringLiteral("0"),
+                           QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp")});
+            if (server_.waitForStarted(5000) &&
+                waitUntil([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); },
+                          10000)) {
+                display_ = QStringLiteral(":%1").arg(number);
+            }
+            return;
+        }
+    }
+    ~BareXServer() {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            if (!server_.waitForFinished(5000)) {
+                server_.kill();
+                server_.waitForFinished(5000);
+            }
+        }
+    }
+    const QString& display() const { return display_; }
+
+private:
+    QProcess server_;
+    QString display_;
+};
+
+TEST(OverlayWithoutCompositor, ThePiecesStayDrawnAndTheRestPassesClicks) {
+    BareXServer server;
+    ASSERT_FALSE(server.display().isEmpty());
+    // The test below, run in a process of its own on that server.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VELMO_X_DISPLAY_FILE"));
+    environment.insert(QStringLiteral("DISPLAY"), server.display());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=OverlayWindowX11Test.DISABLED_OnABareServer")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+}
+
+// Run by the test above on a server without a compositor.
+TEST_F(OverlayWindowX11Test, DISABLED_OnABareServer) {
+    ASSERT_FALSE(X11OverlayWindow::hasCompositor());
+    ASSERT_TRUE(showOverlay());
+    EXPECT_TRUE(controller->isShapedToPieces());
+
+    const QRect screen = controller->panel()->geometry();
+    ASSERT_TRUE(clickAt(QPoint(screen.right() - 40, screen.bottom() - 40)));
+    EXPECT_TRUE(waitUntil([&] { return beneath.presses == 1; }));
+    ASSERT_TRUE(clickAt(screenPoint(QRectF(toolbar->geometry()).center())));
+    EXPECT_TRUE(waitUntil([&] { return toolbar->presses == 1; }));
+
+    // The pieces are drawn, the backdrop beside them is the window beneath.
+    QImage image;
+    EXPECT_TRUE(waitUntil([&] {
+        image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QColor onToolbar = image.pixelColor(screenPoint(QRectF(toolbar->geometry()).center()));
+        const QColor beside = image.pixelColor(screen.right() - 40, screen.bottom() - 40);
+        return onToolbar.blue() > 150 && onToolbar.red() < 80 && beside != QColor(Qt::black);
+    }));
+    image.save(QDir::current().absoluteFilePath(QStringLiteral("live-overlay-without-compositor.png")));
+}
+
+} // namespace

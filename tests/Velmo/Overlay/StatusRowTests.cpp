@@ -1,0 +1,264 @@
+#include "Components/GlassButton.h"
+#include "Components/IconButton.h"
+#include "Components/LineLimitedLabel.h"
+#include "Components/PlainToolTip.h"
+#include "Components/SchemePalette.h"
+#include "Components/SymbolView.h"
+#include "Components/TextLabel.h"
+#include "LivePanelFixture.h"
+#include "LiveSessionProbe.h"
+#include "Overlay/HiddenButton.h"
+#include "Overlay/PracticeBar.h"
+#include "Overlay/PracticeBarContent.h"
+#include "Overlay/ProblemCard.h"
+#include "Overlay/StatusRow.h"
+#include "Overlay/StatusRowGroup.h"
+#include "Overlay/StatusRowList.h"
+#include "SentInput.h"
+#include "Support/WidgetImage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <gtest/gtest.h>
+
+using namespace velmo::app;
+using velmo::core::AudioSourceState;
+using velmo::core::LiveSessionProbe;
+using velmo::core::PracticeState;
+using Kind = StatusRowList::Kind;
+
+namespace {
+
+class StatusRowTest : public velmo::test::LivePanelFixture {
+protected:
+    velmo::core::LiveState& state() { return LiveSessionProbe::state(*live); }
+
+    QList<Kind> kinds() {
+        QList<Kind> list;
+        for (const auto& row : StatusRowList::rows(state())) {
+            list.append(row.kind);
+        }
+        return list;
+    }
+
+    // Renders `widget` on a dark backdrop to the build folder, to be looked at.
+    static void savePicture(QWidget& widget, const QString& name, velmo::app::ColorScheme scheme) {
+        QWidget backdrop;
+        SchemePalette::apply(&backdrop, scheme);
+        backdrop.setAutoFillBackground(true);
+        widget.setParent(&backdrop);
+        widget.adjustSize();
+        backdrop.resize(widget.size() + QSize(40, 40));
+        widget.move(20, 20);
+        const QImage image = velmo::test::renderWidget(backdrop);
+        const QString folder = QDir::current().absoluteFilePath(QStringLiteral("overlay-pictures"));
+        QDir().mkpath(folder);
+        image.save(folder + QLatin1Char('/') + name + (scheme == ColorScheme::dark ? "-dark" : "-light") +
+                   ".png");
+        widget.setParent(nullptr);
+    }
+};
+
+TEST_F(StatusRowTest, ShowsTheRowsInTheirFixedOrderEachUnderItsCondition) {
+    EXPECT_TRUE(kinds().isEmpty());
+
+    // A problem outside practice mode shows nothing.
+    state().setPracticeProblem(QStringLiteral("Reverse a list"));
+    state().setIsSharingScreenWithInterviewer(true);
+    EXPECT_TRUE(kinds().isEmpty());
+
+    state().setNotice(QStringLiteral("Copied"));
+    state().setMicrophone(AudioSourceState::failed(QStringLiteral("No microphone")));
+    state().setSystemAudio(AudioSourceState::failed(QStringLiteral("Tap refused")));
+    state().setModelDownloadProgress(0.5);
+    state().setPractice(PracticeState::coding);
+    EXPECT_EQ(kinds(), (QList<Kind>{Kind::practiceBar, Kind::sharingScreen, Kind::problem, Kind::download,
+                                    Kind::systemAudio, Kind::microphone, Kind::notice}));
+
+    const auto rows = StatusRowList::rows(state());
+    EXPECT_EQ(rows[1],
+              (StatusRowList::Row{Kind::sharingScreen, "record.circle", "The interviewer can see your screen",
+                                  StatusRowList::Tint::danger, QStringLiteral("Stop sharing")}));
+    EXPECT_EQ(rows[4].text, "System audio: Tap refused");
+    EXPECT_EQ(rows[4].action, QStringLiteral("Retry"));
+    EXPECT_EQ(rows[5].text, "Microphone: No microphone");
+    EXPECT_EQ(rows[5].symbol, "exclamationmark.triangle.fill");
+    EXPECT_EQ(rows[6], (StatusRowList::Row{Kind::notice, "info.circle", "Copied",
+                                           StatusRowList::Tint::secondary, std::nullopt}));
+}
+
+TEST(StatusRowList, TruncatesTheDownloadPercentage) {
+    const struct {
+        double progress;
+        const char* text;
+    } cases[] = {{0.999, "Downloading the speech model\u2026 99%"},
+                 {0, "Downloading the speech model\u2026 0%"},
+                 {0.015, "Downloading the speech model\u2026 1%"},
+                 {1, "Downloading the speech model\u2026 100%"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(StatusRowList::downloadText(c.progress), QString::fromUtf8(c.text));
+    }
+}
+
+TEST_F(StatusRowTest, TheGroupBuildsWorkingRowsAndFollowsTheSession) {
+    StatusRowGroup group(*live, settings);
+    EXPECT_TRUE(group.rows().isEmpty());
+    EXPECT_TRUE(group.isHidden());
+
+    state().setMicrophone(AudioSourceState::failed(QStringLiteral("No microphone")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(group.rows().size(), 1);
+    auto* row = qobject_cast<StatusRow*>(group.rows().front());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->label()->text(), "Microphone: No microphone");
+    ASSERT_NE(row->button(), nullptr);
+    EXPECT_EQ(row->button()->text(), "Retry");
+
+    // The row leaves as soon as the source no longer fails.
+    state().setMicrophone(AudioSourceState::off());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(group.rows().isEmpty());
+
+    state().setNotice(QStringLiteral("Screenshot attached"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(group.rows().size(), 1);
+    EXPECT_EQ(qobject_cast<StatusRow*>(group.rows().front())->button(), nullptr);
+    state().setNotice(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(group.rows().isEmpty());
+}
+
+TEST(PracticeBarContent, GivesEachStateItsLook) {
+    using Tint = PracticeBarContent::Tint;
+    const struct {
+        PracticeState state;
+        const char* symbol;
+        Tint tint;
+        QStringList buttons;
+    } cases[] = {
+        {PracticeState::thinking, "ellipsis.bubble", Tint::secondary, {}},
+        {PracticeState::speaking, "speaker.wave.2.fill", Tint::accent, {}},
+        {PracticeState::listening, "mic.fill", Tint::live, {"Repeat", "Done answering"}},
+        {PracticeState::waitingForScreen,
+         "rectangle.on.rectangle",
+         Tint::accent,
+         {"Without sharing", "Share screen"}},
+        {PracticeState::coding,
+         "chevron.left.forwardslash.chevron.right",
+         Tint::live,
+         {"Repeat", "Hint", "I'm done"}},
+        {PracticeState::finished, "checkmark.circle.fill", Tint::live, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PracticeBarContent::symbol(c.state), c.symbol);
+        EXPECT_EQ(PracticeBarContent::tint(c.state), c.tint);
+        QStringList titles;
+        for (const auto& button : PracticeBarContent::buttons(c.state)) {
+            titles << button.title;
+        }
+        EXPECT_EQ(titles, c.buttons);
+        EXPECT_EQ(PracticeBarContent::showsStepLabel(c.state), c.state != PracticeState::finished);
+    }
+    EXPECT_EQ(PracticeBarContent::closingText(PracticeState::finished), "End the session for feedback");
+    EXPECT_EQ(PracticeBarContent::buttons(PracticeState::coding)[0].help, QString());
+    EXPECT_EQ(PracticeBarContent::buttons(PracticeState::waitingForScreen)[1].help,
+              "Let the interviewer see your screen (TalkZaffo's own windows are left out)");
+}
+
+TEST_F(StatusRowTest, ThePracticeBarShowsEveryStateWhole) {
+    for (PracticeState practice :
+         {PracticeState::thinking, PracticeState::speaking, PracticeState::listening,
+          PracticeState::waitingForScreen, PracticeState::coding, PracticeState::finished}) {
+        SCOPED_TRACE(velmo::core::title(practice).toStdString());
+        PracticeBar bar(*live, practice, 80, Metrics());
+        bar.adjustSize();
+        EXPECT_EQ(bar.title()->text(), velmo::core::title(practice));
+        // Nothing the row shows is cut.
+        EXPECT_GE(bar.title()->width(), bar.title()->sizeHint().width());
+        if (practice == PracticeState::finished) {
+            EXPECT_EQ(bar.stepLabel(), nullptr);
+            ASSERT_NE(bar.closing(), nullptr);
+            EXPECT_EQ(bar.closing()->text(), "End the session for feedback");
+        } else {
+            ASSERT_NE(bar.stepLabel(), nullptr);
+            EXPECT_GE(bar.stepLabel()->width(), bar.stepLabel()->sizeHint().width());
+        }
+        EXPECT_EQ(bar.buttons().size(), PracticeBarContent::buttons(practice).size());
+        for (GlassButton* button : bar.buttons()) {
+            EXPECT_EQ(button->height(), 22);
+        }
+        EXPECT_LE(bar.width(), 830);
+        for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            savePicture(bar, QStringLiteral("practice-bar-%1").arg(int(practice)), scheme);
+        }
+    }
+}
+
+TEST_F(StatusRowTest, TheProblemCardFoldsAndHoldsItsBodyBetweenLimits) {
+    ProblemCard shortCard(QStringLiteral("Reverse a list."), 14, 50, Metrics());
+    shortCard.adjustSize();
+    EXPECT_EQ(shortCard.width(), 830);
+    EXPECT_GE(shortCard.body()->height(), 40);
+    EXPECT_LT(shortCard.body()->height(), 80);
+
+    QStringList lines;
+    for (int i = 0; i < 40; ++i) {
+        lines << QStringLiteral("Line %1 of a long problem statement.").arg(i);
+    }
+    ProblemCard longCard(lines.join(QStringLiteral("\n\n")), 14, 50, Metrics());
+    longCard.adjustSize();
+    EXPECT_EQ(longCard.body()->height(), 300);
+
+    EXPECT_FALSE(longCard.isCollapsed());
+    EXPECT_EQ(longCard.toggle()->toolTip(), plainToolTip("Hide the problem"));
+    longCard.toggle()->click();
+    EXPECT_TRUE(longCard.isCollapsed());
+    EXPECT_TRUE(longCard.body()->isHidden());
+    EXPECT_EQ(longCard.toggle()->toolTip(), plainToolTip("Show the problem"));
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        savePicture(shortCard, QStringLiteral("problem-card"), scheme);
+    }
+}
+
+TEST_F(StatusRowTest, TheHiddenPillShowsTheOverlayAndTellsOfAFailedSource) {
+    live->setHidden(true);
+    HiddenButton pill(*live, 40, Metrics());
+    EXPECT_EQ(pill.size(), QSize(42, 42));
+    EXPECT_EQ(pill.accessibleName(), "Show TalkZaffo");
+    EXPECT_EQ(pill.toolTip(), plainToolTip("Show TalkZaffo (Ctrl+Alt+H)"));
+    EXPECT_TRUE(pill.badge()->isHidden());
+
+    // Both failed: the microphone's message.
+    state().setSystemAudio(AudioSourceState::failed(QStringLiteral("Tap refused")));
+    EXPECT_EQ(pill.toolTip(), plainToolTip("Tap refused"));
+    state().setMicrophone(AudioSourceState::failed(QStringLiteral("No microphone")));
+    EXPECT_EQ(pill.toolTip(), plainToolTip("No microphone"));
+    EXPECT_FALSE(pill.badge()->isHidden());
+
+    // A click in a corner, outside the round pill, does nothing; one in the middle shows the overlay.
+    velmo::test::click(&pill, QPoint(1, 1));
+    EXPECT_TRUE(live->state().isHidden());
+    velmo::test::click(&pill, QPoint(21, 21));
+    EXPECT_FALSE(live->state().isHidden());
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        savePicture(pill, QStringLiteral("hidden-pill"), scheme);
+    }
+}
+
+TEST_F(StatusRowTest, PicturesOfTheRows) {
+    state().setPractice(PracticeState::listening);
+    state().setIsSharingScreenWithInterviewer(true);
+    state().setModelDownloadProgress(0.42);
+    state().setSystemAudio(AudioSourceState::failed(QStringLiteral("The system audio could not be tapped")));
+    state().setNotice(QStringLiteral("Screenshot attached"));
+    StatusRowGroup group(*live, settings);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(group.rows().size(), 5);
+    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        savePicture(group, QStringLiteral("status-rows"), scheme);
+    }
+}
+
+} // namespace
