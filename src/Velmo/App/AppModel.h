@@ -55,6 +55,7 @@ public:
     MeetingMonitor& meetingMonitor() const { return *meetingMonitor_; }
     const std::optional<QString>& directKey() const { return directKey_; }
     AccountModel* account() const { return account_; }
+    const core::Clock& clock() const { return clock_; }
 
     // Every stored session, without the long texts (background, briefing, extra instructions);
     // session(id) has the whole record, and the operations below read it themselves.
