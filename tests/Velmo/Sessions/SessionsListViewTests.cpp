@@ -115,6 +115,20 @@ TEST_F(SessionsListViewTest, ChipsAndTypingNarrowTheRowsInTheModelsOrder) {
     EXPECT_EQ(rowTitles(*page).size(), 3);
 }
 
+TEST_F(SessionsListViewTest, TypingSearchesTheLoadedListWithoutReadingTheDatabase) {
+    storedOf("a", core::SessionKind::interview, "Platform interview", 10);
+    storedOf("b", core::SessionKind::meeting, "Weekly sync", 20);
+    auto model = makeModel();
+    auto page = makePage(*model);
+    // From here on every read of the sessions fails.
+    ASSERT_TRUE(database->connection().execute(QStringLiteral("ALTER TABLE sessions RENAME TO elsewhere")));
+    page->searchField()->setText(QStringLiteral("sync"));
+    EXPECT_EQ(rowTitles(*page), QStringList({"Weekly sync"}));
+    page->setFilter(core::SessionKind::interview);
+    page->searchField()->clear();
+    EXPECT_EQ(rowTitles(*page), QStringList({"Platform interview"}));
+}
+
 TEST_F(SessionsListViewTest, TheSearchFieldIsNamedForAssistiveTools) {
     auto model = makeModel();
     auto page = makePage(*model);
@@ -172,7 +186,14 @@ TEST_F(SessionsListViewTest, RendersInBothSchemes) {
              10);
     storedSession(QStringLiteral("r"), Status::ready, QStringLiteral("Quarterly pitch"));
     storedSession(QStringLiteral("i"), Status::live, QStringLiteral("Interrupted call"));
+    const core::Session running =
+        storedSession(QStringLiteral("l"), Status::ready, QStringLiteral("Running call"));
     auto model = makeModel();
+    model->setLive(liveOf(running));
+    core::Session interrupted = *model->session(QStringLiteral("i"));
+    interrupted.status = Status::live;
+    ASSERT_TRUE(database->saveSession(interrupted));
+    model->reload();
     const QString folder = qEnvironmentVariable("VELMO_RENDER_DIR");
     for (const auto scheme : {app::ColorScheme::light, app::ColorScheme::dark}) {
         auto page = makePage(*model);
