@@ -1,7 +1,10 @@
 #include "Components/Badge.h"
+#include "Components/SchemePalette.h"
 #include "Components/TextLabel.h"
+#include "Components/Theme.h"
 #include "Screens/Sessions/RowMenuButton.h"
 #include "SessionsListFixture.h"
+#include "Support/WidgetImage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -230,6 +233,35 @@ TEST_F(SessionRowTest, ALongTitleIsCutBeforeTheBadgeAndTheButtonsKeepTheirPlace)
     EXPECT_LT(row->primaryButton()->geometry().right(), row->menuButton()->x());
     EXPECT_EQ(row->menuButton()->geometry().right() + 1, row->width() - 12);
     EXPECT_EQ(row->height(), 62);
+}
+
+TEST_F(SessionRowTest, HoveringMakesTheRowsBackgroundOpaque) {
+    storedSession(QStringLiteral("ended"), Status::ended, QStringLiteral("Ended one"));
+    auto model = makeModel();
+    auto page = makePage(*model);
+    app::SchemePalette::apply(page.get(), app::ColorScheme::dark);
+    app::SessionRow* row = rowOf(*page, "ended");
+    const QColor window = app::Theme::windowBackground().resolved(app::ColorScheme::dark);
+    const QColor control = app::Theme::controlBackground().resolved(app::ColorScheme::dark);
+    // A point of the background between the tile and the title.
+    const QPoint inside = row->mapTo(page.get(), QPoint(55, 4));
+    std::vector<QColor> samples;
+    for (const bool hovered : {false, true}) {
+        if (hovered) {
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+            QCoreApplication::sendEvent(row, &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(row, &leave);
+        }
+        EXPECT_EQ(row->isHovered(), hovered);
+        const QImage image = renderWidget(*page);
+        const QColor expected = composed(app::withOpacity(control, hovered ? 1.0 : 0.75), window);
+        samples.push_back(image.pixelColor(inside));
+        EXPECT_TRUE(colorsNear(image.pixelColor(inside), expected, 1))
+            << image.pixelColor(inside).name().toStdString() << " " << expected.name().toStdString();
+    }
+    EXPECT_NE(samples[0], samples[1]);
 }
 
 } // namespace
