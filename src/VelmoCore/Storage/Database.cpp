@@ -12,54 +12,67 @@ namespace {
 
 using Row = SQLiteConnection::Row;
 
-const char* const schemaStatements[] = {
-    "CREATE TABLE IF NOT EXISTS sessions (\n"
-    "    id TEXT PRIMARY KEY NOT NULL,\n"
-    "    title TEXT NOT NULL DEFAULT '',\n"
-    "    kind TEXT NOT NULL,\n"
-    "    company TEXT NOT NULL DEFAULT '',\n"
-    "    role TEXT NOT NULL DEFAULT '',\n"
-    "    background TEXT NOT NULL DEFAULT '',\n"
-    "    briefing TEXT NOT NULL DEFAULT '',\n"
-    "    extra_instructions TEXT NOT NULL DEFAULT '',\n"
-    "    language TEXT NOT NULL DEFAULT 'en-US',\n"
-    "    answer_length TEXT NOT NULL DEFAULT 'balanced',\n"
-    "    answer_format TEXT NOT NULL DEFAULT 'scriptAndBullets',\n"
-    "    answer_tone TEXT NOT NULL DEFAULT 'simple',\n"
-    "    use_star INTEGER NOT NULL DEFAULT 0,\n"
-    "    save_transcript INTEGER NOT NULL DEFAULT 1,\n"
-    "    status TEXT NOT NULL DEFAULT 'ready',\n"
-    "    created_at REAL NOT NULL,\n"
-    "    started_at REAL,\n"
-    "    ended_at REAL\n"
-    ")",
-    "CREATE TABLE IF NOT EXISTS transcript_segments (\n"
-    "    id TEXT PRIMARY KEY NOT NULL,\n"
-    "    session_id TEXT NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,\n"
-    "    speaker TEXT NOT NULL,\n"
-    "    text TEXT NOT NULL,\n"
-    "    started_at REAL NOT NULL,\n"
-    "    ended_at REAL NOT NULL\n"
-    ")",
-    "CREATE INDEX IF NOT EXISTS idx_segments_session ON transcript_segments(session_id, started_at)",
-    "CREATE TABLE IF NOT EXISTS ai_messages (\n"
-    "    id TEXT PRIMARY KEY NOT NULL,\n"
-    "    session_id TEXT NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,\n"
-    "    kind TEXT NOT NULL,\n"
-    "    question TEXT NOT NULL DEFAULT '',\n"
-    "    content TEXT NOT NULL DEFAULT '',\n"
-    "    status TEXT NOT NULL,\n"
-    "    engine_name TEXT NOT NULL DEFAULT '',\n"
-    "    error_text TEXT,\n"
-    "    created_at REAL NOT NULL\n"
-    ")",
-    "CREATE INDEX IF NOT EXISTS idx_messages_session ON ai_messages(session_id, created_at)",
-    "CREATE TABLE IF NOT EXISTS saved_backgrounds (\n"
-    "    id TEXT PRIMARY KEY NOT NULL,\n"
-    "    name TEXT NOT NULL,\n"
-    "    text TEXT NOT NULL,\n"
-    "    updated_at REAL NOT NULL\n"
-    ")",
+// The steps of the schema, each bringing a file from one version to the next: the first creates
+// version 1 in an empty file. Versions only add to what earlier ones made, so a program that knows
+// an earlier version reads and writes a later file the same way (see migrate()).
+const std::vector<std::vector<const char*>> schemaSteps = {
+    {
+        "CREATE TABLE IF NOT EXISTS sessions (\n"
+        "    id TEXT PRIMARY KEY NOT NULL,\n"
+        "    title TEXT NOT NULL DEFAULT '',\n"
+        "    kind TEXT NOT NULL,\n"
+        "    company TEXT NOT NULL DEFAULT '',\n"
+        "    role TEXT NOT NULL DEFAULT '',\n"
+        "    background TEXT NOT NULL DEFAULT '',\n"
+        "    briefing TEXT NOT NULL DEFAULT '',\n"
+        "    extra_instructions TEXT NOT NULL DEFAULT '',\n"
+        "    language TEXT NOT NULL DEFAULT 'en-US',\n"
+        "    answer_length TEXT NOT NULL DEFAULT 'balanced',\n"
+        "    answer_format TEXT NOT NULL DEFAULT 'scriptAndBullets',\n"
+        "    answer_tone TEXT NOT NULL DEFAULT 'simple',\n"
+        "    use_star INTEGER NOT NULL DEFAULT 0,\n"
+        "    save_transcript INTEGER NOT NULL DEFAULT 1,\n"
+        "    status TEXT NOT NULL DEFAULT 'ready',\n"
+        "    created_at REAL NOT NULL,\n"
+        "    started_at REAL,\n"
+        "    ended_at REAL\n"
+        ")",
+        "CREATE TABLE IF NOT EXISTS transcript_segments (\n"
+        "    id TEXT PRIMARY KEY NOT NULL,\n"
+        "    session_id TEXT NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,\n"
+        "    speaker TEXT NOT NULL,\n"
+        "    text TEXT NOT NULL,\n"
+        "    started_at REAL NOT NULL,\n"
+        "    ended_at REAL NOT NULL\n"
+        ")",
+        "CREATE INDEX IF NOT EXISTS idx_segments_session ON transcript_segments(session_id, started_at)",
+        "CREATE TABLE IF NOT EXISTS ai_messages (\n"
+        "    id TEXT PRIMARY KEY NOT NULL,\n"
+        "    session_id TEXT NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,\n"
+        "    kind TEXT NOT NULL,\n"
+        "    question TEXT NOT NULL DEFAULT '',\n"
+        "    content TEXT NOT NULL DEFAULT '',\n"
+        "    status TEXT NOT NULL,\n"
+        "    engine_name TEXT NOT NULL DEFAULT '',\n"
+        "    error_text TEXT,\n"
+        "    created_at REAL NOT NULL\n"
+        ")",
+        "CREATE INDEX IF NOT EXISTS idx_messages_session ON ai_messages(session_id, created_at)",
+        "CREATE TABLE IF NOT EXISTS saved_backgrounds (\n"
+        "    id TEXT PRIMARY KEY NOT NULL,\n"
+        "    name TEXT NOT NULL,\n"
+        "    text TEXT NOT NULL,\n"
+        "    updated_at REAL NOT NULL\n"
+        ")",
+    },
+    // Version 2: the list of sessions in its order, read from the index alone, without stepping
+    // over the long texts stored before the status and dates in each row.
+    {
+        "CREATE INDEX IF NOT EXISTS idx_sessions_list ON sessions(\n"
+        "    COALESCE(started_at, created_at), created_at, id, title, kind, company, role, language,\n"
+        "    answer_length, answer_format, answer_tone, use_star, save_transcript, status, started_at,\n"
+        "    ended_at)",
+    },
 };
 
 const QString saveSessionStatement = QStringLiteral(
@@ -347,20 +360,20 @@ Database::withSchema(std::unique_ptr<SQLiteConnection> connection) {
 }
 
 Expected<void, SQLiteError> Database::migrate() {
-    // A later version is used as it stands.
-    if (connection_->userVersion() >= currentSchemaVersion)
-        return {};
-    auto created = connection_->transaction([this]() -> Expected<void, SQLiteError> {
-        for (const char* statement : schemaStatements) {
-            if (auto done = connection_->execute(QString::fromUtf8(statement)); !done)
-                return done;
-        }
-        return {};
-    });
-    if (!created)
-        return created;
-    // Every statement is IF NOT EXISTS, so a lost version write only repeats them next time.
-    connection_->setUserVersion(currentSchemaVersion);
+    // A later version is used as it stands: it only added to the schema, so every statement here
+    // means on it what it means on the current one.
+    for (std::int64_t version = connection_->userVersion(); version < currentSchemaVersion; ++version) {
+        // The step and its version write commit together, so a file is at one version or the next.
+        auto stepped = connection_->transaction([&]() -> Expected<void, SQLiteError> {
+            for (const char* statement : schemaSteps[static_cast<size_t>(version)]) {
+                if (auto done = connection_->execute(QString::fromUtf8(statement)); !done)
+                    return done;
+            }
+            return connection_->execute(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
+        });
+        if (!stepped)
+            return stepped;
+    }
     return {};
 }
 

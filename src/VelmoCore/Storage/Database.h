@@ -25,7 +25,9 @@ namespace velmo::core {
 class Database {
 public:
     static constexpr QLatin1String defaultDirectoryName{"TalkZaffo"};
-    static constexpr std::int64_t currentSchemaVersion = 1;
+    // Version 2 added the index the session list is read from. A file of an earlier version is
+    // upgraded when opened, one of a later version used as it stands.
+    static constexpr std::int64_t currentSchemaVersion = 2;
 
     // The per-user data folder: $XDG_DATA_HOME when it is an absolute path, else ~/.local/share;
     // absent when no home folder is known.

@@ -8,6 +8,7 @@
 #include "Components/Theme.h"
 #include "FakeShellPages.h"
 #include "Screens/Shell/BannerView.h"
+#include "Screens/Shell/LiveCard.h"
 #include "Screens/Shell/PageArea.h"
 #include "Screens/Shell/ShellView.h"
 #include "Screens/Shell/Sidebar.h"
@@ -60,6 +61,26 @@ TEST_F(ShellViewTest, SignInGateNeedsTheCloudEngineAndAnAccount) {
 
     settings.setEngine(core::EngineChoice::cloud);
     EXPECT_NE(shell->signInPage(), nullptr);
+}
+
+TEST_F(ShellViewTest, TheLiveCardsEndReachesTheShellAlsoAfterTheSignInScreenCameAndWent) {
+    config.engine = core::EngineChoice::cloud;
+    makeAccount();
+    const core::Session session = storedSession(QStringLiteral("live"));
+    auto model = makeModel();
+    model->setLive(liveOf(session));
+    auto shell = makeShell(*model);
+    int ended = 0;
+    QObject::connect(shell.get(), &app::ShellView::endLiveRequested, [&] { ++ended; });
+    settings.setEngine(core::EngineChoice::onDevice);
+    ASSERT_NE(shell->sidebar(), nullptr);
+    shell->sidebar()->liveCard()->endButton()->click();
+    EXPECT_EQ(ended, 1);
+
+    settings.setEngine(core::EngineChoice::cloud);
+    settings.setEngine(core::EngineChoice::onDevice);
+    shell->sidebar()->liveCard()->endButton()->click();
+    EXPECT_EQ(ended, 2);
 }
 
 TEST_F(ShellViewTest, WithoutAnAccountTheShellIsShownEvenWhenASignInIsNeeded) {

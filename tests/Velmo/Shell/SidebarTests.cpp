@@ -164,5 +164,21 @@ TEST_F(SidebarTest, TheLiveCardTicksShowsAndEnds) {
     EXPECT_EQ(sidebar->liveCard(), nullptr);
 }
 
+TEST_F(SidebarTest, TheLiveCardClockGoesFromMinutesToHours) {
+    const core::Session session = storedSession(QStringLiteral("live"), core::SessionStatus::ready);
+    auto model = makeModel();
+    auto sidebar = makeSidebar(*model);
+    auto live = liveOf(session);
+    model->setLive(live);
+    live->start(false, std::nullopt);
+    app::LiveCard* card = sidebar->liveCard();
+    ASSERT_NE(card, nullptr);
+    // The session started 30 s before the card was shown.
+    time.advance(3599 - 30);
+    EXPECT_EQ(card->clockLabel()->text(), "Live · 59:59");
+    time.advance(1);
+    EXPECT_EQ(card->clockLabel()->text(), "Live · 1:00:00");
+}
+
 } // namespace
 } // namespace velmo::test

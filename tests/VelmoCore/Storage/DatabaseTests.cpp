@@ -81,7 +81,7 @@ protected:
 
 } // namespace
 
-TEST_F(DatabaseTest, SchemaVersionOneHasItsTablesAndIndexesAndIsCreatedOnce) {
+TEST_F(DatabaseTest, SchemaVersionTwoHasItsTablesAndIndexesAndIsCreatedOnce) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("db.sqlite"));
     const QString schemaQuery =
@@ -91,13 +91,14 @@ TEST_F(DatabaseTest, SchemaVersionOneHasItsTablesAndIndexesAndIsCreatedOnce) {
     {
         auto opened = Database::open(path);
         ASSERT_TRUE(opened.hasValue());
-        EXPECT_EQ((*opened)->connection().userVersion(), 1);
+        EXPECT_EQ((*opened)->connection().userVersion(), 2);
         schema = valueOrFail((*opened)->connection().query(schemaQuery));
         std::vector<QString> names;
         for (const auto& row : schema)
             names.push_back(*row.value(QStringLiteral("name"), SQLValue::null()).stringValue());
         EXPECT_EQ(names, (std::vector<QString>{"ai_messages", "idx_messages_session", "idx_segments_session",
-                                               "saved_backgrounds", "sessions", "transcript_segments"}));
+                                               "idx_sessions_list", "saved_backgrounds", "sessions",
+                                               "transcript_segments"}));
         ASSERT_TRUE((*opened)->saveSession(makeSession(QStringLiteral("kept"), 1)));
     }
     auto reopened = Database::open(path);
@@ -113,11 +114,11 @@ TEST_F(DatabaseTest, ALaterSchemaVersionIsUsedUnchanged) {
         auto connection = SQLiteConnection::open(path);
         ASSERT_TRUE(connection.hasValue());
         ASSERT_TRUE((*connection)->execute(QStringLiteral("CREATE TABLE future (x)")));
-        (*connection)->setUserVersion(2);
+        (*connection)->setUserVersion(Database::currentSchemaVersion + 1);
     }
     auto opened = Database::open(path);
     ASSERT_TRUE(opened.hasValue());
-    EXPECT_EQ((*opened)->connection().userVersion(), 2);
+    EXPECT_EQ((*opened)->connection().userVersion(), Database::currentSchemaVersion + 1);
     auto tables =
         valueOrFail((*opened)->connection().query(QStringLiteral("SELECT name FROM sqlite_schema")));
     ASSERT_EQ(tables.size(), 1u);
@@ -256,7 +257,7 @@ TEST_F(DatabaseTest, SessionsOfATableWithoutSomeColumnsReadThoseColumnsAsTheirDe
             (*connection)
                 ->execute(QStringLiteral("INSERT INTO sessions VALUES (1, 'meeting', 'old', NULL, 1), "
                                          "(2, 'interview', 'new', 5, NULL)")));
-        (*connection)->setUserVersion(2);
+        (*connection)->setUserVersion(Database::currentSchemaVersion + 1);
     }
     auto opened = Database::open(path);
     ASSERT_TRUE(opened.hasValue());

@@ -88,6 +88,7 @@ void ShellView::showShell() {
     row->setSpacing(0);
     sidebar_ = new Sidebar(model_, settings_, content_);
     sidebar_->setFixedWidth(sidebarWidth);
+    connect(sidebar_, &Sidebar::endLiveRequested, this, &ShellView::endLiveRequested);
     auto* divider = new VerticalDivider(content_);
     pageArea_ = new PageArea(content_);
     row->addWidget(sidebar_);

@@ -42,6 +42,10 @@ public:
     // Applies the appearance preference again, after the desktop's scheme changed.
     void refreshScheme();
 
+signals:
+    // The live card's "End" was pressed; the sidebar is rebuilt with the shell, this signal stays.
+    void endLiveRequested();
+
 private:
     // What the route shows: the page, or the missing-session page for a session not found.
     struct PageKey {

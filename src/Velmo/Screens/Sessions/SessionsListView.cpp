@@ -1,0 +1,145 @@
+#include "Screens/Sessions/SessionsListView.h"
+
+#include "App/AppModel.h"
+#include "Components/EmptyStateView.h"
+#include "Components/Metrics.h"
+#include "Components/SidewaysScrollArea.h"
+#include "Components/TextLabel.h"
+#include "Screens/Sessions/DeletePrompt.h"
+#include "Screens/Sessions/FilterChip.h"
+#include "Screens/Sessions/SessionRowList.h"
+
+#include <Models/SessionKind.h>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace velmo::app {
+
+SessionsListView::SessionsListView(AppModel& model, DeletePrompt& deletePrompt, QWidget* parent)
+    : QWidget(parent), model_(model), deletePrompt_(deletePrompt) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader());
+
+    noSessions_ = new EmptyStateView(
+        QStringLiteral("waveform.and.person.filled"), QStringLiteral("No sessions yet"),
+        QStringLiteral("Create a session with your background and what the conversation is about. TalkZaffo "
+                       "then listens along, transcribes the call and suggests what to say."),
+        QStringLiteral("Create session"),
+        [this] { model_.beginNewSession(core::SessionKind::interview, QString()); }, this);
+    noMatches_ =
+        new EmptyStateView(QStringLiteral("magnifyingglass"), QStringLiteral("No matching sessions"),
+                           QStringLiteral("Try a different search or filter."), std::nullopt, nullptr, this);
+    rows_ = new SessionRowList(model_, this);
+    for (QWidget* body : {static_cast<QWidget*>(noSessions_), static_cast<QWidget*>(noMatches_),
+                          static_cast<QWidget*>(rows_)}) {
+        column->addWidget(body, 1);
+    }
+    connect(rows_, &SessionRowList::deleteRequested, this, &SessionsListView::requestDelete);
+
+    connect(&model_, &AppModel::sessionsChanged, this, &SessionsListView::reload);
+    connect(&model_, &AppModel::liveChanged, rows_, &SessionRowList::refreshRows);
+    reload();
+}
+
+QWidget* SessionsListView::makeHeader() {
+    auto* header = new QWidget(this);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(24, 22, 24, 14);
+    column->setSpacing(12);
+
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(8);
+    auto* title = new TextLabel(QStringLiteral("Sessions"), 22, QFont::DemiBold, header);
+    count_ = new TextLabel(QString(), 13, QFont::Normal, header);
+    count_->setTone(TextLabel::Tone::secondary);
+    search_ = new QLineEdit(header);
+    search_->setPlaceholderText(QStringLiteral("Search"));
+    search_->setAccessibleName(QStringLiteral("Search sessions"));
+    search_->setClearButtonEnabled(false);
+    search_->setFixedWidth(200);
+    search_->setFont(Metrics().font(13));
+    titleLine->addWidget(title, 0, Qt::AlignBaseline);
+    titleLine->addWidget(count_, 0, Qt::AlignBaseline);
+    titleLine->addStretch(1);
+    titleLine->addWidget(search_, 0, Qt::AlignVCenter);
+    column->addLayout(titleLine);
+    connect(search_, &QLineEdit::textChanged, this, &SessionsListView::updateVisible);
+
+    auto* chipScroller = new SidewaysScrollArea(header);
+    auto* chipRow = new QWidget(chipScroller);
+    auto* chips = new QHBoxLayout(chipRow);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(6);
+    auto addChip = [&](const QString& title, std::optional<core::SessionKind> kind) {
+        auto* chip = new FilterChip(title, chipRow);
+        chips->addWidget(chip);
+        chips_.push_back(chip);
+        connect(chip, &QAbstractButton::clicked, this, [this, kind] { setFilter(kind); });
+    };
+    addChip(QStringLiteral("All"), std::nullopt);
+    for (const core::SessionKind kind : core::allCases<core::SessionKind>()) {
+        addChip(core::title(kind), kind);
+    }
+    chips->addStretch(1);
+    chipScroller->setWidget(chipRow);
+    chipScroller->fitWidget();
+    column->addWidget(chipScroller);
+    return header;
+}
+
+void SessionsListView::setFilter(std::optional<core::SessionKind> filter) {
+    filter_ = filter;
+    updateVisible();
+}
+
+EmptyStateView* SessionsListView::emptyState() const {
+    if (noSessions_->isVisibleTo(this)) {
+        return noSessions_;
+    }
+    return noMatches_->isVisibleTo(this) ? noMatches_ : nullptr;
+}
+
+QString SessionsListView::deleteTitle(const core::Session& session) {
+    return QStringLiteral("Delete \"") + session.displayTitle() + QStringLiteral("\"?");
+}
+
+void SessionsListView::reload() {
+    searchIndex_ = SessionSearch(model_.sessions());
+    count_->setText(QString::number(model_.sessions().size()));
+    updateVisible();
+}
+
+void SessionsListView::updateVisible() {
+    const auto kinds = core::allCases<core::SessionKind>();
+    for (size_t index = 0; index < chips_.size(); ++index) {
+        chips_[index]->setSelected(index == 0 ? !filter_ : filter_ == kinds[index - 1]);
+    }
+    visible_ = searchIndex_.visible(filter_, search_->text());
+    const bool none = model_.sessions().empty();
+    noSessions_->setVisible(none);
+    noMatches_->setVisible(!none && visible_.empty());
+    rows_->setVisible(!visible_.empty());
+    rows_->setRows(&model_.sessions(), visible_);
+}
+
+void SessionsListView::requestDelete(const core::Session& session) {
+    pendingDelete_ = session;
+    deletePrompt_.ask(this, deleteTitle(session),
+                      QStringLiteral("Its transcript and answers are removed permanently."),
+                      QStringLiteral("Delete session"), [page = QPointer(this)](bool confirmed) {
+                          if (!page || !page->pendingDelete_) {
+                              return;
+                          }
+                          const core::Session session = *page->pendingDelete_;
+                          page->pendingDelete_.reset();
+                          if (confirmed) {
+                              page->model_.deleteSession(session);
+                          }
+                      });
+}
+
+} // namespace velmo::app

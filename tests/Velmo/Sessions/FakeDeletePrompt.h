@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Screens/Sessions/DeletePrompt.h"
+
+#include <QString>
+#include <optional>
+
+namespace velmo::test {
+
+// Keeps the question asked until the test answers it.
+class FakeDeletePrompt final : public app::DeletePrompt {
+public:
+    struct Question {
+        QString title;
+        QString message;
+        QString deleteTitle;
+        std::function<void(bool)> answer;
+    };
+
+    void ask(QWidget*, const QString& title, const QString& message, const QString& deleteTitle,
+             std::function<void(bool confirmed)> answer) override {
+        asked = Question{title, message, deleteTitle, std::move(answer)};
+    }
+
+    void answer(bool confirmed) {
+        auto question = std::move(asked);
+        asked.reset();
+        question->answer(confirmed);
+    }
+
+    std::optional<Question> asked;
+};
+
+} // namespace velmo::test
