@@ -8,17 +8,17 @@ namespace velmo::app {
 
 EditorField::EditorField(const QString& label, const std::optional<QString>& hint, QWidget* content,
                          QWidget* parent)
-    : QWidget(parent), label_(new TextLabel(label, 12.5, QFont::Medium, this)), content_(content) {
+    : QWidget(parent), label_(new TextLabel(label, 12.5, QFont::Medium, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     column->addWidget(label_);
-    column->addWidget(content_);
+    column->addWidget(content);
     if (hint) {
-        hint_ = new TextLabel(*hint, 11, QFont::Normal, this);
-        hint_->setTone(TextLabel::Tone::secondary);
-        hint_->setWordWrap(true);
-        column->addWidget(hint_);
+        auto* below = new TextLabel(*hint, 11, QFont::Normal, this);
+        below->setTone(TextLabel::Tone::secondary);
+        below->setWordWrap(true);
+        column->addWidget(below);
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }

@@ -18,13 +18,9 @@ public:
 
     void setLabel(const QString& label);
     TextLabel* label() const { return label_; }
-    TextLabel* hint() const { return hint_; }
-    QWidget* content() const { return content_; }
 
 private:
     TextLabel* label_;
-    TextLabel* hint_ = nullptr;
-    QWidget* content_;
 };
 
 } // namespace velmo::app

@@ -32,7 +32,6 @@ public:
     PreferencesStep(AppModel& model, core::AppSettings& settings, QWidget* parent = nullptr);
 
     QComboBox* languagePicker() const { return language_; }
-    const QList<LanguageEntry>& languageEntries() const { return entries_; }
     QComboBox* formatPicker() const { return format_; }
     SegmentedPicker* lengthPicker() const { return length_; }
     SegmentedPicker* tonePicker() const { return tone_; }

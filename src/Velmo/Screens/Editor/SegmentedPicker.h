@@ -15,7 +15,6 @@ class SegmentedPicker final : public QWidget {
 public:
     SegmentedPicker(const QString& accessibleName, QStringList titles, QWidget* parent = nullptr);
 
-    const QStringList& titles() const { return titles_; }
     int currentIndex() const { return current_; }
     void setCurrentIndex(int index);
     QString currentTitle() const { return titles_.value(current_); }

@@ -43,7 +43,6 @@ public:
     void setStep(int step);
 
     StepRail* rail() const { return rail_; }
-    QScrollArea* stepArea() const { return scroll_; }
     DetailsStep* details() const { return details_; }
     PreferencesStep* preferences() const { return preferences_; }
     // The footer's buttons, left to right.

@@ -13,7 +13,6 @@ public:
     explicit StepConnector(QWidget* parent = nullptr);
 
     void setReached(bool reached);
-    bool isReached() const { return reached_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
