@@ -468,6 +468,8 @@ TEST_F(SessionEditorViewTest, TheRailShowsWhichStepsAreReached) {
             const QString suffix = scheme == app::ColorScheme::dark ? u"dark"_s : u"light"_s;
             QDir().mkpath(folder);
             renderWidget(*view).save(QDir(folder).filePath(u"preferences-"_s + suffix + u".png"_s));
+            renderWidget(*view->preferences())
+                .save(QDir(folder).filePath(u"preferences-step-"_s + suffix + u".png"_s));
             view->setStep(0);
             renderWidget(*view).save(QDir(folder).filePath(u"details-"_s + suffix + u".png"_s));
             view->details()->importLinkButton()->click();
@@ -478,6 +480,9 @@ TEST_F(SessionEditorViewTest, TheRailShowsWhichStepsAreReached) {
             view->details()->saveForReuseButton()->click();
             renderWidget(*view->nameSheet())
                 .save(QDir(folder).filePath(u"name-sheet-"_s + suffix + u".png"_s));
+            view->nameSheet()->showError(u"The background could not be saved: disk I/O error"_s);
+            renderWidget(*view->nameSheet())
+                .save(QDir(folder).filePath(u"name-sheet-error-"_s + suffix + u".png"_s));
         }
     }
 }
