@@ -408,6 +408,16 @@ void AppModel::eraseAllData() {
     show(QStringLiteral("All sessions and saved backgrounds were erased"));
 }
 
+core::Expected<core::SavedBackground, core::SQLiteError> AppModel::addBackground(const QString& name,
+                                                                                 const QString& text) {
+    const core::SavedBackground background{newID(), name, text, clock_.now()};
+    const auto saved = database_->saveBackground(background);
+    reload();
+    if (!saved)
+        return core::Unexpected{saved.error()};
+    return background;
+}
+
 void AppModel::show(const QString& text, bool isError) {
     setBanner(Banner{QUuid::createUuid(), text, isError});
     bannerTimer_ =

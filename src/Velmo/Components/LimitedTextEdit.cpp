@@ -16,8 +16,15 @@ void LimitedTextEdit::setLimit(std::optional<int> limit) {
     limit_ = limit;
 }
 
+qsizetype LimitedTextEdit::plainLength() const {
+    // Every character of the document, paragraph breaks included, is one UTF-16 code unit of the
+    // plain text; the document adds one closing paragraph break.
+    return document()->characterCount() - 1;
+}
+
 bool LimitedTextEdit::keepWithinLimit() {
-    if (!limit_) {
+    // No more code units than the limit means no more characters either: nothing to count.
+    if (!limit_ || plainLength() <= *limit_) {
         return false;
     }
     // Document positions match the plain text's UTF-16 offsets (a paragraph break is one position).
@@ -43,7 +50,7 @@ template <typename Input> void LimitedTextEdit::limited(Input input) {
 
 void LimitedTextEdit::keyPressEvent(QKeyEvent* event) {
     // Typing well within the limit keeps the document's own merging of keystrokes into undo steps.
-    if (!limit_ ||
+    if (!limit_ || plainLength() + event->text().size() <= *limit_ ||
         core::text::graphemeCount(toPlainText()) + core::text::graphemeCount(event->text()) <= *limit_) {
         QTextEdit::keyPressEvent(event);
         return;

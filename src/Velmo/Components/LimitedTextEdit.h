@@ -28,6 +28,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // The length of the plain text in UTF-16 code units, without building it.
+    qsizetype plainLength() const;
     // Runs `input` and the cut as one undo step.
     template <typename Input> void limited(Input input);
 

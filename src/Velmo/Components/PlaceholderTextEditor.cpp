@@ -72,7 +72,8 @@ QString PlaceholderTextEditor::text() const {
 }
 
 void PlaceholderTextEditor::setText(const QString& text) {
-    if (text == editor_->toPlainText()) {
+    // The last text seen is the editor's text, without converting the document again.
+    if (text == lastText_) {
         return;
     }
     editor_->setPlainText(text);

@@ -3,6 +3,7 @@
 #include "Runtime/Expected.h"
 #include "Runtime/Timer.h"
 #include "Services/DocumentImportError.h"
+#include "Services/DocumentImporting.h"
 #include "Services/ImportLimits.h"
 #include "Services/WebPageLoader.h"
 
@@ -32,21 +33,20 @@ namespace velmo::app {
 // the main loop. Cancelling or dropping a handle drops the report and stops the work at its next
 // check. Destroying the importer drops every report and waits for its workers; `mainThread` must
 // outlive it.
-class DocumentImporter {
+class DocumentImporter final : public DocumentImporting {
 public:
-    using Result = core::Expected<QString, DocumentImportError>;
-
     static inline const QString chooseFileMessage =
         QStringLiteral("Choose a PDF, Word, RTF, Markdown or text file");
 
     explicit DocumentImporter(core::Scheduler& mainThread,
                               double webTimeoutSeconds = ImportLimits::webTimeoutSeconds);
-    ~DocumentImporter();
+    ~DocumentImporter() override;
     DocumentImporter(const DocumentImporter&) = delete;
     DocumentImporter& operator=(const DocumentImporter&) = delete;
 
-    [[nodiscard]] core::Timer text(const QString& path, std::function<void(Result)> done);
-    [[nodiscard]] core::Timer textFromWebAddress(const QString& typed, std::function<void(Result)> done);
+    [[nodiscard]] core::Timer text(const QString& path, std::function<void(Result)> done) override;
+    [[nodiscard]] core::Timer textFromWebAddress(const QString& typed,
+                                                 std::function<void(Result)> done) override;
 
     // The file chooser for import, run modally: the chosen file, or none when the user cancels.
     static std::optional<QString> chooseFile(QWidget* parent);

@@ -369,6 +369,35 @@ TEST_F(AppModelTest, ErasingEmptiesBothListsAndReturnsToTheList) {
     EXPECT_FALSE(model->banner()->isError);
 }
 
+TEST_F(AppModelTest, AnAddedBackgroundIsStoredAsANewRecordAndListedFirst) {
+    ASSERT_TRUE(database->saveBackground({u"old"_s, u"CV"_s, u"old text"_s, time.now() - 60}));
+    const auto model = makeModel();
+
+    const auto first = model->addBackground(u"CV"_s, u"new text"_s);
+    const auto second = model->addBackground(u"CV"_s, u"new text"_s);
+
+    ASSERT_TRUE(first.hasValue());
+    ASSERT_TRUE(second.hasValue());
+    EXPECT_NE(first->id, second->id);
+    EXPECT_EQ(first->updatedAt, time.now());
+    ASSERT_EQ(model->backgrounds().size(), 3u);
+    EXPECT_EQ(model->backgrounds().back().id, u"old"_s);
+    EXPECT_EQ(model->banner(), std::nullopt);
+}
+
+TEST_F(AppModelTest, AFailedBackgroundStoreReportsItsErrorAndStillReloads) {
+    const auto model = makeModel();
+    ASSERT_TRUE(database->saveBackground({u"other"_s, u"Pitch"_s, u"text"_s, time.now()}));
+    refuse(u"INSERT"_s, u"saved_backgrounds"_s);
+
+    const auto added = model->addBackground(u"CV"_s, u"text"_s);
+
+    ASSERT_FALSE(added.hasValue());
+    EXPECT_TRUE(added.error().description().contains(u"disk refused"_s));
+    ASSERT_EQ(model->backgrounds().size(), 1u);
+    EXPECT_EQ(model->backgrounds().front().id, u"other"_s);
+}
+
 TEST_F(AppModelTest, FailedDeletesDuplicatesAndErasesReportTheDatabaseError) {
     const struct {
         const char* name;

@@ -1,0 +1,80 @@
+// Typing into a long limited text field: a 20,000-character editor (the session background's
+// limit) holding 19,990 characters in paragraphs, Latin or Cyrillic (whose letters need the full
+// grapheme rules), or in one paragraph, on the offscreen platform. One iteration is one keystroke that adds a
+// character and one that takes it back, each with what the editor does for it: the limit check, the counter
+// and the text announced to its owner.
+#include "Components/AnimationTiming.h"
+#include "Components/LimitedTextEdit.h"
+#include "Components/PlaceholderTextEditor.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace velmo::app;
+using namespace Qt::StringLiterals;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "EditorTypingBenchmark";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        auto* created = new QApplication(argc, argv);
+        QApplication::setStyle(u"Fusion"_s);
+        AnimationTiming::setCurrent(AnimationTiming::instant());
+        return created;
+    }();
+    return *app;
+}
+
+void press(QWidget* widget, int key, const QString& text) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &down);
+}
+
+void typeIntoLongField(benchmark::State& state, const QString& piece) {
+    application();
+    PlaceholderTextEditor editor(u"Paste your résumé"_s, 130, 20000);
+    QString announced;
+    QObject::connect(&editor, &PlaceholderTextEditor::textChanged,
+                     [&](const QString& text) { announced = text; });
+    editor.resize(600, 400);
+    editor.show();
+    QString text;
+    while (text.size() < 19990)
+        text += piece;
+    editor.setText(text.left(19990));
+    editor.editor()->moveCursor(QTextCursor::End);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        press(editor.editor(), Qt::Key_unknown, piece.left(1));
+        press(editor.editor(), Qt::Key_Backspace, QString());
+    }
+    benchmark::DoNotOptimize(announced);
+    state.counters["keystrokes"] =
+        benchmark::Counter(double(state.iterations()) * 2, benchmark::Counter::kIsRate);
+}
+
+void BM_TypeIntoLatinParagraphs(benchmark::State& state) {
+    typeIntoLongField(state,
+                      u"Ten years of backend work on payment systems, from design reviews to on-call.\n"_s);
+}
+BENCHMARK(BM_TypeIntoLatinParagraphs)->Unit(benchmark::kMicrosecond);
+
+void BM_TypeIntoCyrillicParagraphs(benchmark::State& state) {
+    typeIntoLongField(state, u"Десять лет серверной разработки платёжных систем, от ревью до дежурств.\n"_s);
+}
+BENCHMARK(BM_TypeIntoCyrillicParagraphs)->Unit(benchmark::kMicrosecond);
+
+// One paragraph of 20,000 characters: the text layout redoes the whole paragraph at every keystroke.
+void BM_TypeIntoOneLongParagraph(benchmark::State& state) {
+    typeIntoLongField(state, u"Ten years of backend work. "_s);
+}
+BENCHMARK(BM_TypeIntoOneLongParagraph)->Unit(benchmark::kMicrosecond);
+
+} // namespace

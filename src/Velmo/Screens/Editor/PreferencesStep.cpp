@@ -1,0 +1,185 @@
+#include "Screens/Editor/PreferencesStep.h"
+
+#include "App/AppModel.h"
+#include "Components/Card.h"
+#include "Components/Divider.h"
+#include "Components/LimitedTextEdit.h"
+#include "Components/Metrics.h"
+#include "Components/PlaceholderTextEditor.h"
+#include "Components/SectionTitle.h"
+#include "Components/SettingRow.h"
+#include "Screens/Editor/AnswerCaptions.h"
+#include "Screens/Editor/DraftLimits.h"
+#include "Screens/Editor/EditorField.h"
+#include "Screens/Editor/SegmentedPicker.h"
+#include "Screens/Editor/ToggleSwitch.h"
+
+#include <QComboBox>
+#include <QVBoxLayout>
+#include <Settings/AppSettings.h>
+#include <algorithm>
+
+namespace velmo::app {
+
+namespace {
+
+constexpr auto formats = core::allCases<core::AnswerFormat>();
+constexpr auto lengths = core::allCases<core::AnswerLength>();
+constexpr auto tones = core::allCases<core::AnswerTone>();
+
+template <typename E, std::size_t N> int indexOf(const std::array<E, N>& cases, E value) {
+    return int(std::find(cases.begin(), cases.end(), value) - cases.begin());
+}
+
+template <typename E, std::size_t N> QStringList titlesOf(const std::array<E, N>& cases) {
+    QStringList titles;
+    for (const E value : cases)
+        titles << core::title(value);
+    return titles;
+}
+
+QComboBox* makePopUp(const QString& name, QWidget* parent) {
+    auto* picker = new QComboBox(parent);
+    picker->setAccessibleName(name);
+    picker->setFont(Metrics().font(13));
+    return picker;
+}
+
+Card* makeCard(QWidget* parent, const std::vector<QWidget*>& rows) {
+    auto* card = new Card(14, parent);
+    card->contentLayout()->setSpacing(10);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            card->addWidget(new Divider(1.0, card));
+        card->addWidget(rows[i]);
+    }
+    return card;
+}
+
+} // namespace
+
+PreferencesStep::PreferencesStep(AppModel& model, core::AppSettings& settings, QWidget* parent)
+    : QWidget(parent), model_(model), settings_(settings) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+    layout->addWidget(new SectionTitle(QStringLiteral("Session"), this));
+    layout->addWidget(makeSessionCard());
+
+    instructions_ =
+        new PlaceholderTextEditor(QStringLiteral("Optional guidance for how answers should be written"), 80,
+                                  DraftLimits::extraInstructions, this);
+    instructions_->editor()->setAccessibleName(QStringLiteral("AI instructions"));
+    connect(instructions_, &PlaceholderTextEditor::textChanged, this, [this](const QString& text) {
+        edit([&](core::Session& draft) { draft.extraInstructions = text; });
+    });
+    layout->addWidget(new EditorField(
+        QStringLiteral("AI instructions"),
+        QStringLiteral("Additional guidance, for example \"keep answers under 30 seconds\" or terms to use."),
+        instructions_, this));
+
+    layout->addWidget(new SectionTitle(QStringLiteral("Extra"), this));
+    layout->addWidget(makeExtraCard());
+
+    connect(&model_, &AppModel::draftChanged, this, &PreferencesStep::refresh);
+    connect(&model_, &AppModel::languagesChanged, this, &PreferencesStep::refreshLanguages);
+    connect(&settings_, &core::AppSettings::autoAnswerChanged, this,
+            [this] { autoAnswer_->setChecked(settings_.autoAnswer()); });
+    refresh();
+}
+
+QWidget* PreferencesStep::makeSessionCard() {
+    language_ = makePopUp(QStringLiteral("Language"), this);
+    language_->setFixedWidth(250);
+    connect(language_, &QComboBox::activated, this, [this](int index) {
+        const QString value = entries_.value(index).value;
+        edit([&](core::Session& draft) { draft.languageIdentifier = value; });
+    });
+    auto* languageRow = new SettingRow(QStringLiteral("globe"), QStringLiteral("Language"),
+                                       QStringLiteral("The language spoken on the call"), language_, this);
+
+    format_ = makePopUp(QStringLiteral("Answer format"), this);
+    format_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    format_->addItems(titlesOf(formats));
+    connect(format_, &QComboBox::activated, this, [this](int index) {
+        edit([&](core::Session& draft) { draft.answerFormat = formats[std::size_t(index)]; });
+    });
+    formatRow_ = new SettingRow(QStringLiteral("list.bullet.rectangle"), QStringLiteral("Answer format"),
+                                QString(), format_, this);
+
+    length_ = new SegmentedPicker(QStringLiteral("Answer length"), titlesOf(lengths), this);
+    connect(length_, &SegmentedPicker::activated, this, [this](int index) {
+        edit([&](core::Session& draft) { draft.answerLength = lengths[std::size_t(index)]; });
+    });
+    lengthRow_ = new SettingRow(QStringLiteral("text.alignleft"), QStringLiteral("Answer length"), QString(),
+                                length_, this);
+
+    tone_ = new SegmentedPicker(QStringLiteral("Tone"), titlesOf(tones), this);
+    connect(tone_, &SegmentedPicker::activated, this, [this](int index) {
+        edit([&](core::Session& draft) { draft.answerTone = tones[std::size_t(index)]; });
+    });
+    toneRow_ =
+        new SettingRow(QStringLiteral("person.wave.2"), QStringLiteral("Tone"), QString(), tone_, this);
+
+    star_ = new ToggleSwitch(QStringLiteral("STAR method"), this);
+    connect(star_, &QAbstractButton::clicked, this,
+            [this](bool on) { edit([&](core::Session& draft) { draft.useSTAR = on; }); });
+    auto* starRow = new SettingRow(
+        QStringLiteral("star"), QStringLiteral("STAR method"),
+        QStringLiteral("Shape experience answers as Situation, Task, Action, Result"), star_, this);
+    return makeCard(this, {languageRow, formatRow_, lengthRow_, toneRow_, starRow});
+}
+
+QWidget* PreferencesStep::makeExtraCard() {
+    autoAnswer_ = new ToggleSwitch(QStringLiteral("Auto Answer"), this);
+    autoAnswer_->setChecked(settings_.autoAnswer());
+    connect(autoAnswer_, &QAbstractButton::clicked, this, [this](bool on) { settings_.setAutoAnswer(on); });
+    auto* autoAnswerRow =
+        new SettingRow(QStringLiteral("bolt"), QStringLiteral("Auto Answer"),
+                       QStringLiteral("Answer questions automatically as they are asked"), autoAnswer_, this);
+
+    saveTranscript_ = new ToggleSwitch(QStringLiteral("Save transcript"), this);
+    connect(saveTranscript_, &QAbstractButton::clicked, this,
+            [this](bool on) { edit([&](core::Session& draft) { draft.saveTranscript = on; }); });
+    auto* transcriptRow = new SettingRow(
+        QStringLiteral("tray.and.arrow.down"), QStringLiteral("Save transcript"),
+        QStringLiteral("Keep the transcript after the session. Others' consent may be required."),
+        saveTranscript_, this);
+    return makeCard(this, {autoAnswerRow, transcriptRow});
+}
+
+void PreferencesStep::edit(const std::function<void(core::Session&)>& change) {
+    core::Session draft = model_.draft();
+    change(draft);
+    model_.setDraft(std::move(draft));
+}
+
+void PreferencesStep::refresh() {
+    const core::Session& draft = model_.draft();
+    refreshLanguages();
+    format_->setCurrentIndex(indexOf(formats, draft.answerFormat));
+    formatRow_->setCaption(AnswerCaptions::format(draft.answerFormat));
+    length_->setCurrentIndex(indexOf(lengths, draft.answerLength));
+    lengthRow_->setCaption(AnswerCaptions::length(draft.answerLength));
+    tone_->setCurrentIndex(indexOf(tones, draft.answerTone));
+    toneRow_->setCaption(AnswerCaptions::tone(draft.answerTone));
+    star_->setChecked(draft.useSTAR);
+    saveTranscript_->setChecked(draft.saveTranscript);
+    instructions_->setText(draft.extraInstructions);
+}
+
+void PreferencesStep::refreshLanguages() {
+    const QString& current = model_.draft().languageIdentifier;
+    auto entries = LanguageEntry::entries(model_.languages(), current);
+    if (entries != entries_) {
+        entries_ = std::move(entries);
+        language_->clear();
+        for (const LanguageEntry& entry : entries_)
+            language_->addItem(entry.title, entry.value);
+    }
+    const auto chosen = std::find_if(entries_.begin(), entries_.end(),
+                                     [&](const LanguageEntry& entry) { return entry.value == current; });
+    language_->setCurrentIndex(int(chosen - entries_.begin()));
+}
+
+} // namespace velmo::app
