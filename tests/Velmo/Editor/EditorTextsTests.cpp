@@ -2,7 +2,6 @@
 #include "Screens/Editor/DraftImports.h"
 #include "Screens/Editor/DraftLimits.h"
 #include "Screens/Editor/EditorFooter.h"
-#include "Screens/Editor/LanguageEntry.h"
 #include "Screens/Editor/SessionKindTexts.h"
 #include "support/QStringPrinter.h"
 
@@ -13,10 +12,6 @@ namespace velmo::app {
 
 void PrintTo(const EditorFooter::Button& button, std::ostream* os) {
     *os << button.title.toStdString() << (button.isPrimary ? " (primary)" : "");
-}
-
-void PrintTo(const LanguageEntry& entry, std::ostream* os) {
-    *os << entry.value.toStdString() << " \"" << entry.title.toStdString() << '"';
 }
 
 namespace {
@@ -73,40 +68,6 @@ TEST(SessionKindTextsTest, OnlyAnInterviewHasACompanyRoleAndJobDescription) {
         EXPECT_EQ(SessionKindTexts::roleLabel(kind), u"Your role"_s);
         EXPECT_EQ(SessionKindTexts::briefingPlaceholder(kind), u"Paste the agenda or any notes"_s);
     }
-}
-
-TEST(LanguageEntryTest, TheSessionsOwnLanguageLeadsOnlyWhenItIsNotOffered) {
-    const QList<LanguageOption> offered = {{u"en-US"_s, u"English (United States)"_s, true},
-                                           {u"de-DE"_s, u"German (Germany)"_s, false}};
-    struct Case {
-        QString language;
-        QList<LanguageEntry> entries;
-    };
-    const std::vector<Case> table = {
-        {u"en-US"_s,
-         {{u"en-US"_s, u"English (United States)"_s},
-          {u"de-DE"_s, u"German (Germany) (downloads on first use)"_s}}},
-        {u"fr-FR"_s,
-         {{u"fr-FR"_s, u"French (France)"_s},
-          {u"en-US"_s, u"English (United States)"_s},
-          {u"de-DE"_s, u"German (Germany) (downloads on first use)"_s}}},
-        // No English name: the identifier itself.
-        {u"qqq-ZZ"_s,
-         {{u"qqq-ZZ"_s, u"qqq-ZZ"_s},
-          {u"en-US"_s, u"English (United States)"_s},
-          {u"de-DE"_s, u"German (Germany) (downloads on first use)"_s}}},
-        // Compared as text: another spelling of a listed language is a language of its own.
-        {u"en_US"_s,
-         {{u"en_US"_s, u"English (United States)"_s},
-          {u"en-US"_s, u"English (United States)"_s},
-          {u"de-DE"_s, u"German (Germany) (downloads on first use)"_s}}},
-    };
-    for (const Case& row : table)
-        EXPECT_EQ(LanguageEntry::entries(offered, row.language), row.entries) << row.language.toStdString();
-
-    // Before the languages are known only the session's own is offered.
-    EXPECT_EQ(LanguageEntry::entries({}, u"en-US"_s),
-              (QList<LanguageEntry>{{u"en-US"_s, u"English (United States)"_s}}));
 }
 
 TEST(AnswerCaptionsTest, EachChoiceHasItsCaption) {

@@ -4,9 +4,11 @@
 #include "Components/ProgressSpinner.h"
 #include "Components/ProminentButton.h"
 #include "Components/SchemePalette.h"
+#include "Components/SegmentedPicker.h"
 #include "Components/SettingRow.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
+#include "Components/ToggleSwitch.h"
 #include "EditorFixture.h"
 #include "Screens/Editor/DetailsStep.h"
 #include "Screens/Editor/EditorField.h"
@@ -14,14 +16,13 @@
 #include "Screens/Editor/LinkSheet.h"
 #include "Screens/Editor/NameSheet.h"
 #include "Screens/Editor/PreferencesStep.h"
-#include "Screens/Editor/SegmentedPicker.h"
 #include "Screens/Editor/SessionEditorView.h"
 #include "Screens/Editor/StepConnector.h"
 #include "Screens/Editor/StepRail.h"
 #include "Screens/Editor/StepRow.h"
-#include "Screens/Editor/ToggleSwitch.h"
 #include "Support/WidgetImage.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -30,7 +31,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 
 namespace velmo::test {
@@ -72,11 +72,9 @@ bool chooseDown(QComboBox* picker, const QString& text) {
     return picker->currentText() == text;
 }
 
-void click(app::SegmentedPicker* picker, int index) {
-    const QPointF at = QRectF(picker->segmentRect(index)).center();
-    QMouseEvent down(QEvent::MouseButtonPress, at, picker->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(picker, &down);
+QString currentTitle(const app::SegmentedPicker* picker) {
+    const QAbstractButton* chosen = picker->segment(picker->currentIndex());
+    return chosen ? chosen->text() : QString();
 }
 
 QStringList titles(const QList<QPushButton*>& buttons) {
@@ -403,16 +401,16 @@ TEST_F(SessionEditorViewTest, ANewSessionShowsItsDefaultsAndTheCaptionsFollowThe
     app::PreferencesStep* step = view->preferences();
     EXPECT_EQ(step->formatPicker()->currentText(), u"Script + bullets"_s);
     EXPECT_EQ(step->formatRow()->captionLabel()->text(), u"A line to say first, then supporting points."_s);
-    EXPECT_EQ(step->lengthPicker()->currentTitle(), u"Balanced"_s);
+    EXPECT_EQ(currentTitle(step->lengthPicker()), u"Balanced"_s);
     EXPECT_EQ(step->lengthRow()->captionLabel()->text(), u"About 120 words"_s);
-    EXPECT_EQ(step->tonePicker()->currentTitle(), u"Simple"_s);
+    EXPECT_EQ(currentTitle(step->tonePicker()), u"Simple"_s);
     EXPECT_EQ(step->toneRow()->captionLabel()->text(), u"Plain words, short sentences."_s);
     EXPECT_FALSE(step->starSwitch()->isChecked());
     EXPECT_TRUE(step->saveTranscriptSwitch()->isChecked());
 
-    click(step->lengthPicker(), 2);
+    step->lengthPicker()->segment(2)->click();
     EXPECT_EQ(step->lengthRow()->captionLabel()->text(), u"Up to about 250 words"_s);
-    click(step->tonePicker(), 0);
+    step->tonePicker()->segment(0)->click();
     EXPECT_EQ(step->toneRow()->captionLabel()->text(), u"Polished and professional."_s);
     choose(step->formatPicker(), 0);
     EXPECT_EQ(step->formatRow()->captionLabel()->text(), u"Short points to glance at while you talk."_s);

@@ -97,4 +97,21 @@ TEST(LanguageChoices, AnUnlistedCurrentLanguageComesFirstByItsEnglishName) {
               (QList<LanguageChoice>{{u"xx-unknown"_s, u"xx-unknown"_s}}));
 }
 
+TEST(LanguageChoices, ACurrentLanguageIsMatchedAsTextAndKeptBeforeTheOptionsAreKnown) {
+    const QList<LanguageOption> options = {{u"en-US"_s, u"English (United States)"_s, true}};
+    const struct {
+        QString current;
+        QList<LanguageOption> options;
+        QList<LanguageChoice> choices;
+    } cases[] = {
+        // Another spelling of a listed language is a language of its own.
+        {u"en_US"_s,
+         options,
+         {{u"English (United States)"_s, u"en_US"_s}, {u"English (United States)"_s, u"en-US"_s}}},
+        {u"en-US"_s, {}, {{u"English (United States)"_s, u"en-US"_s}}},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(LanguageChoice::make(row.current, row.options), row.choices) << row.current.toStdString();
+}
+
 } // namespace

@@ -7,12 +7,12 @@
 #include "Components/Metrics.h"
 #include "Components/PlaceholderTextEditor.h"
 #include "Components/SectionTitle.h"
+#include "Components/SegmentedPicker.h"
 #include "Components/SettingRow.h"
+#include "Components/ToggleSwitch.h"
 #include "Screens/Editor/AnswerCaptions.h"
 #include "Screens/Editor/DraftLimits.h"
 #include "Screens/Editor/EditorField.h"
-#include "Screens/Editor/SegmentedPicker.h"
-#include "Screens/Editor/ToggleSwitch.h"
 
 #include <QComboBox>
 #include <QVBoxLayout>
@@ -36,6 +36,14 @@ template <typename E, std::size_t N> QStringList titlesOf(const std::array<E, N>
     for (const E value : cases)
         titles << core::title(value);
     return titles;
+}
+
+template <typename E, std::size_t N>
+SegmentedPicker* makePicker(const QString& name, const std::array<E, N>& cases, QWidget* parent) {
+    auto* picker = new SegmentedPicker(name, parent);
+    for (const QString& title : titlesOf(cases))
+        picker->addSegment(title);
+    return picker;
 }
 
 QComboBox* makePopUp(const QString& name, QWidget* parent) {
@@ -92,7 +100,7 @@ QWidget* PreferencesStep::makeSessionCard() {
     language_ = makePopUp(QStringLiteral("Language"), this);
     language_->setFixedWidth(250);
     connect(language_, &QComboBox::activated, this, [this](int index) {
-        const QString value = entries_.value(index).value;
+        const QString value = choices_.value(index).id;
         edit([&](core::Session& draft) { draft.languageIdentifier = value; });
     });
     auto* languageRow = new SettingRow(QStringLiteral("globe"), QStringLiteral("Language"),
@@ -107,14 +115,14 @@ QWidget* PreferencesStep::makeSessionCard() {
     formatRow_ = new SettingRow(QStringLiteral("list.bullet.rectangle"), QStringLiteral("Answer format"),
                                 QString(), format_, this);
 
-    length_ = new SegmentedPicker(QStringLiteral("Answer length"), titlesOf(lengths), this);
+    length_ = makePicker(QStringLiteral("Answer length"), lengths, this);
     connect(length_, &SegmentedPicker::activated, this, [this](int index) {
         edit([&](core::Session& draft) { draft.answerLength = lengths[std::size_t(index)]; });
     });
     lengthRow_ = new SettingRow(QStringLiteral("text.alignleft"), QStringLiteral("Answer length"), QString(),
                                 length_, this);
 
-    tone_ = new SegmentedPicker(QStringLiteral("Tone"), titlesOf(tones), this);
+    tone_ = makePicker(QStringLiteral("Tone"), tones, this);
     connect(tone_, &SegmentedPicker::activated, this, [this](int index) {
         edit([&](core::Session& draft) { draft.answerTone = tones[std::size_t(index)]; });
     });
@@ -170,16 +178,16 @@ void PreferencesStep::refresh() {
 
 void PreferencesStep::refreshLanguages() {
     const QString& current = model_.draft().languageIdentifier;
-    auto entries = LanguageEntry::entries(model_.languages(), current);
-    if (entries != entries_) {
-        entries_ = std::move(entries);
+    auto choices = LanguageChoice::make(current, model_.languages());
+    if (choices != choices_) {
+        choices_ = std::move(choices);
         language_->clear();
-        for (const LanguageEntry& entry : entries_)
-            language_->addItem(entry.title, entry.value);
+        for (const LanguageChoice& choice : choices_)
+            language_->addItem(choice.title, choice.id);
     }
-    const auto chosen = std::find_if(entries_.begin(), entries_.end(),
-                                     [&](const LanguageEntry& entry) { return entry.value == current; });
-    language_->setCurrentIndex(int(chosen - entries_.begin()));
+    const auto chosen = std::find_if(choices_.begin(), choices_.end(),
+                                     [&](const LanguageChoice& choice) { return choice.id == current; });
+    language_->setCurrentIndex(int(chosen - choices_.begin()));
 }
 
 } // namespace velmo::app

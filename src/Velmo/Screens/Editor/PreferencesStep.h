@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Screens/Editor/LanguageEntry.h"
+#include "Components/LanguageChoice.h"
 
 #include <Models/Session.h>
 #include <QList>
@@ -52,7 +52,7 @@ private:
 
     AppModel& model_;
     core::AppSettings& settings_;
-    QList<LanguageEntry> entries_;
+    QList<LanguageChoice> choices_;
     QComboBox* language_ = nullptr;
     QComboBox* format_ = nullptr;
     SegmentedPicker* length_ = nullptr;
