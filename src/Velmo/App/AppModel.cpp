@@ -408,9 +408,11 @@ void AppModel::eraseAllData() {
     show(QStringLiteral("All sessions and saved backgrounds were erased"));
 }
 
-core::Expected<core::SavedBackground, core::SQLiteError> AppModel::addBackground(const QString& name,
-                                                                                 const QString& text) {
-    const core::SavedBackground background{newID(), name, text, clock_.now()};
+core::Expected<core::SavedBackground, core::SQLiteError>
+AppModel::saveBackground(core::SavedBackground background) {
+    if (background.id.isEmpty())
+        background.id = newID();
+    background.updatedAt = clock_.now();
     const auto saved = database_->saveBackground(background);
     reload();
     if (!saved)

@@ -106,10 +106,9 @@ public:
     void deleteSession(const core::Session& session);
     void duplicate(const core::Session& session);
     void eraseAllData();
-    // Stores a new saved background with the name and text, updated now, then reloads both lists
-    // whether or not it was stored.
-    core::Expected<core::SavedBackground, core::SQLiteError> addBackground(const QString& name,
-                                                                           const QString& text);
+    // Stores the background updated now, as a new record when it has no identifier yet, then
+    // reloads both lists whether or not it was stored.
+    core::Expected<core::SavedBackground, core::SQLiteError> saveBackground(core::SavedBackground background);
     void show(const QString& text, bool isError = false);
 
     // A new engine, refiner or synthesizer for the preferences and sign-in of this moment.

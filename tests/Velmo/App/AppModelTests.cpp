@@ -369,12 +369,12 @@ TEST_F(AppModelTest, ErasingEmptiesBothListsAndReturnsToTheList) {
     EXPECT_FALSE(model->banner()->isError);
 }
 
-TEST_F(AppModelTest, AnAddedBackgroundIsStoredAsANewRecordAndListedFirst) {
+TEST_F(AppModelTest, ABackgroundWithoutAnIdentifierIsStoredAsANewRecordAndAnEditedOneInPlace) {
     ASSERT_TRUE(database->saveBackground({u"old"_s, u"CV"_s, u"old text"_s, time.now() - 60}));
     const auto model = makeModel();
 
-    const auto first = model->addBackground(u"CV"_s, u"new text"_s);
-    const auto second = model->addBackground(u"CV"_s, u"new text"_s);
+    const auto first = model->saveBackground({QString(), u"CV"_s, u"new text"_s, 0});
+    const auto second = model->saveBackground({QString(), u"CV"_s, u"new text"_s, 0});
 
     ASSERT_TRUE(first.hasValue());
     ASSERT_TRUE(second.hasValue());
@@ -383,6 +383,13 @@ TEST_F(AppModelTest, AnAddedBackgroundIsStoredAsANewRecordAndListedFirst) {
     ASSERT_EQ(model->backgrounds().size(), 3u);
     EXPECT_EQ(model->backgrounds().back().id, u"old"_s);
     EXPECT_EQ(model->banner(), std::nullopt);
+
+    time.advance(5);
+    const auto edited = model->saveBackground({u"old"_s, u"CV 2"_s, u"edited"_s, 0});
+    ASSERT_TRUE(edited.hasValue());
+    ASSERT_EQ(model->backgrounds().size(), 3u);
+    EXPECT_EQ(model->backgrounds().front(),
+              (core::SavedBackground{u"old"_s, u"CV 2"_s, u"edited"_s, time.now()}));
 }
 
 TEST_F(AppModelTest, AFailedBackgroundStoreReportsItsErrorAndStillReloads) {
@@ -390,7 +397,7 @@ TEST_F(AppModelTest, AFailedBackgroundStoreReportsItsErrorAndStillReloads) {
     ASSERT_TRUE(database->saveBackground({u"other"_s, u"Pitch"_s, u"text"_s, time.now()}));
     refuse(u"INSERT"_s, u"saved_backgrounds"_s);
 
-    const auto added = model->addBackground(u"CV"_s, u"text"_s);
+    const auto added = model->saveBackground({QString(), u"CV"_s, u"text"_s, 0});
 
     ASSERT_FALSE(added.hasValue());
     EXPECT_TRUE(added.error().description().contains(u"disk refused"_s));

@@ -62,7 +62,8 @@ bool DraftImports::canKeep(const core::Session& draft) {
 }
 
 std::optional<QString> DraftImports::saveBackground(const QString& name) {
-    const auto added = model_.addBackground(core::text::trimmedHorizontal(name), model_.draft().background);
+    const auto added =
+        model_.saveBackground({QString(), core::text::trimmedHorizontal(name), model_.draft().background, 0});
     if (!added)
         return QStringLiteral("The background could not be saved: ") + added.error().description();
     model_.show(QStringLiteral("Saved to your backgrounds"));
