@@ -9,7 +9,6 @@
 #include "Services/WebPageCharset.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -297,14 +296,6 @@ QString DocumentImporter::normalized(QStringView text) {
 QString DocumentImporter::fileFilter() {
     return QStringLiteral(
         "Documents (*.pdf *.docx *.rtf *.md *.markdown *.txt *.text *.html *.htm);;All files (*)");
-}
-
-std::optional<QString> DocumentImporter::chooseFile(QWidget* parent) {
-    const QString path = QFileDialog::getOpenFileName(parent, chooseFileMessage, QString(), fileFilter());
-    if (path.isEmpty()) {
-        return std::nullopt;
-    }
-    return path;
 }
 
 } // namespace velmo::app

@@ -15,8 +15,6 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
-
 namespace velmo::core {
 class Scheduler;
 }
@@ -48,8 +46,6 @@ public:
     [[nodiscard]] core::Timer textFromWebAddress(const QString& typed,
                                                  std::function<void(Result)> done) override;
 
-    // The file chooser for import, run modally: the chosen file, or none when the user cancels.
-    static std::optional<QString> chooseFile(QWidget* parent);
     // The chooser's filters: the readable documents, then every file.
     static QString fileFilter();
 

@@ -34,13 +34,13 @@ TEST(BackgroundRulesTest, SavingNeedsANameAndATextBeyondWhiteSpace) {
 TEST(BackgroundRulesTest, AnImportIsNamedAfterItsFileAndKeepsTheFirstTwentyThousandCharacters) {
     // Letters with a combining mark: one character each, two code units.
     const QString text = QString(u"e\u0301"_s).repeated(30000);
-    const auto imported = BackgroundRules::imported(u"/home/me/CV 2026.pdf"_s, text, u"id"_s, 42);
-    EXPECT_EQ(imported.id, u"id"_s);
+    const auto imported = BackgroundRules::imported(u"/home/me/CV 2026.pdf"_s, text, 42);
+    EXPECT_TRUE(imported.id.isEmpty());
     EXPECT_EQ(imported.name, u"CV 2026"_s);
     EXPECT_EQ(imported.text, QString(u"e\u0301"_s).repeated(20000));
     EXPECT_EQ(imported.updatedAt, 42);
-    EXPECT_EQ(BackgroundRules::imported(u"/tmp/notes.v2.md"_s, u"x"_s, u"id"_s, 0).name, u"notes.v2"_s);
-    EXPECT_EQ(BackgroundRules::imported(u"/tmp/README"_s, u"x"_s, u"id"_s, 0).name, u"README"_s);
+    EXPECT_EQ(BackgroundRules::imported(u"/tmp/notes.v2.md"_s, u"x"_s, 0).name, u"notes.v2"_s);
+    EXPECT_EQ(BackgroundRules::imported(u"/tmp/README"_s, u"x"_s, 0).name, u"README"_s);
 }
 
 TEST(BackgroundRulesTest, TheCaptionCountsCharactersInTheLocaleAndDatesWithoutTime) {

@@ -8,8 +8,8 @@
 #include "Screens/Backgrounds/BackgroundCard.h"
 #include "Screens/Backgrounds/BackgroundEditor.h"
 #include "Screens/Backgrounds/BackgroundsView.h"
-#include "Screens/Backgrounds/DocumentChooser.h"
 #include "Services/DocumentImporter.h"
+#include "Support/FakeDocumentChooser.h"
 #include "support/EventLoopWait.h"
 
 #include <QCoreApplication>
@@ -23,18 +23,6 @@ using namespace velmo::app;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Answers every file chooser with `path` (none: the user cancels).
-class FakeDocumentChooser final : public DocumentChooser {
-public:
-    std::optional<QString> choose() override {
-        ++asked;
-        return path;
-    }
-
-    std::optional<QString> path;
-    int asked = 0;
-};
 
 class BackgroundsViewTest : public test::AppModelFixture {
 protected:
@@ -77,7 +65,7 @@ protected:
 
     QTemporaryDir folder;
     DocumentImporter importer{time};
-    FakeDocumentChooser chooser;
+    test::FakeDocumentChooser chooser;
     std::unique_ptr<AppModel> model;
 };
 
@@ -93,7 +81,7 @@ TEST_F(BackgroundsViewTest, WithNothingSavedThePageOffersAnImportAndNoList) {
 
     // A cancelled chooser opens nothing.
     page->emptyState()->actionButton()->click();
-    EXPECT_EQ(chooser.asked, 1);
+    EXPECT_EQ(chooser.choices, 1);
     EXPECT_EQ(page->sheet(), nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include "../App/AppModelFixture.h"
 #include "ScriptedDocumentImporter.h"
+#include "Support/FakeDocumentChooser.h"
 
 #include <QFile>
 #include <QTemporaryDir>

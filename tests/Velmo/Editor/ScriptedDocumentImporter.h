@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Screens/Editor/DocumentChooser.h"
 #include "Services/DocumentImporting.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,18 +34,6 @@ private:
     core::Timer start(const QString& what, std::function<void(Result)> done);
 
     std::vector<std::shared_ptr<Request>> requests_;
-};
-
-// Answers every choice with `path` (none: the user cancels), counting the choices.
-class FakeDocumentChooser final : public app::DocumentChooser {
-public:
-    void choose(QWidget*, std::function<void(std::optional<QString>)> done) override {
-        ++choices;
-        done(path);
-    }
-
-    std::optional<QString> path;
-    int choices = 0;
 };
 
 } // namespace velmo::test

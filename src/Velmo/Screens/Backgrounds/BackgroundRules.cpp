@@ -11,10 +11,8 @@ bool BackgroundRules::canSave(const QString& name, const QString& text) {
     return !core::text::trimmedHorizontal(name).isEmpty() && !core::text::trimmed(text).isEmpty();
 }
 
-core::SavedBackground BackgroundRules::imported(const QString& path, const QString& text, QString id,
-                                                double now) {
-    return {std::move(id), QFileInfo(path).completeBaseName(), core::text::graphemePrefix(text, textLimit),
-            now};
+core::SavedBackground BackgroundRules::imported(const QString& path, const QString& text, double now) {
+    return {QString(), QFileInfo(path).completeBaseName(), core::text::graphemePrefix(text, textLimit), now};
 }
 
 QString BackgroundRules::caption(const core::SavedBackground& background, const QLocale& locale,

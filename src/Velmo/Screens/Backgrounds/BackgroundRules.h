@@ -18,9 +18,9 @@ public:
 
     // A name with more than spaces and tabs, and a text with more than white space and line breaks.
     static bool canSave(const QString& name, const QString& text);
-    // A new background from an imported document: the file name without its extension, and the
-    // first `textLimit` characters of its text.
-    static core::SavedBackground imported(const QString& path, const QString& text, QString id, double now);
+    // A new background from an imported document, with no identifier until it is stored: the file
+    // name without its extension, and the first `textLimit` characters of its text.
+    static core::SavedBackground imported(const QString& path, const QString& text, double now);
     // "1,234 characters · updated Dec 26, 2026".
     static QString caption(const core::SavedBackground& background, const QLocale& locale = QLocale(),
                            const QTimeZone& zone = QTimeZone::systemTimeZone());

@@ -1,6 +1,7 @@
 #include "Screens/Backgrounds/BackgroundsView.h"
 
 #include "App/AppModel.h"
+#include "App/DocumentChooser.h"
 #include "Components/DeleteConfirmation.h"
 #include "Components/EmptyStateView.h"
 #include "Components/ProminentButton.h"
@@ -9,26 +10,17 @@
 #include "Screens/Backgrounds/BackgroundCard.h"
 #include "Screens/Backgrounds/BackgroundEditor.h"
 #include "Screens/Backgrounds/BackgroundRules.h"
-#include "Screens/Backgrounds/DocumentChooser.h"
 #include "Services/DocumentImporter.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QUuid>
 #include <QVBoxLayout>
 #include <Storage/Database.h>
 
 namespace velmo::app {
-
-namespace {
-
-QString newID() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-} // namespace
 
 BackgroundsView::BackgroundsView(AppModel& model, DocumentImporter& importer, DocumentChooser& chooser,
                                  QWidget* parent)
@@ -57,7 +49,7 @@ BackgroundsView::BackgroundsView(AppModel& model, DocumentImporter& importer, Do
 
     connect(import_, &QPushButton::clicked, this, &BackgroundsView::importFile);
     connect(new_, &QPushButton::clicked, this, [this] {
-        edit({newID(), QString(), QString(), model_.clock().now()});
+        edit({QString(), QString(), QString(), model_.clock().now()});
     });
     connect(&model_, &AppModel::backgroundsChanged, this, &BackgroundsView::showList);
     showList();
@@ -107,15 +99,19 @@ void BackgroundsView::showList() {
 }
 
 void BackgroundsView::importFile() {
-    const auto path = chooser_.choose();
-    if (!path)
-        return;
-    importing_ = importer_.text(*path, [this, path = *path](DocumentImporter::Result text) {
+    chooser_.choose(window(), [view = QPointer(this)](std::optional<QString> path) {
+        if (view && path)
+            view->importText(*path);
+    });
+}
+
+void BackgroundsView::importText(const QString& path) {
+    importing_ = importer_.text(path, [this, path](DocumentImporter::Result text) {
         if (!text) {
             model_.show(text.error().description(), true);
             return;
         }
-        edit(BackgroundRules::imported(path, *text, newID(), model_.clock().now()));
+        edit(BackgroundRules::imported(path, *text, model_.clock().now()));
     });
 }
 
@@ -136,15 +132,12 @@ void BackgroundsView::edit(const core::SavedBackground& background) {
 }
 
 void BackgroundsView::save(const core::SavedBackground& background) {
-    auto stored = background;
-    stored.updatedAt = model_.clock().now();
-    if (auto saved = model_.database()->saveBackground(stored); !saved) {
+    if (const auto saved = model_.saveBackground(background); !saved) {
         editor_->showError(QStringLiteral("The background could not be saved: ") +
                            saved.error().description());
         return;
     }
     closeSheet();
-    model_.reload();
 }
 
 void BackgroundsView::closeSheet() {

@@ -53,6 +53,7 @@ public:
 
 private:
     void showList();
+    void importText(const QString& path);
     void save(const core::SavedBackground& background);
     void remove(const core::SavedBackground& background);
     void closeSheet();

@@ -1,4 +1,4 @@
-#include "Screens/Editor/FileDialogDocumentChooser.h"
+#include "App/FileDialogDocumentChooser.h"
 
 #include "Services/DocumentImporter.h"
 

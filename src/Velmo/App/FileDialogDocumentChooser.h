@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Screens/Editor/DocumentChooser.h"
+#include "App/DocumentChooser.h"
 
 namespace velmo::app {
 
