@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Components/DeleteConfirmation.h"
 #include "Screens/Sessions/DeletePrompt.h"
 
 #include <QString>
@@ -17,9 +18,9 @@ public:
         std::function<void(bool)> answer;
     };
 
-    void ask(QWidget*, const QString& title, const QString& message, const QString& deleteTitle,
+    void ask(QWidget*, const QString& name, const QString& message, const QString& deleteTitle,
              std::function<void(bool confirmed)> answer) override {
-        asked = Question{title, message, deleteTitle, std::move(answer)};
+        asked = Question{app::DeleteConfirmation::title(name), message, deleteTitle, std::move(answer)};
     }
 
     void answer(bool confirmed) {

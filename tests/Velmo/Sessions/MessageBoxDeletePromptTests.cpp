@@ -39,14 +39,14 @@ TEST(MessageBoxDeletePrompt, AsksWindowModallyAndOnlyTheDestructiveButtonConfirm
     };
     for (const Case& c : {Case{"Delete session", true}, Case{"Cancel", false}}) {
         std::vector<bool> answers;
-        prompt.ask(&window, QStringLiteral("Delete \"<b>Call</b>\"?"),
+        prompt.ask(&window, QStringLiteral("<b>Call</b>"),
                    QStringLiteral("Its transcript and answers are removed permanently."),
                    QStringLiteral("Delete session"), [&](bool confirmed) { answers.push_back(confirmed); });
         QMessageBox* box = openBox();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->windowModality(), Qt::WindowModal);
         EXPECT_EQ(box->parentWidget(), &window);
-        // A title that looks like markup is shown as written.
+        // A name that looks like markup is shown as written.
         EXPECT_EQ(box->textFormat(), Qt::PlainText);
         EXPECT_EQ(box->text(), "Delete \"<b>Call</b>\"?");
         EXPECT_EQ(box->informativeText(), "Its transcript and answers are removed permanently.");
@@ -67,7 +67,7 @@ TEST(MessageBoxDeletePrompt, ClosingTheBoxCancels) {
     window.show();
     app::MessageBoxDeletePrompt prompt;
     std::vector<bool> answers;
-    prompt.ask(&window, QStringLiteral("Delete \"Call\"?"), QString(), QStringLiteral("Delete session"),
+    prompt.ask(&window, QStringLiteral("Call"), QString(), QStringLiteral("Delete session"),
                [&](bool confirmed) { answers.push_back(confirmed); });
     QMessageBox* box = openBox();
     ASSERT_NE(box, nullptr);

@@ -7,13 +7,13 @@ class QWidget;
 
 namespace velmo::app {
 
-// Asks, over a window and without blocking, whether something is to be deleted. `answer` runs
-// once, with true only when the destructive button was chosen.
+// Asks, over a window and without blocking, whether the thing called `name` is to be deleted.
+// `answer` runs once, with true only when the destructive button was chosen.
 class DeletePrompt {
 public:
     virtual ~DeletePrompt() = default;
 
-    virtual void ask(QWidget* over, const QString& title, const QString& message, const QString& deleteTitle,
+    virtual void ask(QWidget* over, const QString& name, const QString& message, const QString& deleteTitle,
                      std::function<void(bool confirmed)> answer) = 0;
 };
 

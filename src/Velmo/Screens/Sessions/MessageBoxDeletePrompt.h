@@ -4,11 +4,10 @@
 
 namespace velmo::app {
 
-// The question as a window-modal message box with the destructive button and "Cancel"; closing
-// the box any other way cancels.
+// The kit's delete confirmation; closing it any other way than by its destructive button cancels.
 class MessageBoxDeletePrompt final : public DeletePrompt {
 public:
-    void ask(QWidget* over, const QString& title, const QString& message, const QString& deleteTitle,
+    void ask(QWidget* over, const QString& name, const QString& message, const QString& deleteTitle,
              std::function<void(bool confirmed)> answer) override;
 };
 

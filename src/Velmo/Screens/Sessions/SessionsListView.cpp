@@ -103,10 +103,6 @@ EmptyStateView* SessionsListView::emptyState() const {
     return noMatches_->isVisibleTo(this) ? noMatches_ : nullptr;
 }
 
-QString SessionsListView::deleteTitle(const core::Session& session) {
-    return QStringLiteral("Delete \"") + session.displayTitle() + QStringLiteral("\"?");
-}
-
 void SessionsListView::reload() {
     searchIndex_ = SessionSearch(model_.sessions());
     count_->setText(QString::number(model_.sessions().size()));
@@ -128,7 +124,7 @@ void SessionsListView::updateVisible() {
 
 void SessionsListView::requestDelete(const core::Session& session) {
     pendingDelete_ = session;
-    deletePrompt_.ask(this, deleteTitle(session),
+    deletePrompt_.ask(this, session.displayTitle(),
                       QStringLiteral("Its transcript and answers are removed permanently."),
                       QStringLiteral("Delete session"), [page = QPointer(this)](bool confirmed) {
                           if (!page || !page->pendingDelete_) {

@@ -42,9 +42,6 @@ public:
     // The empty state shown, if any.
     EmptyStateView* emptyState() const;
 
-    // The confirmation's title for deleting `session`.
-    static QString deleteTitle(const core::Session& session);
-
 private:
     QWidget* makeHeader();
     void reload();
