@@ -1,3 +1,4 @@
+#include "Components/LocaleDates.h"
 #include "Components/Theme.h"
 #include "Screens/Sessions/SessionRowState.h"
 #include "Screens/Sessions/SessionSearch.h"
@@ -10,6 +11,7 @@
 namespace velmo::test {
 namespace {
 
+using app::LocaleDates;
 using app::SessionRowState;
 using app::SessionSearch;
 
@@ -92,8 +94,8 @@ TEST(SessionRowState, SubtitleNamesKindCompanyUnlessInTheTitleDateAndDurationOfE
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const double created = 1'750'000'000;
     const double now = created + 10'000;
-    const QString createdText = SessionRowState::dateText(created, english);
-    const QString startedText = SessionRowState::dateText(created + 60, english);
+    const QString createdText = LocaleDates::abbreviatedDateTime(created, english);
+    const QString startedText = LocaleDates::abbreviatedDateTime(created + 60, english);
     struct Case {
         QString title;
         QString company;
@@ -133,10 +135,10 @@ TEST(SessionRowState, SubtitleNamesKindCompanyUnlessInTheTitleDateAndDurationOfE
     }
 }
 
-TEST(SessionRowState, DatesAreAbbreviatedWithAShortTime) {
+TEST(LocaleDates, TheSessionDatesAreAbbreviatedWithAShortTime) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QDateTime local(QDate(2024, 1, 5), QTime(15, 41, 30));
-    const QString text = SessionRowState::dateText(double(local.toSecsSinceEpoch()), english);
+    const QString text = LocaleDates::abbreviatedDateTime(double(local.toSecsSinceEpoch()), english);
     EXPECT_EQ(text, QStringLiteral("Jan 5, 2024, ") + english.toString(QTime(15, 41), QLocale::ShortFormat));
 }
 

@@ -1,11 +1,11 @@
 #include "Screens/Sessions/SessionRowState.h"
 
+#include "Components/LocaleDates.h"
 #include "Components/Theme.h"
 
 #include <Export/SessionExporter.h>
 #include <Models/SessionKind.h>
 #include <Models/SessionStatus.h>
-#include <QDateTime>
 #include <QStringList>
 
 namespace velmo::app {
@@ -41,17 +41,11 @@ QString SessionRowState::subtitleOf(const core::Session& session, double now, co
     if (!session.company.isEmpty() && !session.displayTitle().contains(session.company, Qt::CaseSensitive)) {
         parts.append(session.company);
     }
-    parts.append(dateText(session.startedAt.value_or(session.createdAt), locale));
+    parts.append(LocaleDates::abbreviatedDateTime(session.startedAt.value_or(session.createdAt), locale));
     if (session.status == core::SessionStatus::ended && session.startedAt) {
         parts.append(core::SessionExporter::formatDuration(session.duration(now)));
     }
     return parts.join(QStringLiteral(" \u00B7 "));
-}
-
-QString SessionRowState::dateText(double seconds, const QLocale& locale) {
-    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000));
-    return locale.toString(moment.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
-           locale.toString(moment.time(), QLocale::ShortFormat);
 }
 
 QString SessionRowState::primaryTitle(Primary primary) {

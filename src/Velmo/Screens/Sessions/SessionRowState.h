@@ -33,8 +33,6 @@ struct SessionRowState {
     // The kind, the company unless the display title already contains it (case-sensitive), the
     // start (or creation) date and, for an ended session that started, its duration.
     static QString subtitleOf(const core::Session& session, double now, const QLocale& locale = QLocale());
-    // An abbreviated date with a shortened time, in the local time zone.
-    static QString dateText(double seconds, const QLocale& locale = QLocale());
     static QString primaryTitle(Primary primary);
 };
 
