@@ -1,3 +1,4 @@
+#include "Components/PermissionText.h"
 #include "Screens/Connect/ConnectFooter.h"
 #include "Screens/Connect/ConnectTexts.h"
 #include "Settings/AppSettings.h"
@@ -27,10 +28,10 @@ TEST(ConnectTextsTest, TheSubtitleNeedsBothAudioPermissions) {
 }
 
 TEST(ConnectTextsTest, PermissionStatesReadAsTheirTexts) {
-    EXPECT_EQ(ConnectTexts::permissionText(PermissionState::granted), "Allowed");
-    EXPECT_EQ(ConnectTexts::permissionText(PermissionState::denied), "Not allowed");
-    EXPECT_EQ(ConnectTexts::permissionText(PermissionState::notDetermined), "Not requested yet");
-    EXPECT_EQ(ConnectTexts::permissionText(PermissionState::unknown), "Not checked yet");
+    EXPECT_EQ(permissionText(PermissionState::granted), "Allowed");
+    EXPECT_EQ(permissionText(PermissionState::denied), "Not allowed");
+    EXPECT_EQ(permissionText(PermissionState::notDetermined), "Not requested yet");
+    EXPECT_EQ(permissionText(PermissionState::unknown), "Not checked yet");
 }
 
 TEST(ConnectTextsTest, TheEngineCaptionNamesTheEngineOrWhyItCannotAnswer) {

@@ -43,11 +43,7 @@ TEST(SettingsTexts, HeadingNamesTheVersionOrADevelopmentBuild) {
     EXPECT_EQ(aboutHeading(buildVersion()), u"TalkZaffo "_s + QStringLiteral(VELMO_PROJECT_VERSION));
 }
 
-TEST(SettingsTexts, PermissionStatesAndPercentages) {
-    EXPECT_EQ(permissionText(PermissionState::granted), u"Allowed"_s);
-    EXPECT_EQ(permissionText(PermissionState::denied), u"Not allowed"_s);
-    EXPECT_EQ(permissionText(PermissionState::notDetermined), u"Not requested yet"_s);
-    EXPECT_EQ(permissionText(PermissionState::unknown), u"Not checked yet"_s);
+TEST(SettingsTexts, Percentages) {
     EXPECT_EQ(opacityLabel(80), u"80%"_s);
     // Zoom steps of a tenth are not exact in binary; the label rounds them.
     EXPECT_EQ(zoomLabel(0.7), u"70%"_s);

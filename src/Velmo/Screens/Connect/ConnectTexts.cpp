@@ -6,20 +6,6 @@
 
 namespace velmo::app::ConnectTexts {
 
-QString permissionText(PermissionState state) {
-    switch (state) {
-    case PermissionState::granted:
-        return QStringLiteral("Allowed");
-    case PermissionState::denied:
-        return QStringLiteral("Not allowed");
-    case PermissionState::notDetermined:
-        return QStringLiteral("Not requested yet");
-    case PermissionState::unknown:
-        break;
-    }
-    return QStringLiteral("Not checked yet");
-}
-
 QString subtitle(PermissionState microphone, PermissionState systemAudio) {
     if (microphone == PermissionState::granted && systemAudio == PermissionState::granted)
         return QStringLiteral("You're all set. Start to begin transcribing.");

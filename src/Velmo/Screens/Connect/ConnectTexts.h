@@ -12,8 +12,6 @@ class AppSettings;
 
 namespace velmo::app::ConnectTexts {
 
-// "Allowed", "Not allowed", "Not requested yet" or "Not checked yet".
-QString permissionText(PermissionState state);
 // The header's line under the session's title; only the two audio permissions count.
 QString subtitle(PermissionState microphone, PermissionState systemAudio);
 QString systemAudioCaption(PermissionState systemAudio);

@@ -1,6 +1,7 @@
 #include "Screens/Connect/MicrophoneRow.h"
 
 #include "Components/LevelMeter.h"
+#include "Components/PermissionText.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 #include "Components/ToggleSwitch.h"
@@ -75,7 +76,7 @@ void MicrophoneRow::selectStoredDevice() {
 void MicrophoneRow::refresh() {
     const PermissionState state = permissions_.microphone();
     const bool granted = state == PermissionState::granted;
-    state_->setText(ConnectTexts::permissionText(state));
+    state_->setText(permissionText(state));
     state_->setVisible(!granted);
     allow_->setVisible(!granted);
     meter_->setVisible(granted && settings_.captureMicrophone());

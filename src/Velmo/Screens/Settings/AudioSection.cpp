@@ -1,6 +1,7 @@
 #include "Screens/Settings/AudioSection.h"
 
 #include "Components/Metrics.h"
+#include "Components/PermissionText.h"
 #include "Components/SettingRow.h"
 #include "Components/ToggleSwitch.h"
 #include "Screens/Settings/SettingsTexts.h"

@@ -5,20 +5,6 @@
 
 namespace velmo::app {
 
-QString permissionText(PermissionState state) {
-    switch (state) {
-    case PermissionState::granted:
-        return QStringLiteral("Allowed");
-    case PermissionState::denied:
-        return QStringLiteral("Not allowed");
-    case PermissionState::notDetermined:
-        return QStringLiteral("Not requested yet");
-    case PermissionState::unknown:
-        break;
-    }
-    return QStringLiteral("Not checked yet");
-}
-
 QString aboutHeading(const std::optional<QString>& version) {
     return QStringLiteral("TalkZaffo ") + version.value_or(QStringLiteral("development build"));
 }

@@ -1,15 +1,10 @@
 #pragma once
 
-#include "Services/PermissionState.h"
-
 #include <QString>
 #include <Settings/EngineChoice.h>
 #include <optional>
 
 namespace velmo::app {
-
-// "Allowed", "Not allowed", "Not requested yet" or "Not checked yet".
-QString permissionText(PermissionState state);
 
 // "TalkZaffo " and the version, or "development build" for a build that names none.
 QString aboutHeading(const std::optional<QString>& version);
