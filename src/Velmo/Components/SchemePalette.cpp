@@ -60,6 +60,16 @@ void SchemePalette::apply(QWidget* window, ColorScheme scheme) {
     window->setPalette(palette(scheme));
 }
 
+void SchemePalette::fillWindowBackground(QWidget* widget) {
+    const QColor background = Theme::windowBackground().resolved(schemeOf(widget));
+    // Setting the palette sends another palette change; stop once the colour is in place.
+    if (widget->palette().color(QPalette::Window) != background) {
+        QPalette own = widget->palette();
+        own.setColor(QPalette::Window, background);
+        widget->setPalette(own);
+    }
+}
+
 ColorScheme SchemePalette::schemeOf(const QPalette& palette) {
     return palette.color(QPalette::Window).lightness() < 128 ? ColorScheme::dark : ColorScheme::light;
 }

@@ -19,6 +19,10 @@ public:
     // Gives `window` (and so all of its children) the palette of `scheme`.
     static void apply(QWidget* window, ColorScheme scheme);
 
+    // Gives `widget`'s own palette the window background of its scheme; for a page that paints
+    // its background and is asked again on each palette change.
+    static void fillWindowBackground(QWidget* widget);
+
     // The scheme a palette stands for: dark when its window colour is dark.
     static ColorScheme schemeOf(const QPalette& palette);
     static ColorScheme schemeOf(const QWidget* widget);

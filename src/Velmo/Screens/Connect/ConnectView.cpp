@@ -308,13 +308,7 @@ void ConnectView::refreshFooter() {
 
 void ConnectView::applyColors() {
     const ColorScheme scheme = SchemePalette::schemeOf(palette());
-    const QColor background = Theme::windowBackground().resolved(scheme);
-    // Setting the palette sends another palette change; stop once the colour is in place.
-    if (palette().color(QPalette::Window) != background) {
-        QPalette own = palette();
-        own.setColor(QPalette::Window, background);
-        setPalette(own);
-    }
+    SchemePalette::fillWindowBackground(this);
     const QColor secondary = Theme::secondary().resolved(scheme);
     back_->setStyleSheet(
         QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }").arg(secondary.name()));

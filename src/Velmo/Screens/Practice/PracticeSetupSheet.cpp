@@ -1,7 +1,6 @@
 #include "Screens/Practice/PracticeSetupSheet.h"
 
 #include "Components/SchemePalette.h"
-#include "Components/Theme.h"
 #include "Screens/Practice/PracticeSetupView.h"
 
 #include <QEvent>
@@ -31,13 +30,7 @@ void PracticeSetupSheet::changeEvent(QEvent* event) {
 }
 
 void PracticeSetupSheet::applyColors() {
-    const QColor background = Theme::windowBackground().resolved(SchemePalette::schemeOf(palette()));
-    // Setting the palette sends another palette change; stop once the colour is in place.
-    if (palette().color(QPalette::Window) != background) {
-        QPalette own = palette();
-        own.setColor(QPalette::Window, background);
-        setPalette(own);
-    }
+    SchemePalette::fillWindowBackground(this);
 }
 
 } // namespace velmo::app

@@ -218,13 +218,7 @@ void SignInView::changeEvent(QEvent* event) {
 
 void SignInView::applyColors() {
     const ColorScheme scheme = SchemePalette::schemeOf(palette());
-    const QColor background = Theme::windowBackground().resolved(scheme);
-    // Setting the palette sends another palette change; stop once the colour is in place.
-    if (palette().color(QPalette::Window) != background) {
-        QPalette own = palette();
-        own.setColor(QPalette::Window, background);
-        setPalette(own);
-    }
+    SchemePalette::fillWindowBackground(this);
     colorLink(otherEmailButton_, scheme);
     colorLink(newCodeButton_, scheme);
 }
