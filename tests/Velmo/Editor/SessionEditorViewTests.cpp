@@ -20,6 +20,7 @@
 #include "Screens/Editor/StepConnector.h"
 #include "Screens/Editor/StepRail.h"
 #include "Screens/Editor/StepRow.h"
+#include "Support/KeyPresses.h"
 #include "Support/WidgetImage.h"
 
 #include <QAbstractButton>
@@ -27,7 +28,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -38,18 +38,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using app::SessionEditorView;
-
-void press(QWidget* widget, int key, const QString& text = {}) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &up);
-}
-
-void type(QWidget* widget, const QString& text) {
-    for (const QChar character : text)
-        press(widget, Qt::Key_unknown, QString(character));
-}
 
 void paste(app::PlaceholderTextEditor* editor, const QString& text) {
     QApplication::clipboard()->setText(text);

@@ -6,6 +6,7 @@
 #include "Screens/SignIn/ButtonSpinner.h"
 #include "Screens/SignIn/SignInErrorLine.h"
 #include "Screens/SignIn/SignInView.h"
+#include "Support/KeyPresses.h"
 #include "Support/WidgetImage.h"
 #include "support/QStringPrinter.h"
 #include "support/VirtualTime.h"
@@ -13,7 +14,6 @@
 #include <Account/MemoryAuthSessionStore.h>
 #include <QApplication>
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,20 +24,10 @@ using namespace velmo;
 using namespace velmo::app;
 using namespace Qt::StringLiterals;
 using test::FakeAccountTransport;
+using test::press;
+using test::type;
 
 namespace {
-
-void press(QWidget* widget, Qt::Key key, const QString& text = {}) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &up);
-}
-
-void type(QWidget* widget, const QString& text) {
-    for (const QChar character : text)
-        press(widget, Qt::Key_unknown, QString(character));
-}
 
 class SignInViewTest : public ::testing::Test {
 protected:
