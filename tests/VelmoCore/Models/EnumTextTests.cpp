@@ -3,6 +3,7 @@
 #include "Models/AnswerFormat.h"
 #include "Models/AnswerLength.h"
 #include "Models/AnswerTone.h"
+#include "Models/EnumCases.h"
 #include "Models/PracticeDifficulty.h"
 #include "Models/PracticeRound.h"
 #include "Models/SessionKind.h"
@@ -66,6 +67,15 @@ TEST(EnumText, AllCasesFollowTheDeclaredOrder) {
     EXPECT_EQ(allCases<SessionKind>().size(), 5u);
     EXPECT_EQ(allCases<SessionKind>().front(), SessionKind::interview);
     EXPECT_EQ(allCases<SessionKind>().back(), SessionKind::general);
+}
+
+TEST(EnumText, EachCaseIsFoundAtItsPositionAndNothingElseIs) {
+    constexpr auto anchors = allCases<OverlayAnchor>();
+    for (std::size_t i = 0; i < anchors.size(); ++i) {
+        EXPECT_EQ(caseIndex(anchors[i]), int(i));
+        EXPECT_EQ(caseAt<OverlayAnchor>(int(i)), anchors[i]);
+    }
+    EXPECT_EQ(caseIndex(static_cast<PracticeRound>(99)), -1);
 }
 
 TEST(EnumText, NamesKeepTheirSpelling) {

@@ -14,6 +14,7 @@
 #include "Screens/Editor/DraftLimits.h"
 #include "Screens/Editor/EditorField.h"
 
+#include <Models/EnumCases.h>
 #include <QComboBox>
 #include <QVBoxLayout>
 #include <Settings/AppSettings.h>
@@ -26,10 +27,6 @@ namespace {
 constexpr auto formats = core::allCases<core::AnswerFormat>();
 constexpr auto lengths = core::allCases<core::AnswerLength>();
 constexpr auto tones = core::allCases<core::AnswerTone>();
-
-template <typename E, std::size_t N> int indexOf(const std::array<E, N>& cases, E value) {
-    return int(std::find(cases.begin(), cases.end(), value) - cases.begin());
-}
 
 template <typename E, std::size_t N> QStringList titlesOf(const std::array<E, N>& cases) {
     QStringList titles;
@@ -165,11 +162,11 @@ void PreferencesStep::edit(const std::function<void(core::Session&)>& change) {
 void PreferencesStep::refresh() {
     const core::Session& draft = model_.draft();
     refreshLanguages();
-    format_->setCurrentIndex(indexOf(formats, draft.answerFormat));
+    format_->setCurrentIndex(core::caseIndex(draft.answerFormat));
     formatRow_->setCaption(AnswerCaptions::format(draft.answerFormat));
-    length_->setCurrentIndex(indexOf(lengths, draft.answerLength));
+    length_->setCurrentIndex(core::caseIndex(draft.answerLength));
     lengthRow_->setCaption(AnswerCaptions::length(draft.answerLength));
-    tone_->setCurrentIndex(indexOf(tones, draft.answerTone));
+    tone_->setCurrentIndex(core::caseIndex(draft.answerTone));
     toneRow_->setCaption(AnswerCaptions::tone(draft.answerTone));
     star_->setChecked(draft.useSTAR);
     saveTranscript_->setChecked(draft.saveTranscript);

@@ -13,6 +13,7 @@
 #include "Services/Permissions.h"
 #include "Settings/AppSettings.h"
 
+#include <Models/EnumCases.h>
 #include <Models/EnumText.h>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -32,20 +33,6 @@ template <typename E> SegmentedPicker* pickerOf(const QString& accessibleName, Q
         picker->addSegment(core::title(entry.value));
     }
     return picker;
-}
-
-template <typename E> int indexOf(E value) {
-    int index = 0;
-    for (const auto& entry : core::EnumTable<E>::cases) {
-        if (entry.value == value)
-            return index;
-        ++index;
-    }
-    return -1;
-}
-
-template <typename E> E caseAt(int index) {
-    return core::EnumTable<E>::cases[index].value;
 }
 
 QSpinBox* makeStepper(const QString& name, int minimum, int maximum, QWidget* parent) {
@@ -119,14 +106,15 @@ QWidget* PracticeSetupView::makeInterviewCard() {
 
     round_ = pickerOf<core::PracticeRound>(QStringLiteral("Round"), card);
     connect(round_, &SegmentedPicker::activated, this,
-            [this](int index) { settings_.setPracticeRound(caseAt<core::PracticeRound>(index)); });
+            [this](int index) { settings_.setPracticeRound(core::caseAt<core::PracticeRound>(index)); });
     card->addWidget(
         new SettingRow(QStringLiteral("person.2"), QStringLiteral("Round"), std::nullopt, round_, card));
     card->addWidget(new Divider(1.0, card));
 
     difficulty_ = pickerOf<core::PracticeDifficulty>(QStringLiteral("Difficulty"), card);
-    connect(difficulty_, &SegmentedPicker::activated, this,
-            [this](int index) { settings_.setPracticeDifficulty(caseAt<core::PracticeDifficulty>(index)); });
+    connect(difficulty_, &SegmentedPicker::activated, this, [this](int index) {
+        settings_.setPracticeDifficulty(core::caseAt<core::PracticeDifficulty>(index));
+    });
     card->addWidget(new SettingRow(QStringLiteral("dial.medium"), QStringLiteral("Difficulty"), std::nullopt,
                                    difficulty_, card));
     card->addWidget(new Divider(1.0, card));
@@ -222,8 +210,8 @@ void PracticeSetupView::showEvent(QShowEvent* event) {
 void PracticeSetupView::refresh() {
     topicsCaption_->setText(
         PracticeTexts::topicsCaption(settings_.practiceTopics(), session_.role, session_.briefing));
-    round_->setCurrentIndex(indexOf(settings_.practiceRound()));
-    difficulty_->setCurrentIndex(indexOf(settings_.practiceDifficulty()));
+    round_->setCurrentIndex(core::caseIndex(settings_.practiceRound()));
+    difficulty_->setCurrentIndex(core::caseIndex(settings_.practiceDifficulty()));
     {
         const QSignalBlocker blockQuestions(questions_);
         const QSignalBlocker blockCross(crossQuestions_);
