@@ -2,6 +2,7 @@
 
 #include "App/AppModel.h"
 #include "Components/Card.h"
+#include "Components/CasePicker.h"
 #include "Components/Divider.h"
 #include "Components/LimitedTextEdit.h"
 #include "Components/Metrics.h"
@@ -25,22 +26,12 @@ namespace velmo::app {
 namespace {
 
 constexpr auto formats = core::allCases<core::AnswerFormat>();
-constexpr auto lengths = core::allCases<core::AnswerLength>();
-constexpr auto tones = core::allCases<core::AnswerTone>();
 
 template <typename E, std::size_t N> QStringList titlesOf(const std::array<E, N>& cases) {
     QStringList titles;
     for (const E value : cases)
         titles << core::title(value);
     return titles;
-}
-
-template <typename E, std::size_t N>
-SegmentedPicker* makePicker(const QString& name, const std::array<E, N>& cases, QWidget* parent) {
-    auto* picker = new SegmentedPicker(name, parent);
-    for (const QString& title : titlesOf(cases))
-        picker->addSegment(title);
-    return picker;
 }
 
 QComboBox* makePopUp(const QString& name, QWidget* parent) {
@@ -112,16 +103,16 @@ QWidget* PreferencesStep::makeSessionCard() {
     formatRow_ = new SettingRow(QStringLiteral("list.bullet.rectangle"), QStringLiteral("Answer format"),
                                 QString(), format_, this);
 
-    length_ = makePicker(QStringLiteral("Answer length"), lengths, this);
+    length_ = casePicker<core::AnswerLength>(QStringLiteral("Answer length"), this);
     connect(length_, &SegmentedPicker::activated, this, [this](int index) {
-        edit([&](core::Session& draft) { draft.answerLength = lengths[std::size_t(index)]; });
+        edit([&](core::Session& draft) { draft.answerLength = core::caseAt<core::AnswerLength>(index); });
     });
     lengthRow_ = new SettingRow(QStringLiteral("text.alignleft"), QStringLiteral("Answer length"), QString(),
                                 length_, this);
 
-    tone_ = makePicker(QStringLiteral("Tone"), tones, this);
+    tone_ = casePicker<core::AnswerTone>(QStringLiteral("Tone"), this);
     connect(tone_, &SegmentedPicker::activated, this, [this](int index) {
-        edit([&](core::Session& draft) { draft.answerTone = tones[std::size_t(index)]; });
+        edit([&](core::Session& draft) { draft.answerTone = core::caseAt<core::AnswerTone>(index); });
     });
     toneRow_ =
         new SettingRow(QStringLiteral("person.wave.2"), QStringLiteral("Tone"), QString(), tone_, this);

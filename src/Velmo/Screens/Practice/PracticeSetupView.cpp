@@ -1,6 +1,7 @@
 #include "Screens/Practice/PracticeSetupView.h"
 
 #include "Components/Card.h"
+#include "Components/CasePicker.h"
 #include "Components/Divider.h"
 #include "Components/PlaceholderTextEditor.h"
 #include "Components/ProminentButton.h"
@@ -26,14 +27,6 @@ namespace velmo::app {
 namespace {
 
 constexpr qreal cardPadding = 12;
-
-template <typename E> SegmentedPicker* pickerOf(const QString& accessibleName, QWidget* parent) {
-    auto* picker = new SegmentedPicker(accessibleName, parent);
-    for (const auto& entry : core::EnumTable<E>::cases) {
-        picker->addSegment(core::title(entry.value));
-    }
-    return picker;
-}
 
 QSpinBox* makeStepper(const QString& name, int minimum, int maximum, QWidget* parent) {
     auto* stepper = new QSpinBox(parent);
@@ -104,14 +97,14 @@ QWidget* PracticeSetupView::makeTopics() {
 QWidget* PracticeSetupView::makeInterviewCard() {
     auto* card = new Card(cardPadding, this);
 
-    round_ = pickerOf<core::PracticeRound>(QStringLiteral("Round"), card);
+    round_ = casePicker<core::PracticeRound>(QStringLiteral("Round"), card);
     connect(round_, &SegmentedPicker::activated, this,
             [this](int index) { settings_.setPracticeRound(core::caseAt<core::PracticeRound>(index)); });
     card->addWidget(
         new SettingRow(QStringLiteral("person.2"), QStringLiteral("Round"), std::nullopt, round_, card));
     card->addWidget(new Divider(1.0, card));
 
-    difficulty_ = pickerOf<core::PracticeDifficulty>(QStringLiteral("Difficulty"), card);
+    difficulty_ = casePicker<core::PracticeDifficulty>(QStringLiteral("Difficulty"), card);
     connect(difficulty_, &SegmentedPicker::activated, this, [this](int index) {
         settings_.setPracticeDifficulty(core::caseAt<core::PracticeDifficulty>(index));
     });
