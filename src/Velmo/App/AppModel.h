@@ -134,6 +134,8 @@ public:
     void setMeetingDetection(bool on);
     void handle(const core::MeetingDetectionEvent& event);
     void startSessionForDetectedMeeting();
+    // Clears the detected meeting and closes its prompt; nothing when none is detected.
+    void dismissMeetingPrompt();
 
     // Writes the session's notes, or its practice feedback, from its stored transcript; without a
     // mode, what its last stored summary was. One writing per session at a time; `done` runs when
@@ -170,7 +172,6 @@ private:
     void setDraftIsNew(bool isNew);
     void setBanner(std::optional<Banner> banner);
     void setDetectedMeetingApp(std::optional<QString> appName);
-    void dismissMeetingPrompt();
     void subscribe();
     void scheduleEngineCheck();
     void setEngineStatus(core::EngineAvailability status);

@@ -3,11 +3,10 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 #include <Runtime/Timer.h>
 #include <functional>
 #include <memory>
-
-class QWidget;
 
 namespace velmo::core {
 class Scheduler;
