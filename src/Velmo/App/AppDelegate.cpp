@@ -21,11 +21,7 @@
 namespace velmo::app {
 
 AppDelegate::AppDelegate(ProductServices& services, std::optional<QString> uiTestReport, QObject* parent)
-    : QObject(parent), services_(services), uiTestReport_(std::move(uiTestReport)) {
-    quitDeadline_.setSingleShot(true);
-    quitDeadline_.setInterval(quitWaitMs);
-    connect(&quitDeadline_, &QTimer::timeout, this, [this] { emit finished(0); });
-}
+    : QObject(parent), services_(services), uiTestReport_(std::move(uiTestReport)) {}
 
 AppDelegate::~AppDelegate() {
     if (window_)
@@ -33,6 +29,7 @@ AppDelegate::~AppDelegate() {
     delete window_;
     tray_.reset();
     meetingPrompt_.reset();
+    termination_.reset();
     model_.reset();
 }
 
@@ -81,6 +78,8 @@ bool AppDelegate::launch() {
             updateMeetingPrompt(model_->detectedMeetingApp());
     };
     model_->onMeetingPrompt = [this](const std::optional<QString>& appName) { updateMeetingPrompt(appName); };
+    termination_ = std::make_unique<Termination>(*model_, services_.scheduler());
+    connect(termination_.get(), &Termination::finished, this, [this] { emit finished(0); });
     meetingPrompt_ = std::make_unique<MeetingPromptController>(services_.scheduler());
     systemScheme_ = std::make_unique<SystemColorScheme>(QDBusConnection::sessionBus());
     followPreferences();
@@ -152,16 +151,11 @@ void AppDelegate::updateMeetingPrompt(const std::optional<QString>& appName) {
 }
 
 void AppDelegate::quit() {
-    if (!model_ || !model_->live() || isTerminating_) {
+    if (!termination_) {
         emit finished(0);
         return;
     }
-    isTerminating_ = true;
-    quitDeadline_.start();
-    model_->endLive([this] {
-        quitDeadline_.stop();
-        emit finished(0);
-    });
+    termination_->request();
 }
 
 void AppDelegate::showAbout() {

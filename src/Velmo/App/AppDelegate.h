@@ -4,10 +4,10 @@
 #include "App/MainWindow.h"
 #include "App/MeetingPromptController.h"
 #include "App/MenuCommand.h"
+#include "App/Termination.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -34,9 +34,6 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    // How long quitting waits for a live session to end; the next start marks it ended if not.
-    static constexpr int quitWaitMs = 10'000;
-
     // `uiTestReport`: the scripted test's mode, on an in-memory database and preferences.
     AppDelegate(ProductServices& services, std::optional<QString> uiTestReport, QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -45,7 +42,7 @@ public:
     // with a non-zero status once it is dismissed.
     bool launch();
     void showMainWindow();
-    // Ends a live session first (at most quitWaitMs), then leaves the event loop with status 0.
+    // Ends a live session first (Termination), then finishes with status 0.
     void quit();
     void perform(MenuCommand command);
 
@@ -76,8 +73,7 @@ private:
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<MeetingPromptController> meetingPrompt_;
     QPointer<QMessageBox> alert_;
-    QTimer quitDeadline_;
-    bool isTerminating_ = false;
+    std::unique_ptr<Termination> termination_;
 };
 
 } // namespace velmo::app

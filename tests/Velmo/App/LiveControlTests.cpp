@@ -1,3 +1,4 @@
+#include "App/Termination.h"
 #include "AppModelFixture.h"
 #include "Velmo/HotkeyActionPrinter.h"
 #include "VelmoCore/Live/FakeAudioBackend.h"
@@ -373,6 +374,52 @@ TEST_F(LiveControlTests, theOverlaysOpenMainWindowShowsTheReview) {
     lastOverlay->actions.openMainWindow();
     EXPECT_EQ(model->route(), app::AppRoute(app::route::Review{QStringLiteral("A")}));
     EXPECT_EQ(mainWindowShown, 1);
+}
+
+TEST_F(LiveControlTests, quittingEndsAndStoresTheLiveSessionFirst) {
+    audioBackend = std::make_shared<FakeAudioBackend>(time);
+    storedSession(QStringLiteral("A"));
+    build();
+    int finished = 0;
+    app::Termination termination(*model, time);
+    QObject::connect(&termination, &app::Termination::finished, [&] { ++finished; });
+    expectedSessionID = QStringLiteral("A");
+    model->startLive(QStringLiteral("A"), true, std::nullopt, {});
+    time.runPending();
+
+    termination.request();
+    EXPECT_EQ(finished, 0) << "the session ends first";
+    EXPECT_TRUE(termination.isTerminating());
+    time.runPending();
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(model->live(), nullptr);
+    const auto stored = database->session(QStringLiteral("A"));
+    ASSERT_TRUE(stored && *stored);
+    EXPECT_EQ((*stored)->status, core::SessionStatus::ended);
+    time.advance(app::Termination::endWaitLimit + 1);
+    EXPECT_EQ(finished, 1) << "once";
+}
+
+TEST_F(LiveControlTests, aSecondQuitWhileTheSessionEndsQuitsAtOnce) {
+    audioBackend = std::make_shared<FakeAudioBackend>(time);
+    storedSession(QStringLiteral("A"));
+    build();
+    int finished = 0;
+    app::Termination termination(*model, time);
+    QObject::connect(&termination, &app::Termination::finished, [&] { ++finished; });
+    termination.request();
+    EXPECT_EQ(finished, 1) << "nothing live: at once";
+
+    app::Termination again(*model, time);
+    QObject::connect(&again, &app::Termination::finished, [&] { ++finished; });
+    expectedSessionID = QStringLiteral("A");
+    model->startLive(QStringLiteral("A"), true, std::nullopt, {});
+    time.runPending();
+    again.request();
+    again.request();
+    EXPECT_EQ(finished, 2);
+    time.runPending();
+    EXPECT_EQ(finished, 2);
 }
 
 } // namespace
