@@ -37,12 +37,21 @@ protected:
 
 TEST_F(MeetingPromptTest, closesItselfAfterThirtySecondsUnlessClosedFirst) {
     int dismissed = 0;
-    show(QStringLiteral("Zoom"), dismissed);
+    // As the application does: the dismissal closes the prompt from inside its own timer.
+    prompt.show(
+        QStringLiteral("Zoom"), false, [] {},
+        [&] {
+            ++dismissed;
+            prompt.close();
+        });
     ASSERT_NE(prompt.panel(), nullptr);
     EXPECT_TRUE(prompt.panel()->isVisible());
     time.advance(29.9);
     EXPECT_EQ(dismissed, 0);
     time.advance(0.2);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(prompt.panel(), nullptr);
+    time.advance(60);
     EXPECT_EQ(dismissed, 1);
 
     int closedEarly = 0;
