@@ -3,6 +3,9 @@
 #include "support/QStringPrinter.h"
 
 #include <App/LaunchOptions.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -50,6 +53,35 @@ TEST_F(ProgramTest, quitsWithStatusZeroOnSigtermOrSigint) {
         ASSERT_TRUE(mainWindowShown()) << program.standardError().toStdString();
         ::kill(pid_t(program.process().processId()), signal);
         EXPECT_EQ(program.exitCode(10000), 0) << signal;
+        ASSERT_TRUE(waitUntil([] { return visibleWindows(title).isEmpty(); }));
+    }
+}
+
+TEST_F(ProgramTest, leavesTheTaskbarOutUnlessThePreferenceAsksForIt) {
+    for (const bool taskbar : {false, true}) {
+        ProgramFolders own;
+        if (taskbar) {
+            QDir().mkpath(own.path(QStringLiteral("config/TalkZaffo")));
+            QFile preferences(own.path(QStringLiteral("config/TalkZaffo/preferences.json")));
+            ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+            preferences.write(R"({"general.showDockIcon": true})");
+        }
+        LaunchedProgram program(own);
+        ASSERT_TRUE(mainWindowShown()) << program.standardError().toStdString();
+        const auto window = visibleWindows(title).value(0);
+        auto skipped = [&window] {
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"),
+                        {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
+            xprop.waitForFinished();
+            return xprop.readAllStandardOutput().contains("_NET_WM_STATE_SKIP_TASKBAR");
+        };
+        if (taskbar)
+            EXPECT_FALSE(skipped());
+        else
+            EXPECT_TRUE(waitUntil(skipped));
+        ::kill(pid_t(program.process().processId()), SIGTERM);
+        EXPECT_EQ(program.exitCode(10000), 0);
         ASSERT_TRUE(waitUntil([] { return visibleWindows(title).isEmpty(); }));
     }
 }
