@@ -1,7 +1,7 @@
 #include "App/Termination.h"
 #include "AppModelFixture.h"
 #include "Velmo/HotkeyActionPrinter.h"
-#include "VelmoCore/Live/FakeAudioBackend.h"
+#include "support/FakeAudioBackend.h"
 #include "support/ScriptedScreenCapturer.h"
 
 #include <Models/SessionStatus.h>
