@@ -113,7 +113,7 @@ void AppDelegate::followPreferences() {
 }
 
 void AppDelegate::updateTray() {
-    const bool wanted = model_->settings().showMenuBarIcon() && QSystemTrayIcon::isSystemTrayAvailable();
+    const bool wanted = model_->settings().showMenuBarIcon() && !TrayIcon::unavailableReason();
     if (wanted && !tray_)
         tray_ = std::make_unique<TrayIcon>(*model_, model_->settings(),
                                            [this](MenuCommand command) { perform(command); });

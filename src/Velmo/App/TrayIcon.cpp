@@ -22,6 +22,12 @@ TrayIcon::TrayIcon(AppModel& model, core::AppSettings& settings, std::function<v
     icon_.show();
 }
 
+std::optional<QString> TrayIcon::unavailableReason() {
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        return std::nullopt;
+    return QStringLiteral("This desktop has no system tray.");
+}
+
 void TrayIcon::followLive() {
     if (auto* live = model_.live()) {
         connect(&live->state(), &core::LiveState::isHiddenChanged, this, &TrayIcon::rebuild);

@@ -7,6 +7,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace velmo::core {
 class AppSettings;
@@ -27,6 +28,8 @@ public:
              QObject* parent = nullptr);
 
     QMenu& menu() { return menu_; }
+    // Why the tray item cannot be shown on this desktop, for its setting; none when it can.
+    static std::optional<QString> unavailableReason();
     void rebuild();
 
 private:

@@ -48,6 +48,11 @@ TEST_F(TrayIconTest, laysItsMenuOutAgainOnEveryChange) {
     EXPECT_FALSE(titles().contains(QStringLiteral("End Session")));
 }
 
+TEST_F(TrayIconTest, saysWhyItCannotBeShownWhereThereIsNoTray) {
+    // The offscreen platform has no tray.
+    EXPECT_EQ(app::TrayIcon::unavailableReason(), QStringLiteral("This desktop has no system tray."));
+}
+
 TEST_F(TrayIconTest, sendsItsCommandsOnceTheMenuIsDone) {
     action(QStringLiteral("Meeting Detection"))->trigger();
     EXPECT_TRUE(commands.empty()) << "the command may lay the menu out again";
