@@ -1,9 +1,11 @@
 #include "App/AppDelegate.h"
+#include "App/BuildVersion.h"
 #include "App/LaunchOptions.h"
 #include "App/ProductServices.h"
 #include "App/QuitSignals.h"
 #include "App/SingleInstance.h"
 #include "Components/BrandImages.h"
+#include "Diagnostics/RunSelfTest.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -17,7 +19,7 @@ void printLine(FILE* stream, const QString& line) {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stream);
 }
 
-// The modes of the diagnostics module; this build runs the application only.
+// The modes of the diagnostics module that this build does not have.
 int diagnosticModeMissing(const QString& flag) {
     printLine(stderr, QStringLiteral("talkzaffo: %1 is not part of this build").arg(flag));
     return 1;
@@ -26,6 +28,12 @@ int diagnosticModeMissing(const QString& flag) {
 bool hasXDisplay() {
     const auto platform = qEnvironmentVariable("QT_QPA_PLATFORM");
     return !(platform.isEmpty() || platform == u"xcb") || !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+void identify() {
+    QApplication::setApplicationName(QStringLiteral("TalkZaffo"));
+    QApplication::setApplicationVersion(velmo::app::buildVersion().value_or(QString()));
+    QApplication::setDesktopFileName(QStringLiteral("talkzaffo"));
 }
 
 } // namespace
@@ -43,8 +51,15 @@ int main(int argc, char** argv) {
         printLine(stderr, QStringLiteral("talkzaffo: unknown option %1").arg(options.unknownArgument));
         printLine(stderr, LaunchOptions::usage);
         return 2;
-    case LaunchOptions::Mode::selfTest:
-        return diagnosticModeMissing(QStringLiteral("--selftest"));
+    case LaunchOptions::Mode::selfTest: {
+        // The self-test also runs where there is no display: it shows no window.
+        if (!hasXDisplay()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        QApplication application(argc, argv);
+        identify();
+        return velmo::app::runSelfTest({.includeAudio = options.includeAudio});
+    }
     case LaunchOptions::Mode::snapshots:
         return diagnosticModeMissing(QStringLiteral("--snapshots"));
     case LaunchOptions::Mode::application:
@@ -57,8 +72,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("TalkZaffo"));
-    QApplication::setDesktopFileName(QStringLiteral("talkzaffo"));
+    identify();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(velmo::app::BrandImages::menuBarIcon());
