@@ -78,6 +78,8 @@ bool AppDelegate::launch() {
             updateMeetingPrompt(model_->detectedMeetingApp());
     };
     model_->onMeetingPrompt = [this](const std::optional<QString>& appName) { updateMeetingPrompt(appName); };
+    pages_ = std::make_unique<ApplicationPages>(*model_, services_.soundServer(), services_.scheduler(),
+                                                [this] { quit(); });
     termination_ = std::make_unique<Termination>(*model_, services_.scheduler());
     connect(termination_.get(), &Termination::finished, this, [this] { emit finished(0); });
     meetingPrompt_ = std::make_unique<MeetingPromptController>(services_.scheduler());
@@ -131,7 +133,7 @@ void AppDelegate::showMainWindow() {
         return;
     if (!window_) {
         window_ = new MainWindow(
-            *model_, model_->settings(), pages_, [this] { return systemScheme_->scheme(); }, store_,
+            *model_, model_->settings(), *pages_, [this] { return systemScheme_->scheme(); }, store_,
             [this](MenuCommand command) { perform(command); });
     }
     window_->show();

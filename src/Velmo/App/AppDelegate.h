@@ -68,7 +68,7 @@ private:
     std::unique_ptr<AccountModel> account_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<SystemColorScheme> systemScheme_;
-    ApplicationPages pages_;
+    std::unique_ptr<ApplicationPages> pages_;
     QPointer<MainWindow> window_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<MeetingPromptController> meetingPrompt_;

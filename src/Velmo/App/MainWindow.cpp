@@ -21,6 +21,7 @@ MainWindow::MainWindow(AppModel& model, core::AppSettings& settings, ShellPages&
     setWindowTitle(QStringLiteral("TalkZaffo"));
     shell_ = new ShellView(model, settings, pages, systemScheme_, this);
     setCentralWidget(shell_);
+    connect(shell_, &ShellView::endLiveRequested, &model_, [this] { model_.endLive(); });
     buildMenus();
     restoreFrame();
     applyAppearance();

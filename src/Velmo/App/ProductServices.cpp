@@ -3,6 +3,8 @@
 #include "App/FileDialogSaveLocationChooser.h"
 #include "App/ProductEngineFactory.h"
 #include "App/SystemClipboard.h"
+#include "App/WindowLiveOverlay.h"
+#include "Overlay/InputDeviceList.h"
 #include "Platform/DesktopKeyGrabber.h"
 #include "Platform/DesktopSession.h"
 #include "Services/DesktopPermissionsBackend.h"
@@ -28,7 +30,8 @@ ProductServices::ProductServices()
                                                      scheduler_)),
       store_(std::make_shared<core::UserDefaultsStore>(defaults_)),
       settings_(std::make_unique<core::AppSettings>(store_)), pulse_(std::make_unique<core::PulseContext>()),
-      recognizer_(std::make_shared<core::PocketSphinxRecognizer>()) {}
+      recognizer_(std::make_shared<core::PocketSphinxRecognizer>()),
+      inputDevices_(std::make_unique<InputDeviceList>(*pulse_)) {}
 
 ProductServices::~ProductServices() {
     defaults_->synchronize();
@@ -77,7 +80,11 @@ AppModelServices ProductServices::modelServices(core::AppSettings& settings,
         .clock = core::SystemClock::shared(),
         .scheduler = scheduler,
         .audioBackend = std::make_shared<core::DeviceAudioBackend>(pulse, *recognizer_, scheduler, store),
-        .overlays = {},
+        .overlays = [devices = inputDevices_.get()](core::LiveSession& live,
+                                                    core::AppSettings& overlaySettings,
+                                                    OverlayActions actions) -> std::unique_ptr<LiveOverlay> {
+            return std::make_unique<WindowLiveOverlay>(live, overlaySettings, std::move(actions), *devices);
+        },
         .screenCapturers =
             [&scheduler, ownWindows](std::function<std::optional<quint32>()> displayID) {
                 return std::make_shared<ScreenCaptureService>(scheduler, std::move(displayID), ownWindows);

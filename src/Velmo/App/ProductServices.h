@@ -14,6 +14,8 @@ class PocketSphinxRecognizer;
 
 namespace velmo::app {
 
+class InputDeviceList;
+
 // The concrete back-ends of a normal launch: the preferences file, the sound server, the
 // on-device recogniser, the desktop's key grabs, windows and clipboard. Main thread; it outlives
 // the application model it equips.
@@ -30,6 +32,7 @@ public:
     core::AppSettings& settings() { return *settings_; }
     std::shared_ptr<core::KeyValueStore> store() const { return store_; }
     core::Scheduler& scheduler() { return scheduler_; }
+    core::PulseContext& soundServer() { return *pulse_; }
     // Copies the former domain's preferences once, except the system-audio check's result.
     void adoptFormerPreferences();
 
@@ -45,6 +48,8 @@ private:
     std::unique_ptr<core::AppSettings> settings_;
     std::unique_ptr<core::PulseContext> pulse_;
     std::shared_ptr<core::PocketSphinxRecognizer> recognizer_;
+    // The microphones the overlays' menus offer, read off the main thread.
+    std::unique_ptr<InputDeviceList> inputDevices_;
 };
 
 } // namespace velmo::app

@@ -1,4 +1,4 @@
-#include "App/ApplicationPages.h"
+#include "../Shell/FakeShellPages.h"
 #include "App/MainWindow.h"
 #include "AppModelFixture.h"
 #include "Components/SchemePalette.h"
@@ -29,7 +29,7 @@ protected:
     }
 
     std::unique_ptr<app::AppModel> model = makeModel();
-    app::ApplicationPages pages;
+    FakeShellPages pages;
     app::ColorScheme systemScheme = app::ColorScheme::light;
     std::vector<MenuCommand> commands;
 };
