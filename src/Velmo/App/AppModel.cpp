@@ -9,9 +9,11 @@
 #include <Models/AnswerTone.h>
 #include <Models/SessionStatus.h>
 #include <QFileInfo>
+#include <QImage>
 #include <QSaveFile>
 #include <QTimeZone>
 #include <QUuid>
+#include <Settings/OverlayAnchor.h>
 #include <Speech/OpenRouterTranscriber.h>
 #include <Transcript/TranscriptAssembler.h>
 #include <Voice/OpenRouterSpeech.h>
@@ -55,7 +57,9 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
       saveLocations_(std::move(services.saveLocations)), clipboard_(std::move(services.clipboard)),
       speechRecognizer_(std::move(services.speechRecognizer)), permissions_(std::move(services.permissions)),
       hotkeys_(std::move(services.hotkeys)), meetingMonitor_(std::move(services.meetingMonitor)),
-      clock_(services.clock), scheduler_(services.scheduler), self_(std::make_shared<AppModel*>(this)) {
+      clock_(services.clock), scheduler_(services.scheduler), audioBackend_(std::move(services.audioBackend)),
+      overlays_(std::move(services.overlays)), screenCapturers_(std::move(services.screenCapturers)),
+      self_(std::make_shared<AppModel*>(this)) {
     draft_ = freshSession(core::SessionKind::interview, QString(), QStringLiteral("en-US"),
                           core::AnswerLength::balanced);
     if (services.directKey && !services.directKey->isEmpty())
@@ -63,6 +67,7 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
     settings_.apply(config_, directKey_.has_value() || account_);
     (void)database_->closeInterruptedSessions(clock_.now());
     reload();
+    hotkeys_->setOnAction(weakly(self_, [](AppModel& model, HotkeyAction action) { model.handle(action); }));
     meetingMonitor_->setOnEvent(weakly(
         self_, [](AppModel& model, const core::MeetingDetectionEvent& event) { model.handle(event); }));
     subscribe();
@@ -71,6 +76,7 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
 
 AppModel::~AppModel() {
     self_.reset();
+    hotkeys_->setOnAction({});
     meetingMonitor_->setOnEvent({});
     meetingMonitor_->stop();
 }
@@ -83,6 +89,8 @@ void AppModel::subscribe() {
         later([](AppModel& model) { model.setMeetingDetection(model.settings_.detectMeetings()); });
     followMeetingDetection();
     connect(&settings_, &core::AppSettings::detectMeetingsChanged, this, followMeetingDetection);
+    connect(&settings_, &core::AppSettings::globalShortcutsEnabledChanged, this,
+            later([](AppModel& model) { model.refreshHotkeys(); }));
     connect(&settings_, &core::AppSettings::hideFromScreenShareChanged, this,
             later([](AppModel& model) { model.applyWindowPrivacy(); }));
 
@@ -201,7 +209,7 @@ void AppModel::refreshEngineStatus() {
 
 InterviewerVoice& AppModel::interviewerVoice() {
     if (!interviewerVoice_) {
-        interviewerVoice_ = std::make_unique<InterviewerVoice>(
+        interviewerVoice_ = std::make_shared<InterviewerVoice>(
             scheduler_,
             [weak = std::weak_ptr(self_)]() -> std::shared_ptr<core::SpeechSynthesizing> {
                 if (auto self = weak.lock())
@@ -638,6 +646,240 @@ void AppModel::copyTranscript(const core::Session& session) {
             turn.text);
     clipboard_->setText(lines.join(u'\n'));
     show(QStringLiteral("Transcript copied"));
+}
+
+std::shared_ptr<core::LiveSession> AppModel::makeLive(const core::Session& session, bool practice) {
+    const std::weak_ptr weak(self_);
+    std::shared_ptr<core::ScreenCapturing> capturer;
+    if (screenCapturers_)
+        capturer = screenCapturers_([box = displayBox_] { return box->value(); });
+    std::shared_ptr<core::VoiceOutput> voice;
+    if (practice) {
+        interviewerVoice();
+        voice = interviewerVoice_;
+    }
+    return std::make_shared<core::LiveSession>(
+        session,
+        core::LiveSession::Dependencies{
+            .settings = settings_,
+            .database = database_,
+            .clock = clock_,
+            .scheduler = scheduler_,
+            .engineProvider = [weak, this]() -> std::shared_ptr<core::AnswerEngine> {
+                if (weak.lock())
+                    return makeEngine();
+                return engines_->onDevice();
+            },
+            .screenCapturer = std::move(capturer),
+            .refinerProvider = [weak, this]() -> std::shared_ptr<core::TranscriptRefining> {
+                if (weak.lock())
+                    return makeRefiner();
+                return nullptr;
+            },
+            .refinementAudio = {},
+            .voice = std::move(voice),
+            .audioBackend = audioBackend_,
+        },
+        core::LiveSession::Timing{.autoAnswerDelay = 0.9,
+                                  .practiceSilenceDelay = 4,
+                                  .practiceClarifyDelay = 2,
+                                  .microphoneHoldOff = 0.6});
+}
+
+OverlayActions AppModel::makeOverlayActions(const QString& sessionID) {
+    const std::weak_ptr weak(self_);
+    OverlayActions actions([weak] {
+        if (auto self = weak.lock())
+            return (*self)->languages_;
+        return QList<LanguageOption>();
+    });
+    actions.endSession = weakly(self_, [](AppModel& model) { model.endLive(); });
+    actions.openMainWindow = weakly(self_, [sessionID](AppModel& model) {
+        model.setRoute(route::Review{sessionID});
+        model.showMainWindow();
+    });
+    actions.moveToNextScreen = weakly(self_, [](AppModel& model) { model.moveOverlayToNextScreen(); });
+    return actions;
+}
+
+void AppModel::noteOverlayDisplay() {
+    displayBox_->setValue(overlay_ ? overlay_->displayID() : std::nullopt);
+}
+
+void AppModel::startLive(const QString& sessionID, bool captureAudio,
+                         std::optional<core::PracticeSetup> practice, std::function<void()> done) {
+    auto finish = [done = std::move(done)] {
+        if (done)
+            done();
+    };
+    if (live_) {
+        if (live_->state().session().id == sessionID)
+            live_->setHidden(false);
+        else
+            show(QStringLiteral("Another session is already live. End it first."), true);
+        finish();
+        return;
+    }
+    const auto session = this->session(sessionID);
+    if (!session) {
+        finish();
+        return;
+    }
+    auto live = makeLive(*session, practice.has_value());
+    if (overlays_)
+        overlay_ = overlays_(*live, settings_, makeOverlayActions(sessionID));
+    setLive(live);
+    if (overlay_)
+        overlay_->show();
+    noteOverlayDisplay();
+    refreshHotkeys();
+    setRoute(route::Review{sessionID});
+    hideMainWindow();
+    live->start(captureAudio, std::move(practice), [weak = std::weak_ptr(self_), finish = std::move(finish)] {
+        if (auto self = weak.lock())
+            (*self)->reload();
+        finish();
+    });
+}
+
+void AppModel::endLive(std::function<void()> done) {
+    if (!live_) {
+        if (done)
+            done();
+        return;
+    }
+    if (endWaiters_) {
+        if (done)
+            endWaiters_->push_back(std::move(done));
+        return;
+    }
+    endWaiters_.emplace();
+    if (done)
+        endWaiters_->push_back(std::move(done));
+    const auto sessionID = live_->state().session().id;
+    const auto& turns = live_->state().turns();
+    const bool answered =
+        live_->isPractice() && std::any_of(turns.begin(), turns.end(), [](const auto& turn) {
+            return turn.speaker == core::Speaker::me && !turn.isVolatile;
+        });
+    const auto problems = live_->practiceProblemsGiven();
+    live_->end(weakly(self_, [sessionID, answered, problems](AppModel& model) {
+        model.finishEndLive(sessionID, answered, problems);
+    }));
+}
+
+void AppModel::finishEndLive(const QString& sessionID, bool answered, const QStringList& problems) {
+    if (overlay_) {
+        overlay_->close();
+        overlay_.reset();
+    }
+    // The session may be reporting from inside its own ending: it is let go on the next turn.
+    scheduler_.post([ended = live_] {});
+    setLive(nullptr);
+    refreshHotkeys();
+    reload();
+    setRoute(route::Review{sessionID});
+    showMainWindow();
+    if (answered) {
+        if (auto copy = session(sessionID)) {
+            if (!problems.isEmpty())
+                copy->briefing += QStringLiteral("\n\nCoding problem given in this practice interview:\n") +
+                                  problems.join(QStringLiteral("\n\n"));
+            generateSummary(*copy, SummaryMode::practiceFeedback);
+        }
+    }
+    const auto waiters = std::move(*endWaiters_);
+    endWaiters_.reset();
+    for (const auto& waiter : waiters)
+        waiter();
+}
+
+void AppModel::moveAnchor(int dx, int dy) {
+    if (const auto next = core::moved(settings_.anchor(), dx, dy))
+        settings_.snap(*next);
+    else if (settings_.offsetX() != 0 || settings_.offsetY() != 0)
+        settings_.snap(settings_.anchor());
+}
+
+void AppModel::handle(HotkeyAction action) {
+    if (!live_ || live_->state().hasEnded())
+        return;
+    auto& live = *live_;
+    switch (action) {
+    case HotkeyAction::moveUp:
+        return moveAnchor(0, 1);
+    case HotkeyAction::moveDown:
+        return moveAnchor(0, -1);
+    case HotkeyAction::moveLeft:
+        return moveAnchor(-1, 0);
+    case HotkeyAction::moveRight:
+        return moveAnchor(1, 0);
+    case HotkeyAction::answer:
+        return live.requestAnswer();
+    case HotkeyAction::screenAnswer:
+        noteOverlayDisplay();
+        return live.requestScreenAnswer();
+    case HotkeyAction::toggleChat:
+        return live.toggleChat();
+    case HotkeyAction::attachScreen:
+        noteOverlayDisplay();
+        return live.attachScreenToChat();
+    case HotkeyAction::toggleHidden:
+        return live.toggleHidden();
+    case HotkeyAction::previousAnswer:
+        return live.showPreviousAnswer();
+    case HotkeyAction::nextAnswer:
+        return live.showNextAnswer();
+    case HotkeyAction::scrollUp:
+        return live.scrollAnswer(core::ScrollDirection::up);
+    case HotkeyAction::scrollDown:
+        return live.scrollAnswer(core::ScrollDirection::down);
+    case HotkeyAction::clearAnswers:
+        return live.clearAnswers();
+    case HotkeyAction::clearTranscript:
+        return live.clearTranscript();
+    }
+}
+
+void AppModel::refreshHotkeys() {
+    const auto all = core::allCases<HotkeyAction>();
+    hotkeys_->unregisterActions(QList<HotkeyAction>(all.begin(), all.end()));
+    if (!live_ || !settings_.globalShortcutsEnabled()) {
+        setUnregisteredShortcuts({});
+        return;
+    }
+    auto failed = hotkeys_->registerActions(moveActions() + liveActions());
+    setUnregisteredShortcuts(failed);
+    if (failed.isEmpty())
+        return;
+    QStringList keys;
+    for (const auto action : failed)
+        keys.append(display(action));
+    live_->show(QStringLiteral("Some shortcuts are in use by another app: ") +
+                keys.join(QStringLiteral(", ")));
+}
+
+void AppModel::moveOverlayToNextScreen() {
+    if (overlay_)
+        overlay_->moveToNextScreen();
+    // The window lands on its new screen after this turn of the loop.
+    scheduler_.post(weakly(self_, [](AppModel& model) { model.noteOverlayDisplay(); }));
+}
+
+QVariantMap AppModel::overlayDiagnostics() const {
+    if (!overlay_)
+        return {{QStringLiteral("exists"), false}};
+    return overlay_->diagnostics();
+}
+
+bool AppModel::writeOverlaySnapshot(const QString& path) const {
+    if (!overlay_)
+        return false;
+    const auto image = overlay_->snapshot();
+    if (image.isNull())
+        return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
 } // namespace velmo::app

@@ -3,6 +3,8 @@
 #include "App/AppModelServices.h"
 #include "App/AppRoute.h"
 #include "App/Banner.h"
+#include "App/DisplayBox.h"
+#include "App/LiveOverlay.h"
 #include "App/SummaryMode.h"
 #include "Components/LanguageOption.h"
 #include "Services/HotkeyAction.h"
@@ -12,6 +14,7 @@
 #include <Export/ExportFormat.h>
 #include <Live/LiveSession.h>
 #include <Meeting/MeetingDetectionEvent.h>
+#include <Models/PracticeSetup.h>
 #include <Models/SavedBackground.h>
 #include <Models/Session.h>
 #include <QList>
@@ -122,9 +125,30 @@ public:
     // Created on first use.
     InterviewerVoice& interviewerVoice();
 
+    // One live session at a time: starting the running one again only shows its overlay again.
+    // `done` runs once the session has started (at once when nothing was started).
+    void startLive(const QString& sessionID, bool captureAudio, std::optional<core::PracticeSetup> practice,
+                   std::function<void()> done = {});
+    // Ends the running session; calls made while it is ending share that one ending. `done` runs
+    // once it has ended and the main window shows its review.
+    void endLive(std::function<void()> done = {});
+    // Performs one global shortcut of the running session.
+    void handle(HotkeyAction action);
+    // Registers the shortcuts while a session runs and the preference allows, else releases them.
+    void refreshHotkeys();
+    void moveOverlayToNextScreen();
+    LiveOverlay* overlay() const { return overlay_.get(); }
+    // The overlay's diagnostics, or only "exists" = false without one.
+    QVariantMap overlayDiagnostics() const;
+    // Writes the overlay's content as PNG; false when there is none or writing failed.
+    bool writeOverlaySnapshot(const QString& path) const;
+    const std::shared_ptr<DisplayBox>& displayBox() const { return displayBox_; }
+
     void setMeetingDetection(bool on);
     void handle(const core::MeetingDetectionEvent& event);
     void startSessionForDetectedMeeting();
+    // Clears the detected meeting and closes its prompt; nothing when none is detected.
+    void dismissMeetingPrompt();
 
     // Writes the session's notes, or its practice feedback, from its stored transcript; without a
     // mode, what its last stored summary was. One writing per session at a time; `done` runs when
@@ -162,7 +186,6 @@ private:
     void setDraftIsNew(bool isNew);
     void setBanner(std::optional<Banner> banner);
     void setDetectedMeetingApp(std::optional<QString> appName);
-    void dismissMeetingPrompt();
     void subscribe();
     void scheduleEngineCheck();
     void setEngineStatus(core::EngineAvailability status);
@@ -171,6 +194,11 @@ private:
     QList<core::TranscriptTurn> storedTurns(const QString& sessionID) const;
     void setSummarising(const QString& sessionID, bool writing);
     void bumpDataRevision();
+    std::shared_ptr<core::LiveSession> makeLive(const core::Session& session, bool practice);
+    OverlayActions makeOverlayActions(const QString& sessionID);
+    void noteOverlayDisplay();
+    void finishEndLive(const QString& sessionID, bool answered, const QStringList& problems);
+    void moveAnchor(int dx, int dy);
     void writeSummary(const core::Session& session, SummaryMode mode,
                       const QList<core::TranscriptTurn>& turns);
     void storeSummary(const QString& sessionID, const core::AIMessage& message);
@@ -184,7 +212,7 @@ private:
     std::shared_ptr<EngineFactory> engines_;
     std::shared_ptr<SpeechPlayer> speechPlayer_;
     std::shared_ptr<SystemVoice> systemVoice_;
-    std::unique_ptr<InterviewerVoice> interviewerVoice_;
+    std::shared_ptr<InterviewerVoice> interviewerVoice_;
     std::shared_ptr<SaveLocationChooser> saveLocations_;
     std::shared_ptr<TextClipboard> clipboard_;
     std::shared_ptr<const core::SpeechRecognizer> speechRecognizer_;
@@ -193,6 +221,11 @@ private:
     std::unique_ptr<MeetingMonitor> meetingMonitor_;
     const core::Clock& clock_;
     core::Scheduler& scheduler_;
+    std::shared_ptr<core::LiveAudioBackend> audioBackend_;
+    LiveOverlayFactory overlays_;
+    std::function<std::shared_ptr<core::ScreenCapturing>(std::function<std::optional<quint32>()>)>
+        screenCapturers_;
+    std::shared_ptr<DisplayBox> displayBox_ = std::make_shared<DisplayBox>();
 
     std::vector<core::Session> sessions_;
     std::vector<core::SavedBackground> backgrounds_;
@@ -200,6 +233,9 @@ private:
     core::Session draft_;
     bool draftIsNew_ = true;
     std::shared_ptr<core::LiveSession> live_;
+    std::unique_ptr<LiveOverlay> overlay_;
+    // Set while the running session is ending: whoever waits for that ending.
+    std::optional<std::vector<std::function<void()>>> endWaiters_;
     std::optional<Banner> banner_;
     QList<LanguageOption> languages_;
     std::optional<core::EngineAvailability> engineStatus_;

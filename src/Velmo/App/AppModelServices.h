@@ -2,6 +2,7 @@
 
 #include "App/AccountModel.h"
 #include "App/EngineFactory.h"
+#include "App/LiveOverlay.h"
 #include "App/SaveLocationChooser.h"
 #include "App/TextClipboard.h"
 #include "Services/HotkeyManager.h"
@@ -10,6 +11,8 @@
 #include "Services/SpeechPlayer.h"
 #include "Services/SystemVoice.h"
 
+#include <Live/LiveAudioBackend.h>
+#include <Live/ScreenCapturing.h>
 #include <QString>
 #include <Runtime/Clock.h>
 #include <Runtime/Scheduler.h>
@@ -17,6 +20,7 @@
 #include <Settings/AppSettings.h>
 #include <Speech/SpeechRecognizer.h>
 #include <Storage/Database.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,6 +49,13 @@ struct AppModelServices {
     std::unique_ptr<MeetingMonitor> meetingMonitor;
     const core::Clock& clock;
     core::Scheduler& scheduler;
+    // What live sessions capture and recognise with; without one no audio source starts.
+    std::shared_ptr<core::LiveAudioBackend> audioBackend = nullptr;
+    // Builds each live session's overlay; without one sessions run with none.
+    LiveOverlayFactory overlays = {};
+    // A screen capturer for each live session, taking the screen the provider names (any thread).
+    std::function<std::shared_ptr<core::ScreenCapturing>(std::function<std::optional<quint32>()> displayID)>
+        screenCapturers = {};
 };
 
 } // namespace velmo::app

@@ -34,11 +34,12 @@ ChatRow::ChatRow(core::LiveSession& live, core::AppSettings& settings, QWidget* 
 
     strip_ = new SidewaysScrollArea(this);
     stripContent_ = new QWidget;
-    stripContent_->setAutoFillBackground(false);
     stripRow_ = new QHBoxLayout(stripContent_);
     stripRow_->setContentsMargins(0, 0, 0, 0);
     stripRow_->addStretch(1);
     strip_->setWidget(stripContent_);
+    // The scroll area paints its widget's background; the glass shows through instead.
+    stripContent_->setAutoFillBackground(false);
 
     inputRow_ = new QWidget(this);
     auto* row = new QHBoxLayout(inputRow_);
@@ -54,6 +55,8 @@ ChatRow::ChatRow(core::LiveSession& live, core::AppSettings& settings, QWidget* 
     field_->setPalette(palette);
     field_->setAutoFillBackground(false);
     field_->installEventFilter(this);
+    // Whoever focuses the row means the field.
+    setFocusProxy(field_);
     connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { live_.setChatDraft(text); });
     // Return sends even while the send button is disabled; the session ignores an empty draft.
     connect(field_, &QLineEdit::returnPressed, this, [this] { live_.sendChat(); });

@@ -9,7 +9,8 @@ namespace velmo::app {
 // takes them over as its children and shows each one only while it belongs on screen; each is
 // laid out at the size it reports (its size hint, within its limits), already zoomed.
 struct OverlayPieces {
-    // The bar at the column's end; it is also the handle the overlay is dragged by.
+    // The bar at the column's end, whose frame is the handle's for snapping. When it is an
+    // OverlayToolbar, its move handle drags the overlay.
     QWidget* toolbar = nullptr;
     // Shown while the chat is open.
     QWidget* chat = nullptr;

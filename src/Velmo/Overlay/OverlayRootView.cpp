@@ -7,12 +7,12 @@
 #include "Live/LiveSession.h"
 #include "Overlay/HiddenButton.h"
 #include "Overlay/OverlaySnapping.h"
+#include "Overlay/OverlayToolbar.h"
 #include "Overlay/PositionPicker.h"
 #include "Overlay/StatusRowGroup.h"
 #include "Settings/AppSettings.h"
 
 #include <QEvent>
-#include <QMouseEvent>
 #include <QVariantAnimation>
 
 namespace velmo::app {
@@ -36,8 +36,13 @@ OverlayRootView::OverlayRootView(core::LiveSession& live, core::AppSettings& set
     for (QWidget* piece : {pieces_.toolbar, pieces_.chat, pieces_.strip, pieces_.transcriptPanel}) {
         adopt(piece);
     }
-    if (pieces_.toolbar) {
-        pieces_.toolbar->installEventFilter(this);
+    if (auto* bar = qobject_cast<OverlayToolbar*>(pieces_.toolbar)) {
+        connect(bar, &OverlayToolbar::moveDragged, this, &OverlayRootView::followDrag);
+        connect(bar, &OverlayToolbar::moveDragEnded, this, [this](QPointF translation) {
+            dragTranslation_ = translation;
+            relayout();
+            finishDrag();
+        });
     }
     rebuildAnswerPanel();
 
@@ -266,6 +271,12 @@ void OverlayRootView::relayout() {
     }
 }
 
+void OverlayRootView::followDrag(QPointF translation) {
+    actions_.setDragging(true);
+    dragTranslation_ = translation;
+    relayout();
+}
+
 void OverlayRootView::finishDrag() {
     if (const auto snap = OverlaySnapping::snap(handleFrame_, canvasSize_)) {
         snapping_ = true;
@@ -277,40 +288,6 @@ void OverlayRootView::finishDrag() {
     dragTranslation_ = {};
     actions_.setDragging(false);
     relayout();
-}
-
-bool OverlayRootView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == pieces_.toolbar) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            // The toolbar still gets the press: it may be more than a handle.
-            if (mouse->button() == Qt::LeftButton) {
-                gesture_.press(mapFromGlobal(mouse->globalPosition()));
-            }
-            break;
-        }
-        case QEvent::MouseMove: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (const auto translation = gesture_.move(mapFromGlobal(mouse->globalPosition()))) {
-                actions_.setDragging(true);
-                dragTranslation_ = *translation;
-                relayout();
-                return true;
-            }
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && gesture_.release()) {
-                finishDrag();
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 bool OverlayRootView::event(QEvent* event) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Components/OverlayActions.h"
-#include "Overlay/MoveGesture.h"
 #include "Overlay/OverlayPieces.h"
 #include "Overlay/OverlayRootLayout.h"
 
@@ -25,10 +24,10 @@ class PositionPicker;
 class StatusRowGroup;
 
 // The one widget of the overlay panel: it fills the panel and arranges the pieces at the chosen
-// anchor with the user's zoom and offset (OverlayRootLayout). The toolbar drags the overlay, which
-// snaps to the nearest anchor when dropped (OverlaySnapping); while the overlay is hidden only the
-// pill shows, and while a position is picked only the picker. The frames of the interactive pieces
-// go to the actions, so that the panel lets the pointer through everywhere else.
+// anchor with the user's zoom and offset (OverlayRootLayout). The toolbar's move handle drags the
+// overlay, which snaps to the nearest anchor when dropped (OverlaySnapping); while the overlay is hidden only
+// the pill shows, and while a position is picked only the picker. The frames of the interactive pieces go to
+// the actions, so that the panel lets the pointer through everywhere else.
 //
 // Main thread only. Its own state (the drag in progress, the handle's frame, the canvas size)
 // lives as long as the widget, so moving it to another window keeps it.
@@ -51,12 +50,13 @@ public:
     QRectF handleFrame() const { return handleFrame_; }
     bool isMoveAnimating() const;
 
+    // Moves the pieces by `translation` from where they were when the drag began.
+    void followDrag(QPointF translation);
     // Ends a drag with the handle where it lies now.
     void finishDrag();
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -85,7 +85,6 @@ private:
     QPointer<PositionPicker> picker_;
     PieceFrames* frames_;
 
-    MoveGesture gesture_;
     QPointF dragTranslation_;
     QRectF handleFrame_;
     QSizeF canvasSize_;

@@ -39,7 +39,7 @@ TranscriptPanel::TranscriptPanel(core::LiveSession& live, core::AppSettings& set
     language_->setColor(Theme::secondary());
     const QString clearKeys = display(HotkeyAction::clearTranscript);
     clear_ = new GlassButton(QStringLiteral("Clear"), GlassButtonStyle::Kind::quiet, buttonHeight, header_);
-    clear_->setShortcutKeys(clearKeys);
+    // The keys are too long for a chip beside the language in 340 points: the help text names them.
     clear_->setHelp(QStringLiteral("Clear the transcript (%1)").arg(clearKeys));
     connect(clear_, &QAbstractButton::clicked, this, [this] { live_.clearTranscript(); });
     minimize_ = new IconButton(QStringLiteral("chevron.up"), QStringLiteral("Minimize"),
@@ -62,7 +62,6 @@ TranscriptPanel::TranscriptPanel(core::LiveSession& live, core::AppSettings& set
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list_->viewport()->setAutoFillBackground(false);
     listContent_ = new QWidget;
-    listContent_->setAutoFillBackground(false);
     listColumn_ = new QVBoxLayout(listContent_);
     note_ = new TextLabel(QStringLiteral("Showing the last %1 transcript items.").arg(shownTurns), 10.5,
                           QFont::Normal, listContent_);
@@ -71,6 +70,8 @@ TranscriptPanel::TranscriptPanel(core::LiveSession& live, core::AppSettings& set
     listColumn_->addWidget(note_);
     listColumn_->addStretch(1);
     list_->setWidget(listContent_);
+    // The scroll area paints its widget's background; the glass shows through instead.
+    listContent_->setAutoFillBackground(false);
 
     empty_ = new TextLabel(QString(), 12.5, QFont::Normal, this);
     empty_->setTone(TextLabel::Tone::secondary);

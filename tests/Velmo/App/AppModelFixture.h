@@ -65,16 +65,21 @@ protected:
             .speechRecognizer = recognizer,
             .permissions =
                 std::make_unique<app::Permissions>(permissionsBackend(), store, time, desktopSession),
-            .hotkeys = std::make_unique<app::HotkeyManager>(std::make_unique<app::UnavailableKeyGrabber>()),
+            .hotkeys = std::make_unique<app::HotkeyManager>(
+                keyGrabber ? std::move(keyGrabber) : std::make_unique<app::UnavailableKeyGrabber>()),
             .meetingMonitor = std::make_unique<app::MeetingMonitor>(
                 [] { return std::optional<std::vector<core::AudioInputProcess>>(); }, time),
             .clock = time,
             .scheduler = time,
+            .audioBackend = audioBackend,
+            .overlays = overlays,
+            .screenCapturers = screenCapturers,
         });
         model->onMeetingPrompt = [this](const std::optional<QString>& appName) {
             prompts.push_back(appName);
         };
         model->showMainWindow = [this] { ++mainWindowShown; };
+        model->hideMainWindow = [this] { ++mainWindowHidden; };
         model->applyWindowPrivacy = [this] { ++privacyApplied; };
         return model;
     }
@@ -159,7 +164,15 @@ protected:
     };
     app::DesktopSession desktopSession = app::DesktopSession::x11;
     std::vector<std::optional<QString>> prompts;
+    // What the model is built with for live sessions; by default a desktop without global grabs,
+    // audio or overlays. The grabber goes to the first model made.
+    std::unique_ptr<app::GlobalKeyGrabber> keyGrabber = std::make_unique<app::UnavailableKeyGrabber>();
+    std::shared_ptr<core::LiveAudioBackend> audioBackend;
+    app::LiveOverlayFactory overlays;
+    std::function<std::shared_ptr<core::ScreenCapturing>(std::function<std::optional<quint32>()>)>
+        screenCapturers;
     int mainWindowShown = 0;
+    int mainWindowHidden = 0;
     int privacyApplied = 0;
 };
 

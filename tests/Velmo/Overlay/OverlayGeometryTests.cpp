@@ -1,4 +1,3 @@
-#include "Overlay/MoveGesture.h"
 #include "Overlay/OverlayRootLayout.h"
 #include "Overlay/OverlayScreenChoice.h"
 #include "Overlay/OverlaySnapping.h"
@@ -170,27 +169,6 @@ TEST(OverlaySnapping, DoesNotSnapWithoutAHandleOrACanvas) {
     EXPECT_FALSE(OverlaySnapping::snap(QRectF(), canvas));
     EXPECT_FALSE(OverlaySnapping::snap(QRectF(0, 0, 600, 44), QSizeF(0, 900)));
     EXPECT_FALSE(OverlaySnapping::snap(QRectF(0, 0, 600, 44), QSizeF(1440, 0)));
-}
-
-TEST(MoveGesture, StartsAfterSixPointsAndMeasuresFromThePress) {
-    MoveGesture gesture;
-    EXPECT_FALSE(gesture.move(QPointF(50, 50)));
-    gesture.press(QPointF(100, 100));
-    EXPECT_FALSE(gesture.move(QPointF(103, 104.9)));
-    EXPECT_FALSE(gesture.isDragging());
-    const auto translation = gesture.move(QPointF(103.6, 104.81));
-    ASSERT_TRUE(translation);
-    EXPECT_NEAR(translation->x(), 3.6, 1e-9);
-    EXPECT_NEAR(translation->y(), 4.81, 1e-9);
-    EXPECT_TRUE(gesture.isDragging());
-    // Once started it follows every move, also back near the press.
-    EXPECT_EQ(gesture.move(QPointF(101, 100)), QPointF(1, 0));
-    EXPECT_TRUE(gesture.release());
-    EXPECT_FALSE(gesture.release());
-
-    gesture.press(QPointF(0, 0));
-    gesture.move(QPointF(5.9, 0));
-    EXPECT_FALSE(gesture.release());
 }
 
 TEST(PickerHover, LightsTheHoveredCellOrElseTheCurrentOne) {

@@ -2,17 +2,25 @@
 #include "Components/PieceFrames.h"
 #include "LivePanelFixture.h"
 #include "Overlay/AnswerPanel.h"
+#include "Overlay/ChatRow.h"
 #include "Overlay/HiddenButton.h"
+#include "Overlay/InputDeviceList.h"
+#include "Overlay/LiveOverlayPieces.h"
+#include "Overlay/MoveHandle.h"
 #include "Overlay/OverlayRootView.h"
 #include "Overlay/OverlaySnapping.h"
+#include "Overlay/OverlayToolbar.h"
 #include "Overlay/PickerCell.h"
 #include "Overlay/PositionPicker.h"
+#include "Overlay/SessionClock.h"
+#include "Overlay/TranscriptPanel.h"
 #include "SentInput.h"
 #include "StandInPiece.h"
 #include "Support/WidgetImage.h"
 #include "support/EventLoopWait.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -139,34 +147,6 @@ TEST_F(OverlayRootViewTest, WhileHiddenOnlyThePillShowsAndIsTheHandle) {
     EXPECT_EQ(root->hiddenButton()->geometry(), QRect(720 - 21, 14, 42, 42));
 }
 
-TEST_F(OverlayRootViewTest, DraggingTheToolbarPastSixPointsMovesAndSnapsTheOverlay) {
-    settle();
-    EXPECT_EQ(toolbar->pos(), QPoint(420, 14));
-    onToolbar(QEvent::MouseButtonPress, QPoint(430, 36), Qt::LeftButton);
-    onToolbar(QEvent::MouseMove, QPoint(434, 39), Qt::LeftButton);
-    EXPECT_TRUE(draggingCalls.isEmpty());
-    EXPECT_EQ(toolbar->pos(), QPoint(420, 14));
-
-    onToolbar(QEvent::MouseMove, QPoint(330, 46), Qt::LeftButton);
-    EXPECT_EQ(draggingCalls, QList<bool>{true});
-    EXPECT_EQ(root->dragTranslation(), QPointF(-100, 10));
-    EXPECT_EQ(toolbar->pos(), QPoint(320, 24));
-
-    // Dropped with its centre at (300, 100): top left, offsets -14 and 64.
-    onToolbar(QEvent::MouseMove, QPoint(10, 100), Qt::LeftButton);
-    EXPECT_EQ(root->handleFrame().center(), QPointF(300, 100));
-    onToolbar(QEvent::MouseButtonRelease, QPoint(10, 100), Qt::NoButton);
-
-    EXPECT_EQ(settings.anchor(), OverlayAnchor::topLeft);
-    EXPECT_DOUBLE_EQ(settings.offsetX(), -14);
-    EXPECT_DOUBLE_EQ(settings.offsetY(), 64);
-    EXPECT_EQ(root->dragTranslation(), QPointF());
-    EXPECT_EQ(draggingCalls.back(), false);
-    // The handle stays where it was dropped, without a glide.
-    EXPECT_FALSE(root->isMoveAnimating());
-    EXPECT_EQ(root->handleFrame().center(), QPointF(300, 100));
-}
-
 TEST_F(OverlayRootViewTest, ADragEndingBeforeTheCanvasIsKnownDoesNotSnap) {
     OverlayActions actions([] { return QList<LanguageOption>(); });
     bool dragging = true;
@@ -235,6 +215,108 @@ TEST_F(OverlayRootViewTest, ThePickerReplacesThePiecesUntilAChoice) {
     EXPECT_DOUBLE_EQ(settings.offsetX(), 0);
     EXPECT_DOUBLE_EQ(settings.offsetY(), 0);
     EXPECT_FALSE(live->state().isPickingPosition());
+}
+
+// The root over the live session's own pieces.
+class LiveOverlayRootTest : public velmo::test::LivePanelFixture {
+protected:
+    LiveOverlayRootTest() : devices([] { return std::vector<velmo::core::AudioInputDevice>(); }) {
+        settings.setTranscriptMinimized(false);
+        OverlayActions actions([] { return QList<LanguageOption>(); });
+        actions.setDragging = [this](bool dragging) { draggingCalls.append(dragging); };
+        actions.updateInteractiveRects = [this](const QList<QRectF>& rects) { reported = rects; };
+        root = std::make_unique<OverlayRootView>(*live, settings, actions,
+                                                 LiveOverlayPieces(*live, settings, devices)(actions));
+        root->resize(1440, 900);
+        root->show();
+        root->activateWindow();
+        settle();
+        toolbar = qobject_cast<OverlayToolbar*>(root->toolbar());
+    }
+
+    void settle() {
+        QCoreApplication::processEvents();
+        root->pieceFrames().refresh();
+    }
+
+    // A press at the centre of `widget`, moves by each step on the screen, then the release.
+    static void drag(QWidget* widget, const QList<QPoint>& steps) {
+        const QPoint start = widget->mapToGlobal(widget->rect().center());
+        const auto send = [widget](QEvent::Type type, QPoint global, Qt::MouseButton button,
+                                   Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(widget->mapFromGlobal(global)), QPointF(global), button, buttons,
+                              {});
+            QCoreApplication::sendEvent(widget, &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        for (const QPoint& step : steps) {
+            send(QEvent::MouseMove, start + step, Qt::NoButton, Qt::LeftButton);
+        }
+        send(QEvent::MouseButtonRelease, start + (steps.isEmpty() ? QPoint() : steps.last()), Qt::LeftButton,
+             Qt::NoButton);
+    }
+
+    InputDeviceList devices;
+    QList<bool> draggingCalls;
+    QList<QRectF> reported;
+    OverlayToolbar* toolbar = nullptr;
+    std::unique_ptr<OverlayRootView> root;
+};
+
+TEST_F(LiveOverlayRootTest, TheToolbarsHandleDragsAndSnapsTheOverlay) {
+    ASSERT_NE(toolbar, nullptr);
+    const QRect start = toolbar->geometry();
+    // Not a drag yet: under 6 points.
+    drag(toolbar->moveHandle(), {QPoint(3, 4)});
+    EXPECT_TRUE(draggingCalls.isEmpty());
+    EXPECT_EQ(toolbar->geometry(), start);
+    EXPECT_TRUE(live->state().isPickingPosition());
+    live->setPickingPosition(false);
+    settle();
+
+    // Pressed and moved elsewhere on the bar, nothing moves.
+    drag(toolbar->clock(), {QPoint(-100, 10), QPoint(-200, 20)});
+    EXPECT_TRUE(draggingCalls.isEmpty());
+    EXPECT_EQ(toolbar->geometry(), start);
+
+    // Dropped with the bar's centre at (300, 100): top left, the bar where it was dropped.
+    const QPoint drop = (QPointF(300, 100) - QRectF(start).center()).toPoint();
+    const QRectF dropped(start.translated(drop));
+    drag(toolbar->moveHandle(), {QPoint(-100, 10), drop});
+    EXPECT_EQ(draggingCalls.first(), true);
+    EXPECT_EQ(draggingCalls.back(), false);
+    EXPECT_FALSE(live->state().isPickingPosition());
+    EXPECT_EQ(settings.anchor(), OverlayAnchor::topLeft);
+    EXPECT_DOUBLE_EQ(settings.offsetX(), dropped.center().x() - (14 + dropped.width() / 2));
+    EXPECT_DOUBLE_EQ(settings.offsetY(), dropped.center().y() - (14 + dropped.height() / 2));
+    EXPECT_EQ(root->dragTranslation(), QPointF());
+    EXPECT_FALSE(root->isMoveAnimating());
+    EXPECT_EQ(QRectF(toolbar->geometry()), dropped);
+}
+
+TEST_F(LiveOverlayRootTest, TheInteractiveRectanglesAreThePiecesFrames) {
+    live->setChatOpen(true);
+    settle();
+    auto* chat = root->findChild<ChatRow*>();
+    auto* transcript = root->findChild<TranscriptPanel*>();
+    ASSERT_TRUE(chat && transcript);
+    const QList<QRectF> frames{QRectF(toolbar->geometry()), QRectF(chat->geometry()),
+                               QRectF(root->answerPanel()->geometry()), QRectF(transcript->geometry())};
+    for (const QRectF& frame : frames) {
+        EXPECT_TRUE(reported.contains(frame)) << frame.x() << "," << frame.y();
+    }
+    EXPECT_EQ(reported.size(), frames.size());
+}
+
+TEST_F(LiveOverlayRootTest, TypedKeysGoToTheChatFieldOnceItOpens) {
+    live->setChatOpen(true);
+    settle();
+    auto* chat = root->findChild<ChatRow*>();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(root->focusWidget(), chat->field());
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(root->focusWidget(), &key);
+    EXPECT_EQ(live->state().chatDraft(), QStringLiteral("a"));
 }
 
 } // namespace

@@ -1,8 +1,14 @@
 #include "Components/AnimationTiming.h"
+#include "Components/GlassButton.h"
 #include "LivePanelFixture.h"
 #include "Overlay/AnswerPanel.h"
+#include "Overlay/ChatRow.h"
+#include "Overlay/InputDeviceList.h"
+#include "Overlay/LiveOverlayPieces.h"
+#include "Overlay/MoveHandle.h"
 #include "Overlay/OverlayPanel.h"
 #include "Overlay/OverlayRootView.h"
+#include "Overlay/OverlayToolbar.h"
 #include "Overlay/OverlayWindowController.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11OverlayWindow.h"
@@ -38,18 +44,18 @@ bool clickAt(QPoint point) {
                     QStringLiteral("click"), QStringLiteral("1")});
 }
 
-// A chat field of a fixed size that reports its frame.
-class ChatField : public QLineEdit {
-public:
-    ChatField() {
-        setFixedSize(830, 40);
-        PieceFrames::reportsPieceFrame(this);
-    }
-};
+bool movePointer(QPoint point) {
+    return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+}
+
+// Presses (down) or releases the left button where the pointer is.
+bool leftButton(bool down) {
+    return xdotool({down ? QStringLiteral("mousedown") : QStringLiteral("mouseup"), QStringLiteral("1")});
+}
 
 class OverlayWindowX11Test : public velmo::test::LivePanelFixture {
 protected:
-    OverlayWindowX11Test() {
+    OverlayWindowX11Test() : devices([] { return std::vector<velmo::core::AudioInputDevice>(); }) {
         AnimationTiming::setCurrent(AnimationTiming::instant());
         // A managed window of ours beneath the overlay, covering the screen, holding the focus.
         beneath.setWindowTitle(QStringLiteral("Beneath"));
@@ -59,26 +65,34 @@ protected:
 
         settings.setTranscriptVisible(true);
         settings.setTranscriptMinimized(false);
-        OverlayActions actions([] { return QList<LanguageOption>(); });
-        controller = std::make_unique<OverlayWindowController>(
-            *live, settings, actions, [this](const OverlayActions&) {
-                OverlayPieces pieces;
-                pieces.toolbar = toolbar = new velmo::test::PressCounter(QColor(40, 110, 190));
-                toolbar->setFixedSize(600, 44);
-                PieceFrames::reportsPieceFrame(toolbar);
-                pieces.chat = chat = new ChatField;
-                pieces.transcriptPanel =
-                    new velmo::test::StandInPiece(QSize(340, 420), QColor(60, 60, 70, 220));
-                pieces.answerPanel = [this](bool top) -> QWidget* {
-                    return new AnswerPanel(*live, settings, top, shortcuts());
-                };
-                return pieces;
-            });
+        pieces = LiveOverlayPieces(*live, settings, devices);
     }
 
-    ~OverlayWindowX11Test() override { controller->close(); }
+    ~OverlayWindowX11Test() override {
+        if (controller) {
+            controller->close();
+        }
+    }
+
+    // Pieces of plain colours where a test reads the screen's pixels.
+    OverlayWindowController::PiecesFactory standIns() {
+        return [this](const OverlayActions&) {
+            OverlayPieces made;
+            made.toolbar = standInToolbar = new velmo::test::PressCounter(QColor(40, 110, 190));
+            standInToolbar->setFixedSize(600, 44);
+            PieceFrames::reportsPieceFrame(standInToolbar);
+            made.transcriptPanel = new velmo::test::StandInPiece(QSize(340, 420), QColor(60, 60, 70, 220));
+            made.answerPanel = [this](bool top) -> QWidget* {
+                return new AnswerPanel(*live, settings, top, shortcuts());
+            };
+            return made;
+        };
+    }
 
     bool showOverlay() {
+        OverlayActions actions([] { return QList<LanguageOption>(); });
+        controller = std::make_unique<OverlayWindowController>(*live, settings, actions, pieces);
+        toolbar = qobject_cast<OverlayToolbar*>(controller->rootView()->toolbar());
         controller->show();
         return waitUntil([&] {
             return beneath.isVisible() && controller->panel()->isVisible() &&
@@ -91,9 +105,14 @@ protected:
         return controller->panel()->geometry().topLeft() + overlayPoint.toPoint();
     }
 
+    // The centre of a widget inside the overlay, on the screen.
+    static QPoint centreOf(const QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
+
+    InputDeviceList devices;
+    OverlayWindowController::PiecesFactory pieces;
     velmo::test::PressCounter beneath;
-    velmo::test::PressCounter* toolbar = nullptr;
-    ChatField* chat = nullptr;
+    OverlayToolbar* toolbar = nullptr;
+    velmo::test::PressCounter* standInToolbar = nullptr;
     std::unique_ptr<OverlayWindowController> controller;
 };
 
@@ -118,14 +137,46 @@ TEST_F(OverlayWindowX11Test, AClickBetweenThePiecesReachesTheWindowBeneath) {
     ASSERT_FALSE(controller->diagnostics().value("pointInEmptyCornerIsInteractive").toBool());
     ASSERT_TRUE(clickAt(empty));
     EXPECT_TRUE(waitUntil([&] { return beneath.presses == 1; }));
-    EXPECT_EQ(toolbar->presses, 0);
 }
 
 TEST_F(OverlayWindowX11Test, AClickOnTheToolbarReachesTheOverlay) {
     ASSERT_TRUE(showOverlay());
-    ASSERT_TRUE(clickAt(screenPoint(QRectF(toolbar->geometry()).center())));
-    EXPECT_TRUE(waitUntil([&] { return toolbar->presses == 1; }));
+    ASSERT_NE(toolbar, nullptr);
+    // A tap on the move handle opens the position picker.
+    ASSERT_TRUE(clickAt(centreOf(toolbar->moveHandle())));
+    EXPECT_TRUE(waitUntil([&] { return live->state().isPickingPosition(); }));
     EXPECT_EQ(beneath.presses, 0);
+}
+
+TEST_F(OverlayWindowX11Test, DraggingTheToolbarsHandleSnapsTheOverlayWhereItIsDropped) {
+    ASSERT_TRUE(showOverlay());
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_EQ(settings.anchor(), velmo::core::OverlayAnchor::topCenter);
+    const QPoint grip = centreOf(toolbar->moveHandle());
+    const QRect canvas = controller->panel()->geometry();
+    // The bar's centre goes into the right third and the lower half of the screen.
+    const QPoint target = canvas.topLeft() + QPoint(canvas.width() * 5 / 6, canvas.height() * 3 / 4);
+    const QPoint travel = target - screenPoint(QRectF(toolbar->geometry()).center());
+
+    ASSERT_TRUE(movePointer(grip));
+    ASSERT_TRUE(leftButton(true));
+    ASSERT_TRUE(waitUntil([&] { return !controller->ignoresMouseEvents(); }));
+    ASSERT_TRUE(movePointer(grip + QPoint(20, 10)));
+    ASSERT_TRUE(waitUntil([&] { return controller->isDragging(); }));
+    ASSERT_TRUE(movePointer(grip + travel));
+    ASSERT_TRUE(waitUntil([&] { return controller->rootView()->dragTranslation() == QPointF(travel); }));
+    ASSERT_TRUE(leftButton(false));
+
+    EXPECT_TRUE(waitUntil([&] { return !controller->isDragging(); }));
+    EXPECT_EQ(settings.anchor(), velmo::core::OverlayAnchor::bottomRight);
+    EXPECT_FALSE(live->state().isPickingPosition());
+    // Anchored at the bottom right now, the bar stays where it was dropped.
+    const QPointF centre = screenPoint(QRectF(toolbar->geometry()).center());
+    EXPECT_NEAR(centre.x(), target.x(), 1);
+    EXPECT_NEAR(centre.y(), target.y(), 1);
+    // Away from the pieces the panel lets the pointer through again.
+    ASSERT_TRUE(movePointer(canvas.topLeft() + QPoint(40, 40)));
+    EXPECT_TRUE(waitUntil([&] { return controller->ignoresMouseEvents(); }));
 }
 
 TEST_F(OverlayWindowX11Test, StaysAboveAFullScreenWindowOfAnotherClient) {
@@ -175,30 +226,41 @@ TEST_F(OverlayWindowX11Test, TypedKeysReachTheChatAfterItOpens) {
     ASSERT_TRUE(showOverlay());
     // Another window has the keyboard first.
     ASSERT_TRUE(waitUntil([&] { return beneath.isActiveWindow(); }));
-    live->setChatOpen(true);
-    ASSERT_TRUE(waitUntil([&] { return chat->isVisible() && chat->hasFocus(); }));
+    ASSERT_TRUE(clickAt(centreOf(toolbar->chatButton())));
+    ChatRow* chat = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        chat = controller->rootView()->findChild<ChatRow*>();
+        return chat && chat->isVisible() && chat->field()->hasFocus();
+    }));
     ASSERT_TRUE(xdotool(
         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("hello")}));
-    EXPECT_TRUE(waitUntil([&] { return chat->text() == QStringLiteral("hello"); }));
+    EXPECT_TRUE(waitUntil([&] { return live->state().chatDraft() == QStringLiteral("hello"); }));
+    EXPECT_EQ(chat->field()->text(), QStringLiteral("hello"));
 }
 
 TEST_F(OverlayWindowX11Test, PictureOfTheLiveOverlay) {
-    say(QStringLiteral("How would you design a cache for a busy web service?"));
+    say(QStringLiteral("How would you design a cache for a busy web service?"), 4);
+    live->ingest(
+        velmo::core::SpeechUpdate{QStringLiteral("I would start by measuring the traffic."), true, 5, 7},
+        velmo::core::Speaker::me);
     answer({QStringLiteral(
         "**Start with the access pattern.** Measure which keys are hot, then put an "
         "in-memory cache in front of the database with a least-recently-used policy.\n\n"
         "- Write through for data that must stay fresh\n- Expire entries after a few minutes\n")});
     ASSERT_TRUE(showOverlay());
-    QCoreApplication::processEvents();
+    const QImage backdrop = beneath.grab().toImage();
+    // A point on the bar's glass, between its controls.
+    const QPoint onGlass =
+        screenPoint(QPointF(toolbar->geometry().left() + 8, toolbar->geometry().center().y()));
     QImage image;
     ASSERT_TRUE(waitUntil([&] {
         image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        const QPoint onToolbar = screenPoint(QRectF(toolbar->geometry()).center());
-        return image.pixelColor(onToolbar).blue() > 150 && image.pixelColor(onToolbar).red() < 80;
+        return image.pixelColor(onGlass) != backdrop.pixelColor(beneath.mapFromGlobal(onGlass));
     }));
     // The backdrop shows through beside the pieces.
     const QRect screen = controller->panel()->geometry();
-    EXPECT_NE(image.pixelColor(screen.right() - 40, screen.bottom() - 40), QColor(Qt::black));
+    const QPoint beside(screen.right() - 40, screen.bottom() - 40);
+    EXPECT_EQ(image.pixelColor(beside), backdrop.pixelColor(beneath.mapFromGlobal(beside)));
     image.save(QDir::current().absoluteFilePath(QStringLiteral("live-overlay.png")));
 }
 
@@ -265,20 +327,21 @@ TEST(OverlayWithoutCompositor, ThePiecesStayDrawnAndTheRestPassesClicks) {
 // Run by the test above on a server without a compositor.
 TEST_F(OverlayWindowX11Test, DISABLED_OnABareServer) {
     ASSERT_FALSE(X11OverlayWindow::hasCompositor());
+    pieces = standIns();
     ASSERT_TRUE(showOverlay());
     EXPECT_TRUE(controller->isShapedToPieces());
 
     const QRect screen = controller->panel()->geometry();
     ASSERT_TRUE(clickAt(QPoint(screen.right() - 40, screen.bottom() - 40)));
     EXPECT_TRUE(waitUntil([&] { return beneath.presses == 1; }));
-    ASSERT_TRUE(clickAt(screenPoint(QRectF(toolbar->geometry()).center())));
-    EXPECT_TRUE(waitUntil([&] { return toolbar->presses == 1; }));
+    ASSERT_TRUE(clickAt(screenPoint(QRectF(standInToolbar->geometry()).center())));
+    EXPECT_TRUE(waitUntil([&] { return standInToolbar->presses == 1; }));
 
     // The pieces are drawn, the backdrop beside them is the window beneath.
     QImage image;
     EXPECT_TRUE(waitUntil([&] {
         image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        const QColor onToolbar = image.pixelColor(screenPoint(QRectF(toolbar->geometry()).center()));
+        const QColor onToolbar = image.pixelColor(screenPoint(QRectF(standInToolbar->geometry()).center()));
         const QColor beside = image.pixelColor(screen.right() - 40, screen.bottom() - 40);
         return onToolbar.blue() > 150 && onToolbar.red() < 80 && beside != QColor(Qt::black);
     }));

@@ -199,6 +199,10 @@ TEST_F(TranscriptTest, TheHeaderControlsChangeThePreferencesAndClear) {
     speak(3);
     TranscriptPanel& panel = place<TranscriptPanel>(*live, settings);
     EXPECT_EQ(panel.languageLabel()->text(), QStringLiteral("English (United States)"));
+    // The whole name fits beside the buttons, over the glass.
+    EXPECT_EQ(panel.languageLabel()->lines(panel.languageLabel()->width()),
+              QStringList{QStringLiteral("English (United States)")});
+    EXPECT_FALSE(panel.list()->widget()->autoFillBackground());
     EXPECT_EQ(panel.clearButton()->toolTip(),
               plainToolTip(QStringLiteral("Clear the transcript (Ctrl+Alt+Shift+\u232B)")));
     settings.setTranscriptMinimized(false);

@@ -1,5 +1,5 @@
 #include "Components/LanguageChoice.h"
-#include "Screens/Settings/BuildVersion.h"
+#include "App/BuildVersion.h"
 #include "Screens/Settings/SettingsTexts.h"
 #include "Screens/Settings/ShortcutLine.h"
 #include "support/QStringPrinter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Screens/Settings/BuildVersion.h"
+#include "App/BuildVersion.h"
 #include "Screens/Settings/FolderOpener.h"
 
 #include <Audio/AudioInputDevice.h>

@@ -1,4 +1,4 @@
-#include "Screens/Settings/BuildVersion.h"
+#include "App/BuildVersion.h"
 
 namespace velmo::app {
 

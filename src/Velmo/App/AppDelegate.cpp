@@ -1,0 +1,238 @@
+#include "App/AppDelegate.h"
+
+#include "App/AccountModel.h"
+#include "App/AppModel.h"
+#include "App/MainWindow.h"
+#include "App/ProductServices.h"
+#include "App/TrayIcon.h"
+#include "Components/SystemColorScheme.h"
+#include "Platform/X11/X11TaskbarEntry.h"
+
+#include <Account/FileAuthSessionStore.h>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QMessageBox>
+#include <QWidget>
+#include <QWindow>
+#include <Runtime/SystemClock.h>
+#include <Settings/InMemoryStore.h>
+#include <Storage/Database.h>
+
+namespace velmo::app {
+
+AppDelegate::AppDelegate(ProductServices& services, std::optional<QString> uiTestReport, QObject* parent)
+    : QObject(parent), services_(services), uiTestReport_(std::move(uiTestReport)) {}
+
+AppDelegate::~AppDelegate() {
+    if (window_)
+        window_->saveFrame();
+    delete window_;
+    tray_.reset();
+    meetingPrompt_.reset();
+    termination_.reset();
+    model_.reset();
+}
+
+bool AppDelegate::launch() {
+    std::shared_ptr<core::Database> database;
+    if (uiTestReport_) {
+        auto opened = core::Database::inMemory();
+        if (!opened) {
+            showDatabaseAlert(opened.error().description());
+            return false;
+        }
+        database = *opened;
+        store_ = std::make_shared<core::InMemoryStore>();
+        testSettings_ = std::make_unique<core::AppSettings>(store_);
+    } else {
+        auto opened = core::Database::openDefault();
+        if (!opened) {
+            showDatabaseAlert(opened.error().description());
+            return false;
+        }
+        database = *opened;
+        store_ = services_.store();
+    }
+    auto& settings = testSettings_ ? *testSettings_ : services_.settings();
+    const auto config = core::AppConfig::bundled(core::AppConfig::defaultResourceDirectory());
+    std::optional<QString> directKey;
+    if (uiTestReport_) {
+        directKey = qEnvironmentVariable("VELMO_OPENROUTER_KEY");
+    } else if (config.cloud.isConfigured()) {
+        account_ = std::make_unique<AccountModel>(
+            config.cloud,
+            std::shared_ptr<core::AuthSessionStore>(
+                core::FileAuthSessionStore::standard(config.cloud, services_.scheduler())),
+            services_.scheduler(), core::SystemClock::shared());
+    }
+    model_ = std::make_unique<AppModel>(
+        services_.modelServices(settings, store_, database, config, account_.get(), std::move(directKey)));
+    model_->showMainWindow = [this] { showMainWindow(); };
+    model_->hideMainWindow = [this] {
+        if (window_)
+            window_->hide();
+    };
+    model_->applyWindowPrivacy = [this] {
+        // X11 cannot keep a window out of screen sharing; only a shown prompt is rebuilt.
+        if (model_->detectedMeetingApp())
+            updateMeetingPrompt(model_->detectedMeetingApp());
+    };
+    model_->onMeetingPrompt = [this](const std::optional<QString>& appName) { updateMeetingPrompt(appName); };
+    pages_ = std::make_unique<ApplicationPages>(*model_, services_.soundServer(), services_.scheduler(),
+                                                [this] { quit(); });
+    termination_ = std::make_unique<Termination>(*model_, services_.scheduler());
+    connect(termination_.get(), &Termination::finished, this, [this] { emit finished(0); });
+    meetingPrompt_ = std::make_unique<MeetingPromptController>(services_.scheduler());
+    systemScheme_ = std::make_unique<SystemColorScheme>(QDBusConnection::sessionBus());
+    followPreferences();
+    showMainWindow();
+    return true;
+}
+
+void AppDelegate::showDatabaseAlert(const QString& description) {
+    alert_ = new QMessageBox(QMessageBox::Critical, QStringLiteral("TalkZaffo"),
+                             QStringLiteral("TalkZaffo could not open its database"), QMessageBox::Ok);
+    alert_->setInformativeText(description +
+                               QStringLiteral("\n\nCheck that your data folder is writable, then open "
+                                              "TalkZaffo again."));
+    alert_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert_, &QMessageBox::finished, this, [this] { emit finished(1); });
+    alert_->open();
+}
+
+void AppDelegate::followPreferences() {
+    auto& settings = model_->settings();
+    // Applied on the next turn, after the change that caused them.
+    connect(&settings, &core::AppSettings::showMenuBarIconChanged, this, &AppDelegate::updateTray,
+            Qt::QueuedConnection);
+    connect(&settings, &core::AppSettings::showDockIconChanged, this, &AppDelegate::updateTaskbarEntry,
+            Qt::QueuedConnection);
+    connect(systemScheme_.get(), &SystemColorScheme::schemeChanged, this, [this] {
+        if (window_)
+            window_->applyAppearance();
+    });
+    updateTray();
+}
+
+void AppDelegate::updateTray() {
+    const bool wanted = model_->settings().showMenuBarIcon() && !TrayIcon::unavailableReason();
+    if (wanted && !tray_)
+        tray_ = std::make_unique<TrayIcon>(*model_, model_->settings(),
+                                           [this](MenuCommand command) { perform(command); });
+    else if (!wanted)
+        tray_.reset();
+}
+
+void AppDelegate::updateTaskbarEntry() {
+    if (window_)
+        X11TaskbarEntry::setShown(window_->windowHandle(), model_->settings().showDockIcon());
+}
+
+void AppDelegate::showMainWindow() {
+    if (!model_)
+        return;
+    if (!window_) {
+        window_ = new MainWindow(
+            *model_, model_->settings(), *pages_, [this] { return systemScheme_->scheme(); }, store_,
+            [this](MenuCommand command) { perform(command); });
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    updateTaskbarEntry();
+}
+
+void AppDelegate::updateMeetingPrompt(const std::optional<QString>& appName) {
+    if (!appName) {
+        meetingPrompt_->close();
+        return;
+    }
+    meetingPrompt_->show(
+        *appName, model_->settings().hideFromScreenShare(),
+        [this] { model_->startSessionForDetectedMeeting(); }, [this] { model_->dismissMeetingPrompt(); });
+}
+
+void AppDelegate::quit() {
+    if (!termination_) {
+        emit finished(0);
+        return;
+    }
+    termination_->request();
+}
+
+void AppDelegate::showAbout() {
+    auto* about = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About TalkZaffo"),
+                                  QStringLiteral("TalkZaffo"), QMessageBox::Ok, window_);
+    about->setInformativeText(QStringLiteral("Your friendly companion for interviews and live calls."));
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->setWindowModality(Qt::NonModal);
+    about->show();
+}
+
+void AppDelegate::performEditCommand(MenuCommand command) {
+    auto* focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    static const std::pair<MenuCommand, const char*> editSlots[] = {
+        {MenuCommand::undo, "undo"}, {MenuCommand::redo, "redo"},   {MenuCommand::cut, "cut"},
+        {MenuCommand::copy, "copy"}, {MenuCommand::paste, "paste"}, {MenuCommand::selectAll, "selectAll"},
+    };
+    for (const auto& [candidate, slot] : editSlots)
+        if (candidate == command)
+            QMetaObject::invokeMethod(focus, slot);
+}
+
+void AppDelegate::perform(MenuCommand command) {
+    auto& settings = model_->settings();
+    switch (command) {
+    case MenuCommand::showAbout:
+        return showAbout();
+    case MenuCommand::openMainWindow:
+        if (std::holds_alternative<route::Settings>(model_->route()))
+            model_->setRoute(route::Sessions{});
+        return showMainWindow();
+    case MenuCommand::newSession:
+        model_->beginNewSession(core::SessionKind::interview, QString());
+        return showMainWindow();
+    case MenuCommand::openSettings:
+        model_->setRoute(route::Settings{});
+        return showMainWindow();
+    case MenuCommand::toggleOverlay:
+        if (auto* live = model_->live())
+            live->toggleHidden();
+        return;
+    case MenuCommand::endSession:
+        return model_->endLive();
+    case MenuCommand::togglePrivacy:
+        return settings.setHideFromScreenShare(!settings.hideFromScreenShare());
+    case MenuCommand::toggleMeetingDetection:
+        return settings.setDetectMeetings(!settings.detectMeetings());
+    case MenuCommand::quit:
+        return quit();
+    case MenuCommand::hideWindow:
+        if (window_)
+            window_->hide();
+        return;
+    case MenuCommand::closeWindow:
+        if (auto* active = QApplication::activeWindow())
+            active->close();
+        return;
+    case MenuCommand::minimize:
+        if (auto* active = QApplication::activeWindow())
+            active->showMinimized();
+        return;
+    case MenuCommand::zoom:
+        if (auto* active = QApplication::activeWindow())
+            active->isMaximized() ? active->showNormal() : active->showMaximized();
+        return;
+    case MenuCommand::undo:
+    case MenuCommand::redo:
+    case MenuCommand::cut:
+    case MenuCommand::copy:
+    case MenuCommand::paste:
+    case MenuCommand::selectAll:
+        return performEditCommand(command);
+    }
+}
+
+} // namespace velmo::app

@@ -1,0 +1,41 @@
+#include "App/LaunchOptions.h"
+
+namespace velmo::app {
+
+LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
+    LaunchOptions options;
+    bool selfTest = false;
+    std::optional<QString> snapshots;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const auto& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == u"--selftest") {
+            selfTest = true;
+        } else if (argument == u"--audio") {
+            options.includeAudio = true;
+        } else if (argument == u"--snapshots" || argument == u"--ui-test") {
+            if (!hasValue)
+                continue;
+            auto& target = argument == u"--snapshots" ? snapshots : options.uiTestReport;
+            if (!target)
+                target = arguments[i + 1];
+            ++i;
+        } else if (argument == u"--help" || argument == u"-h") {
+            options.mode = Mode::help;
+            return options;
+        } else {
+            options.mode = Mode::usageError;
+            options.unknownArgument = argument;
+            return options;
+        }
+    }
+    if (selfTest) {
+        options.mode = Mode::selfTest;
+    } else if (snapshots) {
+        options.mode = Mode::snapshots;
+        options.snapshotFolder = *snapshots;
+    }
+    return options;
+}
+
+} // namespace velmo::app

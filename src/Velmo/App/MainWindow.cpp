@@ -1,0 +1,82 @@
+#include "App/MainWindow.h"
+
+#include "App/AppModel.h"
+#include "App/MainMenu.h"
+#include "Components/SchemePalette.h"
+#include "Screens/Shell/ShellView.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <Settings/KeyValueStore.h>
+
+namespace velmo::app {
+
+MainWindow::MainWindow(AppModel& model, core::AppSettings& settings, ShellPages& pages,
+                       std::function<ColorScheme()> systemScheme, std::shared_ptr<core::KeyValueStore> store,
+                       std::function<void(MenuCommand)> onCommand, QWidget* parent)
+    : QMainWindow(parent), model_(model), settings_(settings), systemScheme_(std::move(systemScheme)),
+      store_(std::move(store)), onCommand_(std::move(onCommand)) {
+    setWindowTitle(QStringLiteral("TalkZaffo"));
+    shell_ = new ShellView(model, settings, pages, systemScheme_, this);
+    setCentralWidget(shell_);
+    connect(shell_, &ShellView::endLiveRequested, &model_, [this] { model_.endLive(); });
+    buildMenus();
+    restoreFrame();
+    applyAppearance();
+    connect(&model_, &AppModel::liveChanged, this, &MainWindow::updateMenus);
+    connect(&settings_, &core::AppSettings::appThemeChanged, this, &MainWindow::applyAppearance);
+}
+
+void MainWindow::buildMenus() {
+    for (const auto& menu : MainMenu::menus(model_.live() != nullptr)) {
+        auto* qmenu = menuBar()->addMenu(menu.title);
+        for (const auto& item : menu.items) {
+            if (item.isSeparator()) {
+                qmenu->addSeparator();
+                continue;
+            }
+            auto* action = qmenu->addAction(item.title);
+            action->setShortcut(QKeySequence(item.shortcut));
+            action->setEnabled(item.enabled);
+            const auto command = *item.command;
+            if (command == MenuCommand::toggleOverlay || command == MenuCommand::endSession)
+                liveActions_.append(action);
+            connect(action, &QAction::triggered, this, [this, command] { onCommand_(command); });
+        }
+    }
+}
+
+void MainWindow::updateMenus() {
+    for (auto* action : liveActions_)
+        action->setEnabled(model_.live() != nullptr);
+}
+
+void MainWindow::applyAppearance() {
+    SchemePalette::apply(this, resolvedScheme(settings_.appTheme(), systemScheme_()));
+    shell_->refreshScheme();
+}
+
+void MainWindow::restoreFrame() {
+    const auto saved = QByteArray::fromBase64(store_->value(frameKey).toString().toLatin1());
+    if (!saved.isEmpty() && restoreGeometry(saved))
+        return;
+    resize(defaultSize);
+    if (const auto* screen = QGuiApplication::primaryScreen()) {
+        auto frame = QRect(QPoint(), defaultSize);
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void MainWindow::saveFrame() {
+    store_->setValue(QString::fromLatin1(saveGeometry().toBase64()), frameKey);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    saveFrame();
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace velmo::app

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "App/MenuCommand.h"
+#include "Components/ColorScheme.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+namespace velmo::core {
+class AppSettings;
+class KeyValueStore;
+} // namespace velmo::core
+
+namespace velmo::app {
+
+class AppModel;
+class ShellPages;
+class ShellView;
+
+// The main window: the shell of the screens under an in-window menu bar. Closing it only hides
+// it. Its frame is kept in the preferences store and restored on the next launch.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static inline const QString frameKey = QStringLiteral("windowFrame.VelmoMainWindow");
+    static constexpr QSize defaultSize{1000, 690};
+
+    MainWindow(AppModel& model, core::AppSettings& settings, ShellPages& pages,
+               std::function<ColorScheme()> systemScheme, std::shared_ptr<core::KeyValueStore> store,
+               std::function<void(MenuCommand)> onCommand, QWidget* parent = nullptr);
+
+    ShellView* shell() const { return shell_; }
+    // Follows the appearance preference, after it or the desktop's scheme changed.
+    void applyAppearance();
+    void saveFrame();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void updateMenus();
+    void restoreFrame();
+
+    AppModel& model_;
+    core::AppSettings& settings_;
+    std::function<ColorScheme()> systemScheme_;
+    std::shared_ptr<core::KeyValueStore> store_;
+    std::function<void(MenuCommand)> onCommand_;
+    ShellView* shell_ = nullptr;
+    QList<QAction*> liveActions_;
+};
+
+} // namespace velmo::app

@@ -1,0 +1,95 @@
+#include "App/ProductServices.h"
+
+#include "App/FileDialogSaveLocationChooser.h"
+#include "App/ProductEngineFactory.h"
+#include "App/SystemClipboard.h"
+#include "App/WindowLiveOverlay.h"
+#include "Overlay/InputDeviceList.h"
+#include "Platform/DesktopKeyGrabber.h"
+#include "Platform/DesktopSession.h"
+#include "Services/DesktopPermissionsBackend.h"
+#include "Services/OwnWindows.h"
+#include "Services/Platform/EspeakVoice.h"
+#include "Services/Platform/PulseSpeechPlayer.h"
+#include "Services/ScreenCaptureService.h"
+
+#include <AI/NoOnDeviceModel.h>
+#include <Audio/AudioDevices.h>
+#include <Live/DeviceAudioBackend.h>
+#include <QGuiApplication>
+#include <QWindow>
+#include <Runtime/SystemClock.h>
+#include <Settings/UserDefaultsStore.h>
+#include <Speech/Platform/PocketSphinxRecognizer.h>
+
+namespace velmo::app {
+
+ProductServices::ProductServices()
+    : defaults_(std::make_shared<core::UserDefaults>(core::UserDefaults::defaultConfigHome(),
+                                                     QStringLiteral("TalkZaffo"), core::SystemClock::shared(),
+                                                     scheduler_)),
+      store_(std::make_shared<core::UserDefaultsStore>(defaults_)),
+      settings_(std::make_unique<core::AppSettings>(store_)), pulse_(std::make_unique<core::PulseContext>()),
+      recognizer_(std::make_shared<core::PocketSphinxRecognizer>()),
+      inputDevices_(std::make_unique<InputDeviceList>(*pulse_)) {}
+
+ProductServices::~ProductServices() {
+    defaults_->synchronize();
+}
+
+void ProductServices::adoptFormerPreferences() {
+    defaults_->adoptPreferences(formerDomain, {QStringLiteral("permissions.systemAudioVerified")});
+}
+
+AppModelServices ProductServices::modelServices(core::AppSettings& settings,
+                                                std::shared_ptr<core::KeyValueStore> store,
+                                                std::shared_ptr<core::Database> database,
+                                                core::AppConfig config, AccountModel* account,
+                                                std::optional<QString> directKey) {
+    const auto session = currentDesktopSession();
+    auto& scheduler = scheduler_;
+    // Our own windows, left out of every screenshot.
+    auto ownWindows = std::make_shared<OwnWindows>([] {
+        QList<QWindow*> windows;
+        for (auto* window : QGuiApplication::topLevelWindows())
+            if (window->isVisible())
+                windows.append(window);
+        return windows;
+    });
+    auto& pulse = *pulse_;
+    return AppModelServices{
+        .settings = settings,
+        .database = std::move(database),
+        .config = std::move(config),
+        .account = account,
+        .directKey = std::move(directKey),
+        .engines =
+            std::make_shared<ProductEngineFactory>(std::make_shared<core::NoOnDeviceModel>(), scheduler),
+        .speechPlayer = std::make_shared<PulseSpeechPlayer>(pulse, scheduler),
+        .systemVoice = std::make_shared<EspeakVoice>(scheduler),
+        .saveLocations = std::make_shared<FileDialogSaveLocationChooser>(),
+        .clipboard = std::make_shared<SystemClipboard>(),
+        .speechRecognizer = recognizer_,
+        .permissions = std::make_unique<Permissions>(
+            std::make_unique<DesktopPermissionsBackend>(pulse, scheduler,
+                                                        DesktopPermissionsBackend::defaultCheckSoundPath()),
+            store, scheduler, session),
+        .hotkeys = std::make_unique<HotkeyManager>(makeDesktopKeyGrabber(session)),
+        .meetingMonitor = std::make_unique<MeetingMonitor>(
+            [&pulse] { return core::AudioDevices(pulse).readProcessesUsingInput(); }, scheduler),
+        .clock = core::SystemClock::shared(),
+        .scheduler = scheduler,
+        .audioBackend = std::make_shared<core::DeviceAudioBackend>(pulse, *recognizer_, scheduler, store),
+        .overlays = [devices = inputDevices_.get()](core::LiveSession& live,
+                                                    core::AppSettings& overlaySettings,
+                                                    OverlayActions actions) -> std::unique_ptr<LiveOverlay> {
+            return std::make_unique<WindowLiveOverlay>(live, overlaySettings, std::move(actions), *devices);
+        },
+        .screenCapturers =
+            [&scheduler, ownWindows](std::function<std::optional<quint32>()> displayID) {
+                return std::make_shared<ScreenCaptureService>(scheduler, std::move(displayID), ownWindows);
+            },
+    };
+}
+
+} // namespace velmo::app

@@ -1,0 +1,55 @@
+#include "App/WindowLiveOverlay.h"
+
+#include "Overlay/LiveOverlayPieces.h"
+#include "Overlay/OverlayPanel.h"
+#include "Overlay/OverlayRootView.h"
+#include "Overlay/OverlayWindowController.h"
+#include "Services/DisplayNumbers.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace velmo::app {
+
+WindowLiveOverlay::WindowLiveOverlay(core::LiveSession& live, core::AppSettings& settings,
+                                     OverlayActions actions, InputDeviceList& devices)
+    : controller_(std::make_unique<OverlayWindowController>(live, settings, std::move(actions),
+                                                            LiveOverlayPieces(live, settings, devices))) {}
+
+WindowLiveOverlay::~WindowLiveOverlay() = default;
+
+void WindowLiveOverlay::show() {
+    controller_->show();
+}
+
+void WindowLiveOverlay::close() {
+    controller_->close();
+}
+
+std::optional<quint32> WindowLiveOverlay::displayID() const {
+    const auto name = controller_->displayID();
+    if (!name) {
+        return std::nullopt;
+    }
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == *name) {
+            return DisplayNumbers::of(*screen);
+        }
+    }
+    return std::nullopt;
+}
+
+void WindowLiveOverlay::moveToNextScreen() {
+    controller_->moveToNextScreen();
+}
+
+QVariantMap WindowLiveOverlay::diagnostics() const {
+    return controller_->diagnostics();
+}
+
+QImage WindowLiveOverlay::snapshot() const {
+    OverlayPanel* panel = controller_->panel();
+    return panel && panel->isVisible() ? panel->grab().toImage() : QImage();
+}
+
+} // namespace velmo::app

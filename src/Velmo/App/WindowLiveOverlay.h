@@ -1,0 +1,32 @@
+#pragma once
+
+#include "App/LiveOverlay.h"
+
+#include <memory>
+
+namespace velmo::app {
+
+class InputDeviceList;
+class OverlayWindowController;
+
+// The overlay of a live session as the floating window of the overlay controller, with the
+// session's real pieces.
+class WindowLiveOverlay final : public LiveOverlay {
+public:
+    // The session, the settings and the device list outlive the overlay.
+    WindowLiveOverlay(core::LiveSession& live, core::AppSettings& settings, OverlayActions actions,
+                      InputDeviceList& devices);
+    ~WindowLiveOverlay() override;
+
+    void show() override;
+    void close() override;
+    std::optional<quint32> displayID() const override;
+    void moveToNextScreen() override;
+    QVariantMap diagnostics() const override;
+    QImage snapshot() const override;
+
+private:
+    std::unique_ptr<OverlayWindowController> controller_;
+};
+
+} // namespace velmo::app

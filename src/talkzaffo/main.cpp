@@ -1,0 +1,107 @@
+#include "App/AppDelegate.h"
+#include "App/BuildVersion.h"
+#include "App/LaunchOptions.h"
+#include "App/ProductServices.h"
+#include "App/QuitSignals.h"
+#include "App/SingleInstance.h"
+#include "Components/BrandImages.h"
+#include "Diagnostics/RunSelfTest.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <cstdio>
+
+using velmo::app::LaunchOptions;
+
+namespace {
+
+void printLine(FILE* stream, const QString& line) {
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stream);
+}
+
+// The modes of the diagnostics module that this build does not have.
+int diagnosticModeMissing(const QString& flag) {
+    printLine(stderr, QStringLiteral("talkzaffo: %1 is not part of this build").arg(flag));
+    return 1;
+}
+
+bool hasXDisplay() {
+    const auto platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    return !(platform.isEmpty() || platform == u"xcb") || !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+void identify() {
+    QApplication::setApplicationName(QStringLiteral("TalkZaffo"));
+    QApplication::setApplicationVersion(velmo::app::buildVersion().value_or(QString()));
+    QApplication::setDesktopFileName(QStringLiteral("talkzaffo"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const auto options = LaunchOptions::parse(arguments);
+    switch (options.mode) {
+    case LaunchOptions::Mode::help:
+        printLine(stdout, LaunchOptions::usage);
+        return 0;
+    case LaunchOptions::Mode::usageError:
+        printLine(stderr, QStringLiteral("talkzaffo: unknown option %1").arg(options.unknownArgument));
+        printLine(stderr, LaunchOptions::usage);
+        return 2;
+    case LaunchOptions::Mode::selfTest: {
+        // The self-test also runs where there is no display: it shows no window.
+        if (!hasXDisplay()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        QApplication application(argc, argv);
+        identify();
+        return velmo::app::runSelfTest({.includeAudio = options.includeAudio});
+    }
+    case LaunchOptions::Mode::snapshots:
+        return diagnosticModeMissing(QStringLiteral("--snapshots"));
+    case LaunchOptions::Mode::application:
+        break;
+    }
+    if (!hasXDisplay()) {
+        printLine(stderr, QStringLiteral("talkzaffo: no X display (DISPLAY is not set); "
+                                         "run talkzaffo --selftest to check this computer without one"));
+        return 1;
+    }
+
+    QApplication application(argc, argv);
+    identify();
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setWindowIcon(velmo::app::BrandImages::menuBarIcon());
+
+    velmo::app::AppDelegate* delegate = nullptr;
+    velmo::app::SingleInstance instance(velmo::app::SingleInstance::defaultFolder());
+    switch (instance.claim([&delegate] {
+        if (delegate)
+            delegate->showMainWindow();
+    })) {
+    case velmo::app::SingleInstance::Role::other:
+        return 0;
+    case velmo::app::SingleInstance::Role::failed:
+        printLine(stderr, QStringLiteral("talkzaffo: could not reach the running TalkZaffo through %1")
+                              .arg(instance.socketPath()));
+        return 1;
+    case velmo::app::SingleInstance::Role::first:
+        break;
+    }
+
+    velmo::app::ProductServices services;
+    services.adoptFormerPreferences();
+    velmo::app::AppDelegate app(services, options.uiTestReport);
+    delegate = &app;
+    velmo::app::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &velmo::app::QuitSignals::received, &app, &velmo::app::AppDelegate::quit);
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &app, &velmo::app::AppDelegate::quit);
+    QObject::connect(&app, &velmo::app::AppDelegate::finished, &application,
+                     [](int status) { QCoreApplication::exit(status); });
+    app.launch();
+    return QApplication::exec();
+}

@@ -1,0 +1,70 @@
+#include "LaunchedProgram.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace velmo::test {
+
+ProgramFolders::ProgramFolders() {
+    for (const auto* name : {"data", "config", "runtime"})
+        QDir(root_.path()).mkdir(QString::fromLatin1(name));
+    QFile::setPermissions(path(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    dataHome_ = path(QStringLiteral("data"));
+}
+
+void ProgramFolders::breakDataFolder() {
+    dataHome_ = path(QStringLiteral("not-a-folder"));
+    QFile file(dataHome_);
+    file.open(QIODevice::WriteOnly);
+}
+
+QProcessEnvironment ProgramFolders::environment() const {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome_);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("HOME"), root_.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // No desktop keyring or session bus of the user's.
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return environment;
+}
+
+LaunchedProgram::LaunchedProgram(const ProgramFolders& folders, const QStringList& arguments,
+                                 std::optional<QProcessEnvironment> environment) {
+    process_.setProcessEnvironment(environment.value_or(folders.environment()));
+    process_.setWorkingDirectory(folders.path(QString()));
+    process_.start(QStringLiteral(TALKZAFFO_PROGRAM), arguments);
+    process_.waitForStarted();
+}
+
+LaunchedProgram::~LaunchedProgram() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished();
+    }
+}
+
+std::optional<int> LaunchedProgram::exitCode(int timeoutMs) {
+    if (!process_.waitForFinished(timeoutMs) || process_.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return process_.exitCode();
+}
+
+QStringList visibleWindows(const QString& title) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                  QLatin1Char('^') + title + QLatin1Char('$')});
+    search.waitForFinished();
+    return QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished() && tool.exitCode() == 0;
+}
+
+} // namespace velmo::test

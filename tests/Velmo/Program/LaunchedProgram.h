@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <optional>
+
+namespace velmo::test {
+
+// The talkzaffo program run as a user would, with data, preferences and runtime folders of its own
+// so that nothing touches the user's. Several launches may share one set of folders.
+class ProgramFolders {
+public:
+    ProgramFolders();
+
+    QProcessEnvironment environment() const;
+    QString path(const QString& name) const { return root_.filePath(name); }
+    // The data folder is a file: no database can be made in it.
+    void breakDataFolder();
+
+private:
+    QTemporaryDir root_;
+    QString dataHome_;
+};
+
+class LaunchedProgram {
+public:
+    LaunchedProgram(const ProgramFolders& folders, const QStringList& arguments = {},
+                    std::optional<QProcessEnvironment> environment = std::nullopt);
+    ~LaunchedProgram();
+
+    QProcess& process() { return process_; }
+    // Waits for the program to end; its status, or none when it did not end in time.
+    std::optional<int> exitCode(int timeoutMs);
+    QString standardOutput() { return QString::fromLocal8Bit(process_.readAllStandardOutput()); }
+    QString standardError() { return QString::fromLocal8Bit(process_.readAllStandardError()); }
+
+private:
+    QProcess process_;
+};
+
+// The shown top-level windows titled exactly `title`, as X window ids.
+QStringList visibleWindows(const QString& title);
+// Runs xdotool with the arguments; true when it succeeded.
+bool xdotool(const QStringList& arguments);
+
+} // namespace velmo::test

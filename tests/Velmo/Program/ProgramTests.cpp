@@ -1,0 +1,130 @@
+#include "LaunchedProgram.h"
+#include "support/EventLoopWait.h"
+#include "support/QStringPrinter.h"
+
+#include <App/LaunchOptions.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace velmo::test {
+namespace {
+
+const QString title = QStringLiteral("TalkZaffo");
+
+// The windows of other launches are gone before the next test looks for its own.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(waitUntil([] { return visibleWindows(title).isEmpty(); }));
+    }
+
+    bool mainWindowShown() {
+        return waitUntil([] { return visibleWindows(title).size() == 1; }, 15000);
+    }
+
+    ProgramFolders folders;
+};
+
+TEST_F(ProgramTest, aSecondLaunchShowsTheFirstOnesWindowAndLeaves) {
+    LaunchedProgram first(folders);
+    ASSERT_TRUE(mainWindowShown()) << first.standardError().toStdString();
+    const auto window = visibleWindows(title).value(0);
+    // Closing the window leaves the program running.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
+    ASSERT_TRUE(waitUntil([] { return visibleWindows(title).isEmpty(); }));
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+
+    LaunchedProgram second(folders);
+    EXPECT_EQ(second.exitCode(10000), 0) << second.standardError().toStdString();
+    EXPECT_TRUE(mainWindowShown()) << "the first program shows its window again";
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+
+    ::kill(pid_t(first.process().processId()), SIGTERM);
+    EXPECT_EQ(first.exitCode(10000), 0) << first.standardError().toStdString();
+}
+
+TEST_F(ProgramTest, quitsWithStatusZeroOnSigtermOrSigint) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        LaunchedProgram program(folders);
+        ASSERT_TRUE(mainWindowShown()) << program.standardError().toStdString();
+        ::kill(pid_t(program.process().processId()), signal);
+        EXPECT_EQ(program.exitCode(10000), 0) << signal;
+        ASSERT_TRUE(waitUntil([] { return visibleWindows(title).isEmpty(); }));
+    }
+}
+
+TEST_F(ProgramTest, leavesTheTaskbarOutUnlessThePreferenceAsksForIt) {
+    for (const bool taskbar : {false, true}) {
+        ProgramFolders own;
+        if (taskbar) {
+            QDir().mkpath(own.path(QStringLiteral("config/TalkZaffo")));
+            QFile preferences(own.path(QStringLiteral("config/TalkZaffo/preferences.json")));
+            ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+            preferences.write(R"({"general.showDockIcon": true})");
+        }
+        LaunchedProgram program(own);
+        ASSERT_TRUE(mainWindowShown()) << program.standardError().toStdString();
+        const auto window = visibleWindows(title).value(0);
+        auto skipped = [&window] {
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"),
+                        {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
+            xprop.waitForFinished();
+            return xprop.readAllStandardOutput().contains("_NET_WM_STATE_SKIP_TASKBAR");
+        };
+        if (taskbar)
+            EXPECT_FALSE(skipped());
+        else
+            EXPECT_TRUE(waitUntil(skipped));
+        ::kill(pid_t(program.process().processId()), SIGTERM);
+        EXPECT_EQ(program.exitCode(10000), 0);
+        ASSERT_TRUE(waitUntil([] { return visibleWindows(title).isEmpty(); }));
+    }
+}
+
+TEST_F(ProgramTest, anUnopenableDatabaseIsToldInTheAlertAndEndsTheProgram) {
+    folders.breakDataFolder();
+    LaunchedProgram program(folders);
+    ASSERT_TRUE(waitUntil([] { return visibleWindows(title).size() == 1; }, 15000))
+        << program.standardError().toStdString();
+    EXPECT_FALSE(program.process().waitForFinished(300)) << "the alert waits for the user";
+    const auto alert = visibleWindows(title).value(0);
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), alert}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    EXPECT_EQ(program.exitCode(10000), 1);
+}
+
+TEST_F(ProgramTest, answersHelpAndRefusesUnknownFlags) {
+    {
+        LaunchedProgram help(folders, {QStringLiteral("--help")});
+        EXPECT_EQ(help.exitCode(10000), 0);
+        EXPECT_EQ(help.standardOutput().trimmed(), app::LaunchOptions::usage);
+    }
+    for (const auto& flag : {QStringLiteral("--bogus"), QStringLiteral("-x"), QStringLiteral("stray")}) {
+        LaunchedProgram unknown(folders, {flag});
+        EXPECT_EQ(unknown.exitCode(10000), 2) << flag.toStdString();
+        const auto lines = unknown.standardError().trimmed().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines, QStringList({QStringLiteral("talkzaffo: unknown option ") + flag,
+                                      app::LaunchOptions::usage}));
+    }
+    EXPECT_TRUE(visibleWindows(title).isEmpty());
+}
+
+TEST_F(ProgramTest, withoutAnXDisplayItSaysSoInOneLineAndNamesTheSelfTest) {
+    auto environment = folders.environment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    LaunchedProgram program(folders, {}, environment);
+    EXPECT_EQ(program.exitCode(10000), 1);
+    const auto error = program.standardError().trimmed();
+    EXPECT_FALSE(error.contains(QLatin1Char('\n'))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("no X display"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("--selftest"))) << error.toStdString();
+}
+
+} // namespace
+} // namespace velmo::test
