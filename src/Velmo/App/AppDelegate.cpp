@@ -6,12 +6,14 @@
 #include "App/ProductServices.h"
 #include "App/TrayIcon.h"
 #include "Components/SystemColorScheme.h"
+#include "Diagnostics/UITest.h"
 #include "Platform/X11/X11TaskbarEntry.h"
 
 #include <Account/FileAuthSessionStore.h>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <Runtime/SystemClock.h>
@@ -86,6 +88,13 @@ bool AppDelegate::launch() {
     systemScheme_ = std::make_unique<SystemColorScheme>(QDBusConnection::sessionBus());
     followPreferences();
     showMainWindow();
+    if (uiTestReport_) {
+        // The scripted test drives the application from the main loop, once it runs.
+        QTimer::singleShot(0, this, [this] {
+            UITest test(*model_, *uiTestReport_, [this]() -> QWidget* { return window_; });
+            emit finished(test.run());
+        });
+    }
     return true;
 }
 

@@ -54,6 +54,7 @@ bool HotkeyManager::handlePress(quint32 id) {
     QMetaObject::invokeMethod(
         this,
         [this, action = *action] {
+            pressed_.append(action);
             if (onAction_) {
                 onAction_(action);
             }

@@ -36,6 +36,8 @@ public:
 
     // Called once per press of a registered shortcut. Presses while none is set are dropped.
     void setOnAction(ActionHandler handler);
+    // Every press the desktop delivered, in order, repeats included.
+    const QList<HotkeyAction>& pressed() const { return pressed_; }
 
 private:
     bool handlePress(quint32 id);
@@ -43,6 +45,7 @@ private:
     std::unique_ptr<GlobalKeyGrabber> grabber_;
     QSet<quint32> registered_;
     ActionHandler onAction_;
+    QList<HotkeyAction> pressed_;
 };
 
 } // namespace velmo::app

@@ -132,6 +132,8 @@ TEST_F(HotkeyManagerTest, PressesReachTheCallbackOnTheMainThreadAfterTheHandlerR
     ASSERT_TRUE(waitUntil([&] { return delivered.size() == 2; }));
     EXPECT_EQ(delivered.back(), HotkeyAction::clearTranscript);
     EXPECT_TRUE(onMainThread);
+    EXPECT_EQ(manager->pressed(),
+              QList<HotkeyAction>({HotkeyAction::nextAnswer, HotkeyAction::clearTranscript}));
 }
 
 TEST_F(HotkeyManagerTest, UnknownIdsAreDeclined) {

@@ -1,0 +1,79 @@
+#include "model-server/ModelServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+// The program installed into a folder of its own, so that it reads a build configuration that
+// points its engine at the test model server on 127.0.0.1.
+QString installProgram(const QTemporaryDir& prefix, const QUrl& server) {
+    const QDir root(prefix.path());
+    EXPECT_TRUE(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("share/talkzaffo/sounds")));
+    const QString program = root.filePath(QStringLiteral("bin/talkzaffo"));
+    EXPECT_TRUE(QFile::copy(QStringLiteral(VELMO_PROGRAM), program));
+    EXPECT_TRUE(QFile::copy(QStringLiteral(VELMO_RESOURCES_DIR "/sounds/system-audio-check.wav"),
+                            root.filePath(QStringLiteral("share/talkzaffo/sounds/system-audio-check.wav"))));
+    QFile config(root.filePath(QStringLiteral("share/talkzaffo/config.env")));
+    EXPECT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("ANSWER_ENGINE=server\nSERVER_URL=" + server.toEncoded() +
+                 "\nSERVER_MODEL=" + velmo::test::ModelServer::modelName + "\n");
+    return program;
+}
+
+// The whole application driven by its scripted interface test on the X test server and the
+// private sound server, against the test model server. Every check must pass.
+TEST(UITestProgramTest, EveryCheckOfTheScriptedRunPasses) {
+    velmo::test::ModelServer server;
+    ASSERT_TRUE(server.listen());
+    QTemporaryDir prefix;
+    QTemporaryDir home;
+    const QString program = installProgram(prefix, server.baseUrl());
+    const QDir reports(QStringLiteral(VELMO_REPORT_DIR));
+    ASSERT_TRUE(reports.mkpath(QStringLiteral(".")));
+    const QString report = reports.filePath(QStringLiteral("ui-test-report.json"));
+    QFile::remove(report);
+
+    QProcess run;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    for (const char* folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString path = home.filePath(QString::fromLatin1(folder));
+        QDir().mkpath(path);
+        environment.insert(QString::fromLatin1(folder), path);
+    }
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(program, {QStringLiteral("--ui-test"), report});
+    ASSERT_TRUE(run.waitForStarted());
+    // The server answers on this thread, so the wait keeps the event loop running.
+    const QDeadlineTimer deadline(240'000);
+    while (run.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        run.waitForFinished(20);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(run.state(), QProcess::NotRunning) << "the scripted run did not end";
+
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no report";
+    const QByteArray bytes = file.readAll();
+    std::printf("%s\n", bytes.constData());
+    const json results = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    ASSERT_TRUE(results.is_object());
+    EXPECT_EQ(results["failures"], json::array());
+    EXPECT_EQ(results["passed"], true);
+    EXPECT_EQ(run.exitCode(), 0);
+    for (const char* picture :
+         {"ui-test-overlay.png", "ui-test-overlay-bottom-right.png", "ui-test-overlay-practice.png"}) {
+        EXPECT_TRUE(QFile::exists(reports.filePath(QString::fromLatin1(picture)))) << picture;
+    }
+}
+
+} // namespace
