@@ -1,11 +1,8 @@
-#include "model-server/ModelServer.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -24,19 +21,25 @@ QString installProgram(const QTemporaryDir& prefix, const QUrl& server) {
                             root.filePath(QStringLiteral("share/talkzaffo/sounds/system-audio-check.wav"))));
     QFile config(root.filePath(QStringLiteral("share/talkzaffo/config.env")));
     EXPECT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("ANSWER_ENGINE=server\nSERVER_URL=" + server.toEncoded() +
-                 "\nSERVER_MODEL=" + velmo::test::ModelServer::modelName + "\n");
+    // The model the test server lists.
+    config.write("ANSWER_ENGINE=server\nSERVER_URL=" + server.toEncoded() + "\nSERVER_MODEL=test-model\n");
     return program;
+}
+
+// Where the test model server's fixture listens.
+QUrl modelServer() {
+    QFile file(qEnvironmentVariable("VELMO_MODEL_SERVER_URL_FILE"));
+    return file.open(QIODevice::ReadOnly) ? QUrl(QString::fromUtf8(file.readAll().trimmed())) : QUrl();
 }
 
 // The whole application driven by its scripted interface test on the X test server and the
 // private sound server, against the test model server. Every check must pass.
 TEST(UITestProgramTest, EveryCheckOfTheScriptedRunPasses) {
-    velmo::test::ModelServer server;
-    ASSERT_TRUE(server.listen());
+    const QUrl server = modelServer();
+    ASSERT_EQ(server.host(), QStringLiteral("127.0.0.1"));
     QTemporaryDir prefix;
     QTemporaryDir home;
-    const QString program = installProgram(prefix, server.baseUrl());
+    const QString program = installProgram(prefix, server);
     const QDir reports(QStringLiteral(VELMO_REPORT_DIR));
     ASSERT_TRUE(reports.mkpath(QStringLiteral(".")));
     const QString report = reports.filePath(QStringLiteral("ui-test-report.json"));
@@ -53,13 +56,7 @@ TEST(UITestProgramTest, EveryCheckOfTheScriptedRunPasses) {
     run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run.start(program, {QStringLiteral("--ui-test"), report});
     ASSERT_TRUE(run.waitForStarted());
-    // The server answers on this thread, so the wait keeps the event loop running.
-    const QDeadlineTimer deadline(240'000);
-    while (run.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        run.waitForFinished(20);
-        QCoreApplication::processEvents();
-    }
-    ASSERT_EQ(run.state(), QProcess::NotRunning) << "the scripted run did not end";
+    ASSERT_TRUE(run.waitForFinished(240'000)) << "the scripted run did not end";
 
     QFile file(report);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no report";
