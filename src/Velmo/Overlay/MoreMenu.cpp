@@ -1,5 +1,6 @@
 #include "Overlay/MoreMenu.h"
 
+#include "Components/ScreenShareHiding.h"
 #include "Live/LiveSession.h"
 #include "Settings/AppSettings.h"
 #include "Settings/OverlayTuning.h"
@@ -136,7 +137,7 @@ void MoreMenu::fillApp(QMenu& menu) {
     hide->setCheckable(true);
     hide->setChecked(settings_.hideFromScreenShare());
     hide->setEnabled(false);
-    hide->setToolTip(QString::fromLatin1(screenShareUnavailable));
+    hide->setToolTip(screenShareHidingUnavailable);
 
     const double zoom = settings_.zoom();
     QMenu* zoomMenu = menu.addMenu(QStringLiteral("Zoom \u00B7 %1%").arg(std::lround(zoom * 100)));

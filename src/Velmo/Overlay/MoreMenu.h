@@ -22,10 +22,6 @@ class MoreMenu : public MenuButton {
     Q_OBJECT
 
 public:
-    // Why the screen-sharing entry cannot be changed here.
-    static constexpr const char* screenShareUnavailable =
-        "Hiding windows from screen sharing is not available on this system.";
-
     MoreMenu(core::LiveSession& live, core::AppSettings& settings, OverlayActions actions,
              QWidget* parent = nullptr);
 

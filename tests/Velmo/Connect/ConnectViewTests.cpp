@@ -2,6 +2,8 @@
 #include "Components/ProgressSpinner.h"
 #include "Components/ProminentButton.h"
 #include "Components/SchemePalette.h"
+#include "Components/ScreenShareHiding.h"
+#include "Components/SymbolView.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 #include "Components/ToggleSwitch.h"
@@ -268,16 +270,23 @@ TEST_F(ConnectViewTest, TheEngineRowShowsCheckingReadyAndUnavailable) {
     EXPECT_TRUE(view->startButton()->isEnabled());
 }
 
-TEST_F(ConnectViewTest, HidingFromScreenSharingChangesSymbolAndCaptionAtOnce) {
+TEST_F(ConnectViewTest, HidingFromScreenSharingShowsThePreferenceButCannotBeChangedHere) {
     const auto view = makeView();
     auto* row = view->screenSharingRow();
-    EXPECT_TRUE(row->hideSwitch()->isChecked());
-    EXPECT_EQ(row->captionLabel()->text(),
-              "TalkZaffo's windows are left out of screen sharing and recordings.");
-    row->hideSwitch()->click();
-    EXPECT_FALSE(settings.hideFromScreenShare());
-    EXPECT_FALSE(store->value(QStringLiteral("overlay.hideFromScreenShare")).toBool());
-    EXPECT_EQ(row->captionLabel()->text(), "TalkZaffo's windows are visible when you share your screen.");
+    auto* hide = row->hideSwitch();
+    EXPECT_TRUE(hide->isChecked());
+    EXPECT_FALSE(hide->isEnabled());
+    EXPECT_EQ(row->captionLabel()->text(), app::screenShareHidingUnavailable);
+    EXPECT_EQ(hide->toolTip(), app::screenShareHidingUnavailable);
+    hide->click();
+    EXPECT_TRUE(settings.hideFromScreenShare());
+    EXPECT_TRUE(hide->isChecked());
+
+    // A preference changed elsewhere still shows.
+    settings.setHideFromScreenShare(false);
+    EXPECT_FALSE(hide->isChecked());
+    EXPECT_EQ(row->findChild<app::SymbolView*>()->symbol(), "eye");
+    EXPECT_EQ(row->captionLabel()->text(), app::screenShareHidingUnavailable);
 }
 
 TEST_F(ConnectViewTest, StartNeedsOneOfTheCaptureSwitches) {

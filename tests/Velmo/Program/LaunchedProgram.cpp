@@ -2,6 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdlib>
 
 namespace velmo::test {
 
@@ -65,6 +70,49 @@ bool xdotool(const QStringList& arguments) {
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), arguments);
     return tool.waitForFinished() && tool.exitCode() == 0;
+}
+
+namespace {
+
+bool isFill(QRgb pixel, const QList<QColor>& fills) {
+    for (const QColor& fill : fills) {
+        if (std::abs(qRed(pixel) - fill.red()) <= 6 && std::abs(qGreen(pixel) - fill.green()) <= 6 &&
+            std::abs(qBlue(pixel) - fill.blue()) <= 6)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<QRect> lowestFilledButton(const QString& window, const QList<QColor>& fills, int minimumWidth) {
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
+    for (int y = image.height() - 1; y >= 0; --y) {
+        int runStart = -1;
+        for (int x = image.width() / 4; x <= image.width(); ++x) {
+            const bool filled = x < image.width() && isFill(image.pixel(x, y), fills);
+            if (filled && runStart < 0)
+                runStart = x;
+            if (filled || runStart < 0)
+                continue;
+            if (x - runStart >= minimumWidth) {
+                // Up the fill's left part, clear of the rounded corner and the label.
+                const int column = runStart + 4;
+                int top = y;
+                while (top > 0 && isFill(image.pixel(column, top - 1), fills))
+                    --top;
+                return QRect(QPoint(runStart, top), QPoint(x - 1, y));
+            }
+            runStart = -1;
+        }
+    }
+    return std::nullopt;
+}
+
+bool clickAt(const QString& window, QPoint point) {
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), window,
+                    QString::number(point.x()), QString::number(point.y()), QStringLiteral("click"),
+                    QStringLiteral("1")});
 }
 
 } // namespace velmo::test

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QColor>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -45,5 +48,11 @@ private:
 QStringList visibleWindows(const QString& title);
 // Runs xdotool with the arguments; true when it succeeded.
 bool xdotool(const QStringList& arguments);
+// Where the window shows its lowest button filled with one of `fills`, in window coordinates: the
+// lowest run of such pixels at least `minimumWidth` wide, right of the window's first quarter (the
+// sidebar), and as high as the fill goes above it. Read from the window's contents on the X server.
+std::optional<QRect> lowestFilledButton(const QString& window, const QList<QColor>& fills, int minimumWidth);
+// Clicks at `point` of the window, as the pointer would.
+bool clickAt(const QString& window, QPoint point);
 
 } // namespace velmo::test

@@ -3,9 +3,15 @@
 #include "support/QStringPrinter.h"
 
 #include <App/LaunchOptions.h>
+#include <Components/ColorScheme.h>
+#include <Components/Theme.h>
+#include <Models/SessionKind.h>
+#include <Models/SessionStatus.h>
+#include <Overlay/OverlayPanel.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <Storage/Database.h>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -55,6 +61,55 @@ TEST_F(ProgramTest, quitsWithStatusZeroOnSigtermOrSigint) {
         EXPECT_EQ(program.exitCode(10000), 0) << signal;
         ASSERT_TRUE(waitUntil([] { return visibleWindows(title).isEmpty(); }));
     }
+}
+
+TEST_F(ProgramTest, sigtermWhileLiveEndsTheSessionStoresItAndExitsZero) {
+    auto environment = folders.environment();
+    // No sound server: the session goes live without its audio, and no test's server is touched.
+    environment.insert(QStringLiteral("PULSE_SERVER"),
+                       QStringLiteral("unix:") + folders.path(QStringLiteral("runtime/no-sound-server")));
+    LaunchedProgram program(folders, {}, environment);
+    ASSERT_TRUE(mainWindowShown()) << program.standardError().toStdString();
+    const auto window = visibleWindows(title).value(0);
+    // As a user would: "Create session" on the empty list, the editor's "Next" and "Create job
+    // interview session", then the connect step's "Start session". Each is the lowest accent-filled
+    // button of its page; it is clicked once it stands still.
+    const QList<QColor> accent{app::Theme::accent().resolved(app::ColorScheme::light),
+                               app::Theme::accent().resolved(app::ColorScheme::dark)};
+    std::optional<QRect> clicked;
+    for (int step = 0; step < 4; ++step) {
+        std::optional<QRect> seen;
+        std::optional<QRect> button;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto found = lowestFilledButton(window, accent, 40);
+                if (found && found == seen && found != clicked)
+                    button = found;
+                seen = found;
+                return button.has_value();
+            },
+            15000))
+            << "step " << step;
+        ASSERT_TRUE(clickAt(window, button->center()));
+        clicked = button;
+    }
+    ASSERT_TRUE(waitUntil([] { return visibleWindows(app::OverlayPanel::title).size() == 1; }, 15000))
+        << program.standardError().toStdString();
+    EXPECT_TRUE(waitUntil([] { return visibleWindows(title).isEmpty(); })) << "the main window hides";
+
+    ::kill(pid_t(program.process().processId()), SIGTERM);
+    EXPECT_EQ(program.exitCode(10000), 0) << program.standardError().toStdString();
+
+    auto database = core::Database::open(folders.path(QStringLiteral("data/TalkZaffo/talkzaffo.sqlite")));
+    ASSERT_TRUE(database);
+    const auto sessions = (*database)->sessions();
+    ASSERT_TRUE(sessions);
+    ASSERT_EQ(sessions->size(), 1u);
+    const auto& session = sessions->front();
+    EXPECT_EQ(session.kind, core::SessionKind::interview);
+    EXPECT_EQ(session.status, core::SessionStatus::ended);
+    ASSERT_TRUE(session.startedAt && session.endedAt);
+    EXPECT_GE(*session.endedAt, *session.startedAt);
 }
 
 TEST_F(ProgramTest, leavesTheTaskbarOutUnlessThePreferenceAsksForIt) {

@@ -1,8 +1,10 @@
 #include "../App/AppModelFixture.h"
 #include "Components/ProminentButton.h"
+#include "Components/ScreenShareHiding.h"
 #include "Components/StatusDot.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
+#include "Components/ToggleSwitch.h"
 #include "Screens/Shell/EngineLine.h"
 #include "Screens/Shell/LiveCard.h"
 #include "Screens/Shell/Sidebar.h"
@@ -10,7 +12,6 @@
 #include "Support/WidgetImage.h"
 
 #include <Export/SessionExporter.h>
-#include <QCheckBox>
 #include <QDir>
 
 namespace velmo::test {
@@ -98,10 +99,12 @@ TEST_F(SidebarTest, ItemsSetTheRouteAndNewSessionBeginsAnUntitledInterview) {
 TEST_F(SidebarTest, ThePrivacySwitchShowsThePreferenceButCannotBeUsedHere) {
     auto model = makeModel();
     auto sidebar = makeSidebar(*model);
-    QCheckBox* privacy = sidebar->privacySwitch();
+    app::ToggleSwitch* privacy = sidebar->privacySwitch();
     EXPECT_TRUE(privacy->isChecked());
     EXPECT_FALSE(privacy->isEnabled());
-    EXPECT_EQ(privacy->toolTip(), app::Sidebar::privacyUnavailable);
+    EXPECT_EQ(privacy->toolTip(), app::screenShareHidingUnavailable);
+    privacy->click();
+    EXPECT_TRUE(settings.hideFromScreenShare());
     settings.setHideFromScreenShare(false);
     EXPECT_FALSE(privacy->isChecked());
 }

@@ -1,14 +1,19 @@
 #include "Screens/Connect/ScreenSharingRow.h"
 
+#include "Components/ScreenShareHiding.h"
 #include "Components/ToggleSwitch.h"
 #include "Settings/AppSettings.h"
 
 namespace velmo::app {
 
 ScreenSharingRow::ScreenSharingRow(core::AppSettings& settings, QWidget* parent)
-    : SettingRow(QString(), QStringLiteral("Hide from screen sharing"), QString(), nullptr, parent),
+    : SettingRow(QString(), QStringLiteral("Hide from screen sharing"), screenShareHidingUnavailable, nullptr,
+                 parent),
       settings_(settings), switch_(new ToggleSwitch(QStringLiteral("Hide from screen sharing"), this)) {
-    connect(switch_, &ToggleSwitch::toggled, &settings_, &core::AppSettings::setHideFromScreenShare);
+    // Only shows the preference: nothing on X11 can honour it.
+    switch_->setEnabled(false);
+    switch_->setToolTip(screenShareHidingUnavailable);
+    setToolTip(screenShareHidingUnavailable);
     setTrailing(switch_);
     connect(&settings_, &core::AppSettings::hideFromScreenShareChanged, this, &ScreenSharingRow::refresh);
     refresh();
@@ -17,9 +22,6 @@ ScreenSharingRow::ScreenSharingRow(core::AppSettings& settings, QWidget* parent)
 void ScreenSharingRow::refresh() {
     const bool hidden = settings_.hideFromScreenShare();
     setSymbol(hidden ? QStringLiteral("eye.slash") : QStringLiteral("eye"));
-    setCaption(hidden ? QStringLiteral("TalkZaffo's windows are left out of screen sharing and recordings.")
-                      : QStringLiteral("TalkZaffo's windows are visible when you share your screen."));
-    const QSignalBlocker blocker(switch_);
     switch_->setChecked(hidden);
 }
 

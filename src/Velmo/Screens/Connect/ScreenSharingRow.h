@@ -9,7 +9,8 @@ class AppSettings;
 namespace velmo::app {
 
 class ToggleSwitch;
-// Whether the application's windows are kept out of screen sharing; symbol and caption follow it.
+// The preference to keep the application's windows out of screen sharing, shown but not changeable:
+// X11 cannot honour it. The symbol follows the preference.
 class ScreenSharingRow final : public SettingRow {
     Q_OBJECT
 

@@ -5,16 +5,17 @@
 #include "Components/Metrics.h"
 #include "Components/ProminentButton.h"
 #include "Components/SchemePalette.h"
+#include "Components/ScreenShareHiding.h"
 #include "Components/StatusDot.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
+#include "Components/ToggleSwitch.h"
 #include "Components/Wordmark.h"
 #include "Screens/Shell/EngineLine.h"
 #include "Screens/Shell/LiveCard.h"
 #include "Screens/Shell/SidebarItem.h"
 
 #include <AI/AnswerEngine.h>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -68,12 +69,23 @@ Sidebar::Sidebar(AppModel& model, core::AppSettings& settings, QWidget* parent)
     auto* footer = new QVBoxLayout;
     footer->setContentsMargins(4, 8, 4, 0);
     footer->setSpacing(6);
-    privacy_ = new QCheckBox(QStringLiteral("Hide from screen sharing"), this);
-    privacy_->setFont(Metrics().font(11.5));
+    // Only shows the preference: nothing on X11 can honour it.
+    auto* privacyLine = new QWidget(this);
+    privacyLine->setToolTip(screenShareHidingUnavailable);
+    auto* privacyRow = new QHBoxLayout(privacyLine);
+    privacyRow->setContentsMargins(0, 0, 0, 0);
+    privacyRow->setSpacing(6);
+    auto* privacyLabel =
+        new TextLabel(QStringLiteral("Hide from screen sharing"), 11.5, QFont::Normal, privacyLine);
+    privacyLabel->setTone(TextLabel::Tone::secondary);
+    privacyLabel->setWordWrap(true);
+    privacy_ = new ToggleSwitch(QStringLiteral("Hide from screen sharing"), privacyLine);
     privacy_->setEnabled(false);
-    privacy_->setToolTip(privacyUnavailable);
+    privacy_->setToolTip(screenShareHidingUnavailable);
     privacy_->setChecked(settings_.hideFromScreenShare());
-    footer->addWidget(privacy_);
+    privacyRow->addWidget(privacyLabel, 1, Qt::AlignVCenter);
+    privacyRow->addWidget(privacy_, 0, Qt::AlignVCenter);
+    footer->addWidget(privacyLine);
 
     engineLine_ = new QWidget(this);
     auto* engineRow = new QHBoxLayout(engineLine_);
@@ -92,7 +104,7 @@ Sidebar::Sidebar(AppModel& model, core::AppSettings& settings, QWidget* parent)
     connect(&model_, &AppModel::engineStatusChanged, this, &Sidebar::updateEngineLine);
     connect(&model_, &AppModel::accountChanged, this, &Sidebar::updateEngineLine);
     connect(&settings_, &core::AppSettings::changed, this, &Sidebar::updateEngineLine);
-    connect(&settings_, &core::AppSettings::hideFromScreenShareChanged, privacy_, &QCheckBox::setChecked);
+    connect(&settings_, &core::AppSettings::hideFromScreenShareChanged, privacy_, &ToggleSwitch::setChecked);
     updateSelection();
     updateLiveCard();
     updateEngineLine();

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-class QCheckBox;
-
 namespace velmo::core {
 class AppSettings;
 }
@@ -15,6 +13,7 @@ class LiveCard;
 class SidebarItem;
 class StatusDot;
 class TextLabel;
+class ToggleSwitch;
 
 // The navigation column of the main window: the brand, "New session", the three page items, the
 // running session's card and a footer with the screen-sharing switch and the engine's state.
@@ -22,10 +21,6 @@ class Sidebar : public QWidget {
     Q_OBJECT
 
 public:
-    // Linux has no way to keep a window out of screen sharing; the switch only shows the preference.
-    static inline const QString privacyUnavailable =
-        QStringLiteral("Hiding windows from screen sharing is not available on this system.");
-
     Sidebar(AppModel& model, core::AppSettings& settings, QWidget* parent = nullptr);
 
     SidebarItem* sessionsItem() const { return sessions_; }
@@ -34,7 +29,7 @@ public:
     QWidget* newSessionButton() const { return newSession_; }
     // None while no session is live.
     LiveCard* liveCard() const { return liveCard_; }
-    QCheckBox* privacySwitch() const { return privacy_; }
+    ToggleSwitch* privacySwitch() const { return privacy_; }
     StatusDot* engineDot() const { return engineDot_; }
     TextLabel* engineLabel() const { return engineText_; }
     QString engineHelp() const;
@@ -59,7 +54,7 @@ private:
     SidebarItem* settingsItem_;
     LiveCard* liveCard_ = nullptr;
     int liveCardIndex_;
-    QCheckBox* privacy_;
+    ToggleSwitch* privacy_;
     StatusDot* engineDot_;
     TextLabel* engineText_;
     QWidget* engineLine_;
