@@ -89,7 +89,7 @@ void BackgroundsView::showList() {
     }
     if (body_) {
         // A card's button may have led here.
-        column_->replaceWidget(body_, body);
+        delete column_->replaceWidget(body_, body);
         body_->hide();
         body_->deleteLater();
     } else {

@@ -97,7 +97,7 @@ void SessionReviewView::rebuildHeader() {
     connect(header, &ReviewHeader::deleteRequested, this, &SessionReviewView::confirmDelete);
     if (header_) {
         // The old header may be the sender of what led here.
-        column_->replaceWidget(header_, header);
+        delete column_->replaceWidget(header_, header);
         header_->hide();
         header_->deleteLater();
     } else {
@@ -109,7 +109,7 @@ void SessionReviewView::rebuildHeader() {
 void SessionReviewView::rebuildContent() {
     QWidget* content = makeContent();
     if (content_) {
-        column_->replaceWidget(content_, content);
+        delete column_->replaceWidget(content_, content);
         content_->hide();
         content_->deleteLater();
     } else {
