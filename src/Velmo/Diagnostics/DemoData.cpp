@@ -19,6 +19,7 @@ core::Session session(core::SessionKind kind, const QString& title, const QStrin
     result.kind = kind;
     result.company = company;
     result.role = role;
+    result.languageIdentifier = QStringLiteral("en-US");
     result.status = status;
     result.createdAt = createdAt;
     return result;

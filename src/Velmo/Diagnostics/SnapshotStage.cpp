@@ -94,7 +94,10 @@ std::unique_ptr<QWidget> SnapshotStage::overWindowBackground(QWidget* view) {
     auto* layout = new QHBoxLayout(background.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(view, 0, Qt::AlignCenter);
+    // The view takes the whole row up to its widest; the stretches centre what is left.
+    layout->addStretch(0);
+    layout->addWidget(view, 1);
+    layout->addStretch(0);
     return background;
 }
 
