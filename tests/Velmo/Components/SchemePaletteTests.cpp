@@ -10,8 +10,8 @@ namespace {
 // A page fills its background at construction, before it has a parent; it must follow the
 // scheme its parent gives it afterwards, both ways.
 TEST(SchemePaletteTest, AFilledBackgroundFollowsTheParentsScheme) {
-    for (const auto [first, then] : {std::pair{ColorScheme::light, ColorScheme::dark},
-                                     std::pair{ColorScheme::dark, ColorScheme::light}}) {
+    for (const auto& [first, then] : {std::pair{ColorScheme::light, ColorScheme::dark},
+                                      std::pair{ColorScheme::dark, ColorScheme::light}}) {
         QWidget parent;
         SchemePalette::apply(&parent, first);
         auto* page = new QWidget;

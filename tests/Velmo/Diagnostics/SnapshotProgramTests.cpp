@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRect>
 #include <QSet>
 #include <QSize>
 #include <gtest/gtest.h>
@@ -12,13 +13,16 @@ namespace {
 struct Scene {
     const char* name;
     QSize size;
+    // How the scene looks: the overlay follows its own theme, whatever the picture's scheme.
     bool dark;
+    // Where the look is judged; empty for the whole picture.
+    QRect judged = {};
 };
 
 // Every picture of the run, in the order it is written.
 const Scene scenes[] = {
     {"overlay-answer-dark.png", {1440, 860}, true},
-    {"overlay-transcript-chat-light.png", {1440, 860}, true},
+    {"overlay-transcript-chat-light.png", {1440, 860}, false, {130, 60, 1180, 480}},
     {"overlay-bottom-right-autoanswer.png", {1440, 860}, true},
     {"overlay-hidden.png", {1440, 860}, true},
     {"overlay-position-picker.png", {1440, 860}, true},
@@ -40,7 +44,8 @@ const Scene scenes[] = {
     {"signin-email.png", {1000, 690}, false},
     {"signin-code-dark.png", {1000, 690}, true},
     {"shell-settings-account.png", {1000, 900}, false},
-    {"meeting-prompt.png", {360, 150}, false},
+    // The light glass of the prompt, not the painted desktop around it.
+    {"meeting-prompt.png", {360, 150}, false, {40, 35, 280, 80}},
 };
 
 // Mean luminance (0 to 1) and the number of distinct colours, on a sampling grid.
@@ -108,8 +113,8 @@ TEST(SnapshotProgramTest, RendersEveryScene) {
         const QImage picture(folder.filePath(QLatin1String(scene.name)));
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.size(), scene.size);
-        const Sampled sampled = sample(picture);
-        EXPECT_GT(sampled.colours, 16) << "blank or nearly a single colour";
+        EXPECT_GT(sample(picture).colours, 16) << "blank or nearly a single colour";
+        const Sampled sampled = sample(scene.judged.isEmpty() ? picture : picture.copy(scene.judged));
         if (scene.dark) {
             EXPECT_LT(sampled.luminance, 0.5);
         } else {
