@@ -6,6 +6,7 @@
 #include "App/SingleInstance.h"
 #include "Components/BrandImages.h"
 #include "Diagnostics/RunSelfTest.h"
+#include "Diagnostics/RunSnapshots.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -17,12 +18,6 @@ namespace {
 
 void printLine(FILE* stream, const QString& line) {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stream);
-}
-
-// The modes of the diagnostics module that this build does not have.
-int diagnosticModeMissing(const QString& flag) {
-    printLine(stderr, QStringLiteral("talkzaffo: %1 is not part of this build").arg(flag));
-    return 1;
 }
 
 bool hasXDisplay() {
@@ -60,8 +55,14 @@ int main(int argc, char** argv) {
         identify();
         return velmo::app::runSelfTest({.includeAudio = options.includeAudio});
     }
-    case LaunchOptions::Mode::snapshots:
-        return diagnosticModeMissing(QStringLiteral("--snapshots"));
+    case LaunchOptions::Mode::snapshots: {
+        // Drawn off screen: the mode shows no window, and needs no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication application(argc, argv);
+        identify();
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        return velmo::app::runSnapshots(options.snapshotFolder);
+    }
     case LaunchOptions::Mode::application:
         break;
     }

@@ -55,6 +55,9 @@ void MeetingPromptView::paintEvent(QPaintEvent*) {
     const auto scheme = SchemePalette::schemeOf(this);
     const QRectF card = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
     const auto shape = ContinuousRoundedRect::path(card, 14);
+    // An opaque card: the panel is translucent, and a tint alone would leave the text on whatever
+    // the desktop shows behind it.
+    painter.fillPath(shape, Theme::glass(scheme));
     painter.fillPath(shape, Theme::raised(scheme));
     auto stroke = Theme::primary().resolved(scheme);
     stroke.setAlphaF(0.12);

@@ -61,7 +61,12 @@ void SchemePalette::apply(QWidget* window, ColorScheme scheme) {
 }
 
 void SchemePalette::fillWindowBackground(QWidget* widget) {
-    const QColor background = Theme::windowBackground().resolved(schemeOf(widget));
+    // The scheme comes from the text colour: the window colour is the one this sets, and judging by
+    // it would keep the scheme the widget had when it was first filled.
+    const ColorScheme scheme = widget->palette().color(QPalette::WindowText).lightness() >= 128
+                                   ? ColorScheme::dark
+                                   : ColorScheme::light;
+    const QColor background = Theme::windowBackground().resolved(scheme);
     // Setting the palette sends another palette change; stop once the colour is in place.
     if (widget->palette().color(QPalette::Window) != background) {
         QPalette own = widget->palette();

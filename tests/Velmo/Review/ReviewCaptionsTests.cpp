@@ -66,6 +66,9 @@ TEST(ReviewCaptionsTest, TheMetaLineHasADurationOnlyOnceStartedAndNeverWhileLive
     auto unknown = session(core::SessionStatus::ready);
     unknown.languageIdentifier = u"zz-Qq"_s;
     EXPECT_TRUE(metaLine(unknown, false).endsWith(u" · zz-Qq"_s)) << metaLine(unknown, false).toStdString();
+    auto none = session(core::SessionStatus::live, started);
+    none.languageIdentifier.clear();
+    EXPECT_EQ(metaLine(none, true), u"Job interview · Dec 26, 2026, 4:30 PM · in progress"_s);
 }
 
 TEST(ReviewCaptionsTest, TheEmptyTranscriptSaysWhyItIsEmpty) {

@@ -25,7 +25,9 @@ QString ReviewCaptions::metaLine(const core::Session& session, bool isLive, doub
     if (session.startedAt)
         parts.append(isLive ? QStringLiteral("in progress")
                             : core::SessionExporter::formatDuration(session.duration(now)));
-    parts.append(languageName(session.languageIdentifier));
+    // A record without a language names none rather than leaving a dangling separator.
+    if (!session.languageIdentifier.isEmpty())
+        parts.append(languageName(session.languageIdentifier));
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
