@@ -19,6 +19,7 @@ class LiveSession;
 namespace velmo::app {
 
 class HiddenButton;
+class PieceFade;
 class PieceFrames;
 class PositionPicker;
 class StatusRowGroup;
@@ -49,6 +50,8 @@ public:
     // The drag handle's last frame: the toolbar, or the pill while hidden.
     QRectF handleFrame() const { return handleFrame_; }
     bool isMoveAnimating() const;
+    // Whether a piece (or the picker) is fading in or out.
+    bool isFading() const;
 
     // Moves the pieces by `translation` from where they were when the drag began.
     void followDrag(QPointF translation);
@@ -83,6 +86,11 @@ private:
     StatusRowGroup* statusRows_;
     QPointer<HiddenButton> hiddenButton_;
     QPointer<PositionPicker> picker_;
+    QPointer<PieceFade> pickerFade_;
+    // The chat enters and leaves growing from 0.98 as it fades; the transcript's strip and panel fade.
+    PieceFade* chatFade_ = nullptr;
+    PieceFade* stripFade_ = nullptr;
+    PieceFade* transcriptFade_ = nullptr;
     PieceFrames* frames_;
 
     QPointF dragTranslation_;
