@@ -27,8 +27,9 @@ class StatusRowGroup;
 // The one widget of the overlay panel: it fills the panel and arranges the pieces at the chosen
 // anchor with the user's zoom and offset (OverlayRootLayout). The toolbar's move handle drags the
 // overlay, which snaps to the nearest anchor when dropped (OverlaySnapping); while the overlay is hidden only
-// the pill shows, and while a position is picked only the picker. The frames of the interactive pieces go to
-// the actions, so that the panel lets the pointer through everywhere else.
+// the pill shows, and while a position is picked only the picker. The chat, the transcript's strip and panel
+// and the picker fade in and out. The frames of the interactive pieces go to the actions, so that the panel
+// lets the pointer through everywhere else.
 //
 // Main thread only. Its own state (the drag in progress, the handle's frame, the canvas size)
 // lives as long as the widget, so moving it to another window keeps it.

@@ -3,6 +3,7 @@
 #include "Overlay/FadeEffect.h"
 #include "Overlay/PieceFade.h"
 #include "StandInPiece.h"
+#include "Support/WidgetImage.h"
 #include "support/EventLoopWait.h"
 
 #include <QCoreApplication>
@@ -108,6 +109,34 @@ TEST_F(PieceFadeTest, FadingInGrowsFromItsScaleAndAReturnTurnsAFadeOutBack) {
     EXPECT_EQ(fadedOut, 0);
     EXPECT_EQ(piece->graphicsEffect(), nullptr);
     EXPECT_EQ(reported(), QList<QRectF>{QRectF(20, 30, 200, 40)});
+}
+
+TEST(FadeEffect, DrawsThePieceAtItsOpacityShrunkAboutItsCentre) {
+    QWidget root;
+    root.setAutoFillBackground(true);
+    QPalette palette = root.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    root.setPalette(palette);
+    root.resize(300, 200);
+    auto* piece = new QWidget(&root);
+    piece->setAutoFillBackground(true);
+    palette.setColor(QPalette::Window, QColor(0, 0, 255));
+    piece->setPalette(palette);
+    piece->setGeometry(50, 50, 200, 100);
+    auto* effect = new FadeEffect;
+    piece->setGraphicsEffect(effect);
+    effect->set(0.5, 0.9);
+
+    const QImage image = velmo::test::renderWidget(root);
+    const QColor half = velmo::test::composed(QColor(0, 0, 255, 128), Qt::white);
+    EXPECT_TRUE(velmo::test::colorsNear(image.pixelColor(150, 100), half, 4))
+        << image.pixelColor(150, 100).name().toStdString();
+    // 90 % of 200 x 100 about the centre (150, 100): from (60, 55) to (240, 145).
+    const QRect drawn = velmo::test::boundsOf(image, [](const QColor& color) { return color.red() < 250; });
+    EXPECT_NEAR(drawn.left(), 60, 1);
+    EXPECT_NEAR(drawn.top(), 55, 1);
+    EXPECT_NEAR(drawn.right(), 239, 1);
+    EXPECT_NEAR(drawn.bottom(), 144, 1);
 }
 
 } // namespace
