@@ -729,8 +729,14 @@ void AppModel::startLive(const QString& sessionID, bool captureAudio,
     if (overlays_)
         overlay_ = overlays_(*live, settings_, makeOverlayActions(sessionID));
     setLive(live);
-    if (overlay_)
+    if (overlay_) {
         overlay_->show();
+        // Once a run: the desktop will not change.
+        if (!overlay_->floats() && !saidOverlayCannotFloat_) {
+            saidOverlayCannotFloat_ = true;
+            show(overlayCannotFloatNotice);
+        }
+    }
     noteOverlayDisplay();
     refreshHotkeys();
     setRoute(route::Review{sessionID});

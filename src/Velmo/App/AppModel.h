@@ -46,6 +46,9 @@ public:
     // Quiet after the last engine or sign-in change before the engine is checked again.
     static constexpr double engineCheckDelay = 0.4;
     static inline const QString signInReason = QStringLiteral("Sign in to use TalkZaffo AI.");
+    static inline const QString overlayCannotFloatNotice =
+        QStringLiteral("The overlay can't float above other windows or let clicks through on this "
+                       "desktop (it needs X11), so it opens as a normal window.");
 
     explicit AppModel(AppModelServices services, QObject* parent = nullptr);
     ~AppModel() override;
@@ -232,6 +235,7 @@ private:
     AppRoute route_ = route::Sessions{};
     core::Session draft_;
     bool draftIsNew_ = true;
+    bool saidOverlayCannotFloat_ = false;
     std::shared_ptr<core::LiveSession> live_;
     std::unique_ptr<LiveOverlay> overlay_;
     // Set while the running session is ending: whoever waits for that ending.

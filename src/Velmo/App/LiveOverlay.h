@@ -28,6 +28,9 @@ public:
     // The display number (DisplayNumbers) of the screen the window is on.
     virtual std::optional<quint32> displayID() const = 0;
     virtual void moveToNextScreen() = 0;
+    // Whether the window floats above all others and lets clicks through; where the desktop
+    // cannot do that (Wayland) it is a normal window.
+    virtual bool floats() const = 0;
     // The window's state for the diagnostic modes.
     virtual QVariantMap diagnostics() const = 0;
     // The window's content drawn now; null when it has none.

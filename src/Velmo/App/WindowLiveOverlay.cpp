@@ -43,6 +43,10 @@ void WindowLiveOverlay::moveToNextScreen() {
     controller_->moveToNextScreen();
 }
 
+bool WindowLiveOverlay::floats() const {
+    return controller_->isFloating();
+}
+
 QVariantMap WindowLiveOverlay::diagnostics() const {
     return controller_->diagnostics();
 }

@@ -22,6 +22,7 @@ public:
     void close() override;
     std::optional<quint32> displayID() const override;
     void moveToNextScreen() override;
+    bool floats() const override;
     QVariantMap diagnostics() const override;
     QImage snapshot() const override;
 

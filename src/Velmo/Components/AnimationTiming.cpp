@@ -28,6 +28,7 @@ AnimationTiming AnimationTiming::instant() {
     timing.bannerSlideMs = 0;
     timing.overlayMoveMs = 0;
     timing.overlayLayoutMs = 0;
+    timing.overlayFadeMs = 0;
     return timing;
 }
 

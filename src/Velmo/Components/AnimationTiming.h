@@ -21,6 +21,7 @@ struct AnimationTiming {
     int bannerSlideMs = 200;   // the main window's banner sliding in or out, ease-out
     int overlayMoveMs = 200;   // the overlay moving to a newly chosen anchor, ease-out
     int overlayLayoutMs = 180; // the overlay's pieces making room as one appears or goes, ease-out
+    int overlayFadeMs = 180;   // an overlay piece fading in or out as it appears or goes, ease-out
     // Milliseconds on a wall clock; the listening pulse takes its phase from it.
     std::function<qint64()> clockMs;
 

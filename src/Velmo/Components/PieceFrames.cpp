@@ -10,6 +10,7 @@ namespace velmo::app {
 namespace {
 
 constexpr char pieceProperty[] = "velmoReportsPieceFrame";
+constexpr char passesProperty[] = "velmoPassesClicks";
 
 } // namespace
 
@@ -25,6 +26,12 @@ void PieceFrames::reportsPieceFrame(QWidget* piece) {
 
 bool PieceFrames::isPiece(const QWidget* widget) {
     return widget->property(pieceProperty).toBool();
+}
+
+void PieceFrames::setPassesClicks(QWidget* widget, bool passes) {
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents, passes);
+    // As above, the property change is what the tracker hears.
+    widget->setProperty(passesProperty, passes);
 }
 
 void PieceFrames::watch(QWidget* widget) {
@@ -85,8 +92,8 @@ void PieceFrames::refresh() {
 }
 
 PieceFramesKey::Node PieceFrames::nodeOf(const QWidget* widget) const {
-    PieceFramesKey::Node node{
-        QRectF(widget->geometry()), isPiece(widget), widget != root_ && widget->isHidden(), {}};
+    const bool left = widget->isHidden() || widget->property(passesProperty).toBool();
+    PieceFramesKey::Node node{QRectF(widget->geometry()), isPiece(widget), widget != root_ && left, {}};
     if (node.isHidden) {
         return node;
     }

@@ -23,6 +23,9 @@ public:
 
     static void reportsPieceFrame(QWidget* piece);
     static bool isPiece(const QWidget* widget);
+    // A widget that passes clicks (a piece on its way out) is still drawn, but it and everything in
+    // it let the pointer through and report no frame.
+    static void setPassesClicks(QWidget* widget, bool passes);
 
     const QList<QRectF>& frames() const { return frames_; }
     // Recomputes at once instead of after the pending events.

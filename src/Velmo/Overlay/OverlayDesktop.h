@@ -31,6 +31,8 @@ public:
     // The index of the primary screen, -1 when there is none.
     virtual int primaryScreen() const = 0;
     virtual Pointer pointer() const = 0;
+    // Whether a window can float above all others and let clicks through (an X server).
+    virtual bool floats() const = 0;
 
 signals:
     // A screen was attached, detached or changed its usable area.

@@ -8,6 +8,7 @@
 #include "Overlay/HiddenButton.h"
 #include "Overlay/OverlaySnapping.h"
 #include "Overlay/OverlayToolbar.h"
+#include "Overlay/PieceFade.h"
 #include "Overlay/PositionPicker.h"
 #include "Overlay/StatusRowGroup.h"
 #include "Settings/AppSettings.h"
@@ -24,6 +25,10 @@ QSizeF reportedSize(const QWidget* piece) {
         return {};
     }
     return QSizeF(piece->sizeHint().expandedTo(piece->minimumSize()).boundedTo(piece->maximumSize()));
+}
+
+PieceFade* fadeOf(QWidget* piece, qreal fromScale = 1) {
+    return piece ? new PieceFade(piece, fromScale) : nullptr;
 }
 
 } // namespace
@@ -45,6 +50,9 @@ OverlayRootView::OverlayRootView(core::LiveSession& live, core::AppSettings& set
         });
     }
     rebuildAnswerPanel();
+    chatFade_ = fadeOf(pieces_.chat, 0.98);
+    stripFade_ = fadeOf(pieces_.strip);
+    transcriptFade_ = fadeOf(pieces_.transcriptPanel);
 
     moveAnimation_->setEasingCurve(QEasingCurve::OutCubic);
     moveAnimation_->setStartValue(1.0);
@@ -141,11 +149,16 @@ void OverlayRootView::followPicking() {
         });
         picker_->setParent(this);
         picker_->setGeometry(rect());
-        picker_->show();
+        picker_->raise();
+        pickerFade_ = new PieceFade(picker_);
+        pickerFade_->fadeIn();
         picker_->setFocus();
     } else if (!live_.state().isPickingPosition() && picker_) {
-        picker_->hide();
-        picker_->deleteLater();
+        // The pieces come back under the picker while it fades away.
+        PositionPicker* leaving = picker_;
+        picker_ = nullptr;
+        connect(pickerFade_, &PieceFade::fadedOut, leaving, &QObject::deleteLater);
+        pickerFade_->fadeOut();
     }
     relayout();
 }
@@ -205,11 +218,20 @@ bool OverlayRootView::isMoveAnimating() const {
     return moveAnimation_->state() == QAbstractAnimation::Running;
 }
 
+bool OverlayRootView::isFading() const {
+    for (const PieceFade* fade : findChildren<PieceFade*>()) {
+        if (fade->isFading()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 OverlayRootLayout::Frames OverlayRootView::computeFrames() const {
     const core::LiveState& state = live_.state();
     OverlayRootLayout::Sizes sizes;
     sizes.toolbar = reportedSize(pieces_.toolbar);
-    sizes.statusRows = statusRows_->rows().isEmpty() ? QSizeF() : QSizeF(statusRows_->sizeHint());
+    sizes.statusRows = statusRows_->hasContent() ? QSizeF(statusRows_->sizeHint()) : QSizeF();
     sizes.chat = state.isChatOpen() ? reportedSize(pieces_.chat) : QSizeF();
     const bool transcript = settings_.isTranscriptVisible();
     sizes.strip = transcript && settings_.isTranscriptMinimized() ? reportedSize(pieces_.strip) : QSizeF();
@@ -234,10 +256,15 @@ void OverlayRootView::relayout() {
         }
     };
     show(pieces_.toolbar, showPieces);
-    show(statusRows_, showPieces && !statusRows_->rows().isEmpty());
-    show(pieces_.chat, showPieces && state.isChatOpen());
-    show(pieces_.strip, showPieces && transcript && settings_.isTranscriptMinimized());
-    show(pieces_.transcriptPanel, showPieces && transcript && !settings_.isTranscriptMinimized());
+    show(statusRows_, showPieces && statusRows_->hasContent());
+    const auto fade = [](PieceFade* fade, bool visible) {
+        if (fade) {
+            fade->setShown(visible);
+        }
+    };
+    fade(chatFade_, showPieces && state.isChatOpen());
+    fade(stripFade_, showPieces && transcript && settings_.isTranscriptMinimized());
+    fade(transcriptFade_, showPieces && transcript && !settings_.isTranscriptMinimized());
     show(answer_, showPieces);
     show(hiddenButton_, hidden && !picking);
 

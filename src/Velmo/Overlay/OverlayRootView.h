@@ -19,6 +19,7 @@ class LiveSession;
 namespace velmo::app {
 
 class HiddenButton;
+class PieceFade;
 class PieceFrames;
 class PositionPicker;
 class StatusRowGroup;
@@ -26,8 +27,9 @@ class StatusRowGroup;
 // The one widget of the overlay panel: it fills the panel and arranges the pieces at the chosen
 // anchor with the user's zoom and offset (OverlayRootLayout). The toolbar's move handle drags the
 // overlay, which snaps to the nearest anchor when dropped (OverlaySnapping); while the overlay is hidden only
-// the pill shows, and while a position is picked only the picker. The frames of the interactive pieces go to
-// the actions, so that the panel lets the pointer through everywhere else.
+// the pill shows, and while a position is picked only the picker. The chat, the transcript's strip and panel
+// and the picker fade in and out. The frames of the interactive pieces go to the actions, so that the panel
+// lets the pointer through everywhere else.
 //
 // Main thread only. Its own state (the drag in progress, the handle's frame, the canvas size)
 // lives as long as the widget, so moving it to another window keeps it.
@@ -49,6 +51,8 @@ public:
     // The drag handle's last frame: the toolbar, or the pill while hidden.
     QRectF handleFrame() const { return handleFrame_; }
     bool isMoveAnimating() const;
+    // Whether a piece (or the picker) is fading in or out.
+    bool isFading() const;
 
     // Moves the pieces by `translation` from where they were when the drag began.
     void followDrag(QPointF translation);
@@ -83,6 +87,11 @@ private:
     StatusRowGroup* statusRows_;
     QPointer<HiddenButton> hiddenButton_;
     QPointer<PositionPicker> picker_;
+    QPointer<PieceFade> pickerFade_;
+    // The chat enters and leaves growing from 0.98 as it fades; the transcript's strip and panel fade.
+    PieceFade* chatFade_ = nullptr;
+    PieceFade* stripFade_ = nullptr;
+    PieceFade* transcriptFade_ = nullptr;
     PieceFrames* frames_;
 
     QPointF dragTranslation_;

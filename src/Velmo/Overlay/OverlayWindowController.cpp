@@ -1,10 +1,12 @@
 #include "Overlay/OverlayWindowController.h"
 
 #include "Components/ColorScheme.h"
+#include "Components/PieceFrames.h"
 #include "Components/SchemePalette.h"
 #include "Live/LiveSession.h"
 #include "Overlay/OverlayDesktop.h"
 #include "Overlay/OverlayPanel.h"
+#include "Overlay/OverlayRootLayout.h"
 #include "Overlay/OverlayRootView.h"
 #include "Overlay/OverlayScreenChoice.h"
 #include "Overlay/PointerPassThrough.h"
@@ -108,8 +110,12 @@ bool OverlayWindowController::isFloating() const {
 }
 
 OverlayPanel* OverlayWindowController::buildPanel(const QRect& frame) {
-    auto* panel = new OverlayPanel(X11OverlayWindow::isAvailable());
-    panel->setGeometry(frame);
+    auto* panel = new OverlayPanel(desktop_->floats());
+    if (panel->isFloating()) {
+        panel->setGeometry(frame);
+    } else {
+        panel->move(frame.topLeft());
+    }
     // The window exists from here on, so its shapes can be set before it is shown.
     panel->winId();
     return panel;
@@ -131,12 +137,38 @@ QRect OverlayWindowController::targetFrame() const {
 
 void OverlayWindowController::refit() {
     const QRect frame = targetFrame();
-    if (panel_ && panel_->geometry() != frame) {
+    if (!panel_) {
+        return;
+    }
+    if (!isFloating()) {
+        // A normal window stays where the user put it while it is on the chosen screen.
+        if (!frame.contains(panel_->frameGeometry().center())) {
+            panel_->move(frame.topLeft());
+        }
+        fitToPieces();
+    } else if (panel_->geometry() != frame) {
         panel_->setGeometry(frame);
     }
 }
 
+void OverlayWindowController::fitToPieces() {
+    if (!panel_ || isFloating() || interactiveRects_.isEmpty()) {
+        return;
+    }
+    // Only the extent counts, not where the pieces lie, so that the layout in the resized window
+    // asks for the same size again.
+    QRectF extent;
+    for (const QRectF& rect : std::as_const(interactiveRects_)) {
+        extent |= rect;
+    }
+    const int padding = int(2 * OverlayRootLayout::padding);
+    panel_->resize(extent.size().toSize() + QSize(padding, padding));
+}
+
 void OverlayWindowController::show() {
+    if (root_ && !isFloating()) {
+        root_->pieceFrames().refresh();
+    }
     refit();
     if (!panel_) {
         return;
@@ -144,7 +176,7 @@ void OverlayWindowController::show() {
     panel_->show();
     if (isFloating()) {
         X11OverlayWindow::raise(panel_->winId());
-        shapedToPieces_ = !X11OverlayWindow::hasCompositor();
+        shapedToPieces_ = X11OverlayWindow::isAvailable() && !X11OverlayWindow::hasCompositor();
         if (!stacking_) {
             const QPointer<OverlayWindowController> self(this);
             stacking_ = std::make_unique<X11StackingWatcher>(
@@ -233,6 +265,7 @@ void OverlayWindowController::focusForTyping() {
 
 void OverlayWindowController::setInteractiveRects(const QList<QRectF>& rects) {
     interactiveRects_ = rects;
+    fitToPieces();
     applyShapes();
 }
 

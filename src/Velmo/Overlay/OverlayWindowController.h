@@ -30,7 +30,7 @@ class X11StackingWatcher;
 // takes the pointer or lets it through to the windows beneath (PointerPassThrough). On X11 the
 // pass-through is an input shape around the interactive pieces, the panel raises itself again when
 // another window is stacked above it, and without a compositor it is cut to its pieces. Elsewhere
-// the panel is a plain window.
+// (Wayland) the panel is a normal framed window the size of its pieces, which takes every click.
 //
 // Main thread only. Reactions to preference and session changes run on a later turn of the event
 // loop, after the code that made the change.
@@ -68,7 +68,7 @@ public:
     bool ignoresMouseEvents() const { return ignoresMouse_; }
     bool isDragging() const { return isDragging_; }
     const QList<QRectF>& interactiveRects() const { return interactiveRects_; }
-    // Whether the panel floats with click-through (false without an X server).
+    // Whether the panel floats with click-through (false where the desktop cannot do that).
     bool isFloating() const;
     // Whether the panel is cut to its pieces because no compositor runs.
     bool isShapedToPieces() const { return shapedToPieces_; }
@@ -78,6 +78,7 @@ private:
     int targetScreen() const;
     QRect targetFrame() const;
     void refit();
+    void fitToPieces();
     void applyAppearance();
     void rebuildPanelForPrivacy();
     void focusForTyping();

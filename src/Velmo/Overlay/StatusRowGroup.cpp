@@ -3,6 +3,7 @@
 #include "Components/Metrics.h"
 #include "Components/Theme.h"
 #include "Live/LiveSession.h"
+#include "Overlay/PieceFade.h"
 #include "Overlay/PracticeBar.h"
 #include "Overlay/ProblemCard.h"
 #include "Overlay/StatusRow.h"
@@ -64,16 +65,23 @@ void StatusRowGroup::rebuild() {
     rebuildPending_ = false;
     std::optional<bool> problemCollapsed;
     QString oldProblem;
-    for (QWidget* row : rows_) {
+    QWidget* oldNotice = notice_;
+    for (QWidget* row : std::as_const(rows_)) {
         if (auto* card = qobject_cast<ProblemCard*>(row)) {
             problemCollapsed = card->isCollapsed();
             oldProblem = card->problem();
         }
         column_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
+        if (row != oldNotice) {
+            row->hide();
+            row->deleteLater();
+        }
     }
     rows_.clear();
+    notice_ = nullptr;
+    if (leavingNotice_) {
+        column_->removeWidget(leavingNotice_);
+    }
 
     const Metrics metrics(settings_.zoom());
     column_->setSpacing(metrics.pixels(6));
@@ -111,8 +119,46 @@ void StatusRowGroup::rebuild() {
         }
         column_->addWidget(row, 0, columnAlignment());
         rows_.append(row);
+        if (spec.kind == StatusRowList::Kind::notice) {
+            notice_ = row;
+            auto* fade = new PieceFade(row);
+            // A notice that only changes its text is already there.
+            if (oldNotice) {
+                row->show();
+            } else {
+                fade->fadeIn();
+            }
+        }
     }
-    setVisible(!rows_.isEmpty());
+
+    PieceFade* leaving = nullptr;
+    if (oldNotice && notice_) {
+        oldNotice->hide();
+        oldNotice->deleteLater();
+    } else if (oldNotice) {
+        delete leavingNotice_;
+        leavingNotice_ = oldNotice;
+        leaving = oldNotice->findChild<PieceFade*>(QString(), Qt::FindDirectChildrenOnly);
+        connect(leaving, &PieceFade::fadedOut, this, &StatusRowGroup::noticeLeft);
+    }
+    if (leavingNotice_) {
+        column_->addWidget(leavingNotice_, 0, columnAlignment());
+    }
+    setVisible(hasContent());
+    emit rowsChanged();
+    if (leaving) {
+        leaving->fadeOut();
+    }
+}
+
+void StatusRowGroup::noticeLeft() {
+    if (!leavingNotice_) {
+        return;
+    }
+    column_->removeWidget(leavingNotice_);
+    leavingNotice_->deleteLater();
+    leavingNotice_ = nullptr;
+    setVisible(hasContent());
     emit rowsChanged();
 }
 

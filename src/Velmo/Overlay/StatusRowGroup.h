@@ -3,6 +3,7 @@
 #include "Settings/OverlayAnchor.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -17,7 +18,8 @@ namespace velmo::app {
 // The overlay's status rows between its toolbar and its panels (StatusRowList says which), 6
 // points apart and aligned like the overlay's column. They are rebuilt from the session's state
 // whenever a row's content changes; the problem card keeps whether it is folded while its problem
-// stays. Without rows the group is hidden.
+// stays. The notice row fades in as a notice appears and out as it goes. Without rows the group is
+// hidden.
 class StatusRowGroup : public QWidget {
     Q_OBJECT
 
@@ -25,6 +27,8 @@ public:
     StatusRowGroup(core::LiveSession& live, core::AppSettings& settings, QWidget* parent = nullptr);
 
     const QList<QWidget*>& rows() const { return rows_; }
+    // Rows, or a notice still fading out.
+    bool hasContent() const { return !rows_.isEmpty() || leavingNotice_; }
 
 signals:
     // After the rows were rebuilt.
@@ -33,12 +37,17 @@ signals:
 private:
     void scheduleRebuild();
     void rebuild();
+    void noticeLeft();
     Qt::Alignment columnAlignment() const;
 
     core::LiveSession& live_;
     core::AppSettings& settings_;
     QVBoxLayout* column_;
     QList<QWidget*> rows_;
+    // Among the rows, the notice's.
+    QPointer<QWidget> notice_;
+    // The row of the last notice while it fades out, after the rows.
+    QPointer<QWidget> leavingNotice_;
     bool rebuildPending_ = false;
 };
 

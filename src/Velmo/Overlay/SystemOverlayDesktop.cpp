@@ -1,5 +1,7 @@
 #include "Overlay/SystemOverlayDesktop.h"
 
+#include "Platform/X11/X11OverlayWindow.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -40,6 +42,10 @@ OverlayDesktop::Pointer SystemOverlayDesktop::pointer() const {
         return {pointer->position, pointer->buttonsDown};
     }
     return {QCursor::pos(), QGuiApplication::mouseButtons() != Qt::NoButton};
+}
+
+bool SystemOverlayDesktop::floats() const {
+    return X11OverlayWindow::isAvailable();
 }
 
 } // namespace velmo::app

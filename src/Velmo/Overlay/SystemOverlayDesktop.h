@@ -19,6 +19,7 @@ public:
     QList<Screen> screens() const override;
     int primaryScreen() const override;
     Pointer pointer() const override;
+    bool floats() const override;
 
 private:
     void follow(QScreen* screen);

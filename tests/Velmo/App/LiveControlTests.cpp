@@ -26,6 +26,7 @@ public:
     void close() override { log_.append(QStringLiteral("overlay closed")); }
     std::optional<quint32> displayID() const override { return display; }
     void moveToNextScreen() override { ++display; }
+    bool floats() const override { return floating; }
     QVariantMap diagnostics() const override { return {{QStringLiteral("exists"), true}}; }
     QImage snapshot() const override {
         QImage image(4, 3, QImage::Format_ARGB32);
@@ -35,6 +36,7 @@ public:
 
     app::OverlayActions actions;
     quint32 display;
+    bool floating = true;
 
 private:
     QStringList& log_;
@@ -76,6 +78,7 @@ protected:
                        (model->live() ? QStringLiteral("yes") : QStringLiteral("no")));
             EXPECT_EQ(live.state().session().id, expectedSessionID);
             auto overlay = std::make_unique<FakeOverlay>(log, std::move(actions), 7);
+            overlay->floating = overlaysFloat;
             lastOverlay = overlay.get();
             ++overlaysMade;
             return overlay;
@@ -127,6 +130,7 @@ protected:
     std::unique_ptr<app::AppModel> model;
     FakeOverlay* lastOverlay = nullptr;
     int overlaysMade = 0;
+    bool overlaysFloat = true;
     QString expectedSessionID;
     std::function<std::optional<quint32>()> capturerDisplay;
     std::optional<app::AppRoute> routeWhenHidden;
@@ -184,6 +188,27 @@ TEST_F(LiveControlTests, allowsOneLiveSessionAndStartingTheSameOneAgainOnlyShows
 
     start(QStringLiteral("unknown"));
     EXPECT_EQ(model->live(), live);
+}
+
+TEST_F(LiveControlTests, saysOnceARunThatTheOverlayCannotFloat) {
+    storedSession(QStringLiteral("A"));
+    build();
+    start(QStringLiteral("A"));
+    EXPECT_FALSE(model->banner()) << "a floating overlay needs no word";
+    end();
+
+    overlaysFloat = false;
+    start(QStringLiteral("A"));
+    ASSERT_TRUE(model->banner());
+    EXPECT_EQ(model->banner()->text, app::AppModel::overlayCannotFloatNotice);
+    EXPECT_FALSE(model->banner()->isError);
+    end();
+    time.advance(app::AppModel::bannerDuration + 0.1);
+    ASSERT_FALSE(model->banner());
+
+    start(QStringLiteral("A"));
+    EXPECT_EQ(overlaysMade, 3);
+    EXPECT_FALSE(model->banner()) << "said once";
 }
 
 TEST_F(LiveControlTests, anUnknownSessionStartsNothing) {

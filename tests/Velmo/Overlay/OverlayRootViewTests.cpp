@@ -3,6 +3,7 @@
 #include "LivePanelFixture.h"
 #include "Overlay/AnswerPanel.h"
 #include "Overlay/ChatRow.h"
+#include "Overlay/FadeEffect.h"
 #include "Overlay/HiddenButton.h"
 #include "Overlay/InputDeviceList.h"
 #include "Overlay/LiveOverlayPieces.h"
@@ -215,6 +216,114 @@ TEST_F(OverlayRootViewTest, ThePickerReplacesThePiecesUntilAChoice) {
     EXPECT_DOUBLE_EQ(settings.offsetX(), 0);
     EXPECT_DOUBLE_EQ(settings.offsetY(), 0);
     EXPECT_FALSE(live->state().isPickingPosition());
+}
+
+TEST_F(OverlayRootViewTest, WithInstantTimingEveryPieceEndsShownOrHiddenWithNothingHalfFaded) {
+    const auto noEffects = [&] {
+        if (!root->findChildren<FadeEffect*>().isEmpty() || root->isFading()) {
+            return false;
+        }
+        for (const QWidget* piece : {chat, strip, transcript, static_cast<QWidget*>(root->picker())}) {
+            if (piece && piece->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const std::vector<std::function<void()>> changes = {
+        [&] { live->setChatOpen(true); },
+        [&] { settings.setTranscriptMinimized(!settings.isTranscriptMinimized()); },
+        [&] { live->setPickingPosition(true); },
+        [&] { live->setPickingPosition(false); },
+        [&] { settings.setTranscriptVisible(false); },
+        [&] { live->setChatOpen(false); },
+        [&] { settings.setTranscriptVisible(true); },
+    };
+    for (std::size_t step = 0; step < changes.size(); ++step) {
+        changes[step]();
+        settle();
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(noEffects());
+        const bool picking = live->state().isPickingPosition();
+        const bool shown = settings.isTranscriptVisible();
+        EXPECT_EQ(chat->isVisible(), !picking && live->state().isChatOpen());
+        EXPECT_EQ(strip->isVisible(), !picking && shown && settings.isTranscriptMinimized());
+        EXPECT_EQ(transcript->isVisible(), !picking && shown && !settings.isTranscriptMinimized());
+        EXPECT_EQ(root->picker() != nullptr, picking);
+        for (const QRectF& frame : reported) {
+            EXPECT_TRUE(QRectF(root->rect()).contains(frame));
+        }
+    }
+}
+
+TEST_F(OverlayRootViewTest, TheChatGrowsInAsItFadesAndLeavesWithoutTakingClicks) {
+    settle();
+    AnimationTiming timing = AnimationTiming::instant();
+    timing.overlayFadeMs = 180;
+    AnimationTiming::setCurrent(timing);
+
+    live->setChatOpen(true);
+    settle();
+    auto* effect = qobject_cast<FadeEffect*>(chat->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_LT(effect->scale(), 1.0);
+    EXPECT_GE(effect->scale(), 0.98);
+    EXPECT_TRUE(reported.contains(QRectF(chat->geometry()))) << "an arriving chat takes clicks at once";
+    ASSERT_TRUE(velmo::test::waitUntil([&] { return !root->isFading(); }, 3000));
+    EXPECT_EQ(chat->graphicsEffect(), nullptr);
+
+    const QRectF chatFrame(chat->geometry());
+    live->setChatOpen(false);
+    settle();
+    EXPECT_TRUE(chat->isVisible()) << "still fading out";
+    EXPECT_FALSE(reported.contains(chatFrame));
+    EXPECT_TRUE(root->isFading());
+    ASSERT_TRUE(velmo::test::waitUntil([&] { return !root->isFading(); }, 3000));
+    EXPECT_TRUE(chat->isHidden());
+    EXPECT_EQ(chat->graphicsEffect(), nullptr);
+    AnimationTiming::setCurrent(AnimationTiming::instant());
+}
+
+TEST_F(OverlayRootViewTest, TheTranscriptPiecesAndThePickerFadeInAndOut) {
+    settings.setTranscriptMinimized(false);
+    settle();
+    AnimationTiming timing = AnimationTiming::instant();
+    timing.overlayFadeMs = 180;
+    AnimationTiming::setCurrent(timing);
+
+    // The panel gives way to the strip: one fades out as the other fades in.
+    const QRectF panelFrame(transcript->geometry());
+    settings.setTranscriptMinimized(true);
+    settle();
+    EXPECT_TRUE(transcript->isVisible());
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_NE(strip->graphicsEffect(), nullptr);
+    EXPECT_FALSE(reported.contains(panelFrame));
+    EXPECT_TRUE(reported.contains(QRectF(strip->geometry())));
+    ASSERT_TRUE(velmo::test::waitUntil([&] { return !root->isFading(); }, 3000));
+    EXPECT_TRUE(transcript->isHidden());
+    EXPECT_EQ(strip->graphicsEffect(), nullptr);
+
+    live->setPickingPosition(true);
+    settle();
+    QPointer<PositionPicker> picker = root->picker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_NE(picker->graphicsEffect(), nullptr);
+    EXPECT_EQ(reported, QList<QRectF>{QRectF(root->rect())});
+    ASSERT_TRUE(velmo::test::waitUntil([&] { return !root->isFading(); }, 3000));
+    EXPECT_EQ(picker->graphicsEffect(), nullptr);
+
+    // Esc: the pieces are back at once under the picker, which fades away passing the clicks.
+    velmo::test::pressKey(picker, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(root->picker(), nullptr);
+    ASSERT_FALSE(picker.isNull());
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_FALSE(toolbar->isHidden());
+    EXPECT_FALSE(reported.contains(QRectF(root->rect())));
+    EXPECT_TRUE(reported.contains(QRectF(toolbar->geometry())));
+    EXPECT_TRUE(velmo::test::waitUntil([&] { return picker.isNull(); }, 3000));
+    AnimationTiming::setCurrent(AnimationTiming::instant());
 }
 
 // The root over the live session's own pieces.

@@ -17,7 +17,9 @@ namespace {
 
 class OverlayWindowControllerTest : public velmo::test::LivePanelFixture {
 protected:
-    OverlayWindowControllerTest() {
+    OverlayWindowControllerTest() { build(); }
+
+    void build() {
         OverlayActions actions([] { return QList<LanguageOption>(); });
         controller = std::make_unique<OverlayWindowController>(
             *live, settings, actions,
@@ -202,6 +204,42 @@ TEST_F(OverlayWindowControllerTest, CloseStopsEverythingAndReleasesTheRootView) 
     live->setChatOpen(true);
     QCoreApplication::processEvents();
     EXPECT_TRUE(controller->ignoresMouseEvents());
+}
+
+TEST_F(OverlayWindowControllerTest, WhereNothingFloatsTheOverlayIsANormalWindowTheSizeOfItsPieces) {
+    controller->close();
+    desktop.floating = false;
+    desktop.screenList.append({QStringLiteral("Screen-1"), QRect(1440, 0, 1920, 1080)});
+    build();
+    controller->show();
+    QCoreApplication::processEvents();
+
+    OverlayPanel* panel = controller->panel();
+    EXPECT_FALSE(controller->isFloating());
+    EXPECT_FALSE(panel->windowFlags() & (Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint));
+    EXPECT_FALSE(panel->testAttribute(Qt::WA_TranslucentBackground));
+    ASSERT_FALSE(controller->interactiveRects().isEmpty());
+    QRectF extent;
+    for (const QRectF& rect : controller->interactiveRects()) {
+        extent |= rect;
+    }
+    EXPECT_EQ(panel->size(), extent.size().toSize() + QSize(28, 28));
+    EXPECT_TRUE(QRectF(panel->rect()).contains(extent)) << "every piece shows in the window";
+    EXPECT_EQ(panel->pos(), QPoint(0, 0));
+
+    // The pieces' extent decides, not where they lie.
+    given->updateInteractiveRects({QRectF(300, 14, 830, 44), QRectF(300, 64, 400, 200)});
+    EXPECT_EQ(panel->size(), QSize(858, 278));
+
+    settings.setScreenIndex(1);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->pos(), QPoint(1440, 0)) << "it goes to the chosen screen, at its own size";
+    extent = {};
+    for (const QRectF& rect : controller->interactiveRects()) {
+        extent |= rect;
+    }
+    EXPECT_EQ(panel->size(), extent.size().toSize() + QSize(28, 28));
 }
 
 } // namespace

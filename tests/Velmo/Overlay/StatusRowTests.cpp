@@ -1,6 +1,8 @@
+#include "Components/AnimationTiming.h"
 #include "Components/GlassButton.h"
 #include "Components/IconButton.h"
 #include "Components/LineLimitedLabel.h"
+#include "Components/PieceFrames.h"
 #include "Components/PlainToolTip.h"
 #include "Components/SchemePalette.h"
 #include "Components/SymbolView.h"
@@ -16,10 +18,12 @@
 #include "Overlay/StatusRowList.h"
 #include "SentInput.h"
 #include "Support/WidgetImage.h"
+#include "support/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <gtest/gtest.h>
 
@@ -128,6 +132,67 @@ TEST_F(StatusRowTest, TheGroupBuildsWorkingRowsAndFollowsTheSession) {
     state().setNotice(std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_TRUE(group.rows().isEmpty());
+}
+
+TEST_F(StatusRowTest, TheNoticeFadesInAndOutAndTakesNoClicksOnItsWayOut) {
+    QWidget root;
+    root.resize(900, 400);
+    auto* group = new StatusRowGroup(*live, settings, &root);
+    PieceFrames frames(&root);
+    root.show();
+    const auto reported = [&] {
+        QCoreApplication::processEvents();
+        frames.refresh();
+        return frames.frames();
+    };
+
+    // Instant: the notice is there or gone, never half-faded.
+    state().setNotice(QStringLiteral("Screenshot attached"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(group->rows().size(), 1);
+    EXPECT_EQ(group->rows().front()->graphicsEffect(), nullptr);
+    state().setNotice(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(group->hasContent());
+    EXPECT_TRUE(group->isHidden());
+
+    AnimationTiming timing = AnimationTiming::instant();
+    timing.overlayFadeMs = 180;
+    AnimationTiming::setCurrent(timing);
+    state().setNotice(QStringLiteral("Screenshot attached"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(group->rows().size(), 1);
+    QPointer<QWidget> notice = group->rows().front();
+    EXPECT_NE(notice->graphicsEffect(), nullptr);
+    EXPECT_EQ(reported().size(), 1);
+    ASSERT_TRUE(velmo::test::waitUntil([&] { return !notice->graphicsEffect(); }, 3000));
+
+    // A new text of the notice shown does not fade again.
+    state().setNotice(QStringLiteral("Copied"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(group->rows().size(), 1);
+    EXPECT_EQ(group->rows().front()->graphicsEffect(), nullptr);
+    notice = group->rows().front();
+
+    // A source failing as the notice goes: the failure row stays while the notice fades below it.
+    state().setNotice(std::nullopt);
+    state().setMicrophone(AudioSourceState::failed(QStringLiteral("No microphone")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(group->rows().size(), 1);
+    EXPECT_NE(group->rows().front(), notice.data());
+    ASSERT_FALSE(notice.isNull());
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(group->hasContent());
+    const QList<QRectF> during = reported();
+    EXPECT_GT(notice->y(), group->rows().front()->y());
+    ASSERT_EQ(during.size(), 1) << "only the failure row takes clicks";
+    EXPECT_EQ(during.front(), QRectF(group->rows().front()->geometry().translated(group->pos())));
+    EXPECT_TRUE(velmo::test::waitUntil([&] { return notice.isNull(); }, 3000));
+
+    state().setMicrophone(AudioSourceState::off());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(group->isHidden());
+    AnimationTiming::setCurrent(AnimationTiming::instant());
 }
 
 TEST(PracticeBarContent, GivesEachStateItsLook) {

@@ -6,31 +6,67 @@
 
 namespace velmo::app {
 
+namespace {
+
+constexpr quint64 answered = quint64(1) << 63;
+constexpr quint64 held = quint64(1) << 62;
+
+quint64 pack(const xcb_query_pointer_reply_t& reply) {
+    constexpr quint16 buttons =
+        XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
+    return answered | ((reply.mask & buttons) != 0 ? held : 0) | (quint64(quint16(reply.root_x)) << 16) |
+           quint64(quint16(reply.root_y));
+}
+
+} // namespace
+
+X11PointerReader::X11PointerReader(std::chrono::milliseconds period) : period_(period) {}
+
 X11PointerReader::~X11PointerReader() {
-    xcb_connection_t* connection = X11Connection::get();
-    if (pending_ && connection) {
-        xcb_discard_reply(connection, pending_->sequence);
+    if (worker_.joinable()) {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        worker_.join();
+    }
+}
+
+void X11PointerReader::ask() {
+    // XCB is thread-safe: the worker shares the application's connection.
+    xcb_generic_error_t* error = nullptr;
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), &error);
+    std::free(error);
+    last_.store(reply != nullptr ? pack(*reply) : 0, std::memory_order_release);
+    std::free(reply);
+}
+
+void X11PointerReader::run() {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, period_, [this] { return stopping_; })) {
+        lock.unlock();
+        ask();
+        lock.lock();
     }
 }
 
 std::optional<X11PointerReader::Pointer> X11PointerReader::read() {
-    xcb_connection_t* connection = X11Connection::get();
-    if (connection == nullptr) {
+    if (connection_ == nullptr) {
+        connection_ = X11Connection::get();
+        if (connection_ == nullptr) {
+            return std::nullopt;
+        }
+        root_ = X11Connection::root(connection_);
+        ask();
+        worker_ = std::thread([this] { run(); });
+    }
+    const quint64 value = last_.load(std::memory_order_acquire);
+    if ((value & answered) == 0) {
         return std::nullopt;
     }
-    const xcb_window_t root = X11Connection::root(connection);
-    const xcb_query_pointer_cookie_t cookie = pending_ ? *pending_ : xcb_query_pointer(connection, root);
-    pending_ = xcb_query_pointer(connection, root);
-    xcb_flush(connection);
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(connection, cookie, nullptr);
-    if (reply == nullptr) {
-        return std::nullopt;
-    }
-    constexpr quint16 buttons =
-        XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
-    const Pointer pointer{QPoint(reply->root_x, reply->root_y), (reply->mask & buttons) != 0};
-    std::free(reply);
-    return pointer;
+    return Pointer{QPoint(qint16(quint16(value >> 16)), qint16(quint16(value))), (value & held) != 0};
 }
 
 } // namespace velmo::app

@@ -1,15 +1,21 @@
 #pragma once
 
 #include <QPoint>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <xcb/xcb.h>
 
 namespace velmo::app {
 
-// Reads the pointer from the X server without waiting for a round trip: each read takes the reply
-// to the request the previous read sent (it has long arrived when reads come a tick apart) and
-// sends the next one. A position is thus one read old; the first read waits for its reply. Main
-// thread; nothing without an X connection.
+// Reads the pointer from the X server without a request on the reading thread: a worker thread
+// asks the server every `period` and keeps the answer, which a read takes. The X round trip and
+// its system calls thus stay off the main thread, and a position is at most one period old. The
+// first read asks the server itself and starts the worker. Reads on one thread at a time; nothing
+// without an X connection.
 class X11PointerReader {
 public:
     struct Pointer {
@@ -17,7 +23,8 @@ public:
         bool buttonsDown = false;
     };
 
-    X11PointerReader() = default;
+    // The overlay checks the pointer thirty times a second.
+    explicit X11PointerReader(std::chrono::milliseconds period = std::chrono::milliseconds(1000 / 30));
     X11PointerReader(const X11PointerReader&) = delete;
     X11PointerReader& operator=(const X11PointerReader&) = delete;
     ~X11PointerReader();
@@ -25,7 +32,19 @@ public:
     std::optional<Pointer> read();
 
 private:
-    std::optional<xcb_query_pointer_cookie_t> pending_;
+    void ask();
+    void run();
+
+    std::chrono::milliseconds period_;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    // The last answer packed in one word (x, y, buttons, whether there is one), so that a read
+    // takes no lock.
+    std::atomic<quint64> last_{0};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread worker_;
 };
 
 } // namespace velmo::app
