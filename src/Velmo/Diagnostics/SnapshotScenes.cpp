@@ -11,7 +11,11 @@
 #include "Screens/Editor/SessionEditorView.h"
 #include "Screens/Practice/PracticeSetupView.h"
 #include "Screens/Review/SessionReviewView.h"
+#include "Screens/Settings/SettingsView.h"
 #include "Screens/SignIn/SignInView.h"
+
+#include <QCoreApplication>
+#include <QScrollArea>
 
 namespace velmo::app {
 
@@ -21,6 +25,7 @@ constexpr QSize overlaySize(1440, 860);
 constexpr QSize windowSize(1000, 690);
 constexpr QSize editorSize(880, 900);
 constexpr QSize reviewSize(800, 620);
+constexpr QSize settingsSize(1000, 2150);
 constexpr auto light = ColorScheme::light;
 constexpr auto dark = ColorScheme::dark;
 
@@ -30,6 +35,21 @@ core::Expected<void, SnapshotError> stored(const core::Expected<T, core::SQLiteE
         return core::Unexpected{SnapshotError{result.error().description()}};
     }
     return {};
+}
+
+// The settings page is meant to fit its picture whole; where the page is taller than the picture
+// (it has more rows here), the picture grows to the page's height instead of cutting it off.
+QSize wholeSettingsPage(QWidget& shell) {
+    shell.setAttribute(Qt::WA_DontShowOnScreen);
+    shell.resize(settingsSize);
+    shell.show();
+    QCoreApplication::sendPostedEvents();
+    const auto* page = shell.findChild<SettingsView*>();
+    const auto* scroll = page ? page->findChild<QScrollArea*>() : nullptr;
+    const int hidden =
+        scroll && scroll->widget() ? scroll->widget()->height() - scroll->viewport()->height() : 0;
+    shell.hide();
+    return {settingsSize.width(), settingsSize.height() + std::max(0, hidden)};
 }
 
 // Stops the run at the first failure, passing it on.
@@ -226,7 +246,9 @@ core::Expected<void, SnapshotError> SceneRun::screenScenes() {
 
     VELMO_TRY(stage_.render(stage_.shell(model, pages, route::Backgrounds{}, light), windowSize, light,
                             QStringLiteral("shell-backgrounds.png")));
-    VELMO_TRY(stage_.render(stage_.shell(model, pages, route::Settings{}, light), QSize(1000, 2150), light,
+    auto settingsShell = stage_.shell(model, pages, route::Settings{}, light);
+    const QSize settingsPicture = wholeSettingsPage(*settingsShell);
+    VELMO_TRY(stage_.render(std::move(settingsShell), settingsPicture, light,
                             QStringLiteral("shell-settings.png")));
 
     VELMO_TRY(stored(stage_.database()->eraseAll()));

@@ -43,6 +43,8 @@ core::Expected<void, SnapshotError> Snapshots::render(std::unique_ptr<QWidget> c
     const QSize viewSize = size.boundedTo(view->maximumSize()).expandedTo(view->minimumSize());
     view->setGeometry(QRect(
         QPoint((size.width() - viewSize.width()) / 2, (size.height() - viewSize.height()) / 2), viewSize));
+    // A view that was shown on its own (to be measured, say) is hidden by its new parent.
+    view->show();
     frame.show();
     pause(settleSeconds);
 

@@ -17,6 +17,8 @@ struct Scene {
     bool dark;
     // Where the look is judged; empty for the whole picture.
     QRect judged = {};
+    // The picture grows to show its whole page when the page is taller than `size`.
+    bool growsToItsPage = false;
 };
 
 // Every picture of the run, in the order it is written.
@@ -39,7 +41,7 @@ const Scene scenes[] = {
     {"shell-review-notes.png", {800, 620}, false},
     {"shell-review-answers-dark.png", {800, 620}, true},
     {"shell-backgrounds.png", {1000, 690}, false},
-    {"shell-settings.png", {1000, 2150}, false},
+    {"shell-settings.png", {1000, 2150}, false, {}, true},
     {"shell-empty.png", {1000, 690}, false},
     {"signin-email.png", {1000, 690}, false},
     {"signin-code-dark.png", {1000, 690}, true},
@@ -112,7 +114,12 @@ TEST(SnapshotProgramTest, RendersEveryScene) {
         SCOPED_TRACE(scene.name);
         const QImage picture(folder.filePath(QLatin1String(scene.name)));
         ASSERT_FALSE(picture.isNull());
-        EXPECT_EQ(picture.size(), scene.size);
+        if (scene.growsToItsPage) {
+            EXPECT_EQ(picture.width(), scene.size.width());
+            EXPECT_GE(picture.height(), scene.size.height());
+        } else {
+            EXPECT_EQ(picture.size(), scene.size);
+        }
         EXPECT_GT(sample(picture).colours, 16) << "blank or nearly a single colour";
         const Sampled sampled = sample(scene.judged.isEmpty() ? picture : picture.copy(scene.judged));
         if (scene.dark) {
