@@ -9,6 +9,7 @@
 #include "AI/AnswerStreamFeed.h"
 #include "Components/AnimationTiming.h"
 #include "Components/SchemePalette.h"
+#include "FeedingEngine.h"
 #include "Live/LiveSession.h"
 #include "Overlay/AnswerPanel.h"
 #include "Runtime/EventLoopScheduler.h"
@@ -16,6 +17,7 @@
 #include "Settings/AppSettings.h"
 #include "Settings/InMemoryStore.h"
 #include "Storage/Database.h"
+#include "WidgetApplication.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -26,49 +28,13 @@
 
 namespace {
 
+using velmo::bench::application;
+using velmo::bench::FeedingEngine;
+
 using namespace velmo::core;
 using namespace velmo::app;
 using namespace Qt::StringLiterals;
 using SteadyClock = std::chrono::steady_clock;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "AnswerStreamBenchmark";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        auto* created = new QApplication(argc, argv);
-        QApplication::setStyle(u"Fusion"_s);
-        AnimationTiming::setCurrent(AnimationTiming::instant());
-        return created;
-    }();
-    return *app;
-}
-
-// Ready at once; keeps the feeds of its streams.
-class FeedingEngine final : public AnswerEngine {
-public:
-    explicit FeedingEngine(Scheduler& mainThread) : mainThread_(mainThread) {}
-
-    QString name() const override { return u"Benchmark engine"_s; }
-    int contextTokenLimit() const override { return 32000; }
-    bool acceptsImages() const override { return false; }
-    Timer availability(std::function<void(EngineAvailability)> done) override {
-        return mainThread_.singleShot(0, [done = std::move(done)] { done(EngineAvailability::ready()); });
-    }
-    AnswerStream streamAnswer(const AnswerRequest&, AnswerStream::Handlers handlers) override {
-        auto [stream, feed] = AnswerStream::open(mainThread_, std::move(handlers));
-        feeds.push_back(std::move(feed));
-        return std::move(stream);
-    }
-
-    std::deque<AnswerStreamFeed> feeds;
-
-private:
-    Scheduler& mainThread_;
-};
 
 // About 4,000 characters of what an engine writes: sections with a heading, a paragraph, a list
 // and a code block.

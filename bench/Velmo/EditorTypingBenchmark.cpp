@@ -6,6 +6,7 @@
 #include "Components/AnimationTiming.h"
 #include "Components/LimitedTextEdit.h"
 #include "Components/PlaceholderTextEditor.h"
+#include "WidgetApplication.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,24 +14,10 @@
 
 namespace {
 
+using velmo::bench::application;
+
 using namespace velmo::app;
 using namespace Qt::StringLiterals;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "EditorTypingBenchmark";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        auto* created = new QApplication(argc, argv);
-        QApplication::setStyle(u"Fusion"_s);
-        AnimationTiming::setCurrent(AnimationTiming::instant());
-        return created;
-    }();
-    return *app;
-}
 
 void press(QWidget* widget, int key, const QString& text) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);

@@ -8,6 +8,7 @@
 #include "Components/LevelMeter.h"
 #include "Components/SchemePalette.h"
 #include "Components/Theme.h"
+#include "WidgetApplication.h"
 
 #include <QApplication>
 #include <QImage>
@@ -18,24 +19,10 @@
 
 namespace {
 
+using velmo::bench::application;
+
 using namespace velmo::app;
 using SteadyClock = std::chrono::steady_clock;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "KitRepaintBenchmark";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        auto* created = new QApplication(argc, argv);
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        AnimationTiming::setCurrent(AnimationTiming::instant());
-        return created;
-    }();
-    return *app;
-}
 
 double quantile(std::vector<double> samples, double q) {
     std::sort(samples.begin(), samples.end());

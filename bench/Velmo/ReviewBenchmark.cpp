@@ -12,6 +12,7 @@
 #include "Screens/Review/TranscriptTab.h"
 #include "Services/UnavailableKeyGrabber.h"
 #include "Settings/InMemoryStore.h"
+#include "WidgetApplication.h"
 
 #include <QApplication>
 #include <QImage>
@@ -24,23 +25,10 @@
 
 namespace {
 
+using velmo::bench::application;
+
 using namespace velmo;
 using SteadyClock = std::chrono::steady_clock;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "ReviewBenchmark";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto* created = new QApplication(argc, argv);
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        app::AnimationTiming::setCurrent(app::AnimationTiming::instant());
-        return created;
-    }();
-    return *app;
-}
 
 double quantile(std::vector<double> samples, double q) {
     std::sort(samples.begin(), samples.end());

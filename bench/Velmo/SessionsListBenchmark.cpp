@@ -9,6 +9,7 @@
 #include "Screens/Sessions/SessionRowList.h"
 #include "Screens/Sessions/SessionsListView.h"
 #include "StoredSessionsModel.h"
+#include "WidgetApplication.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -20,26 +21,12 @@
 
 namespace {
 
+using velmo::bench::application;
+
 using namespace velmo;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int sessionCount = 10000;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "SessionsListBenchmark";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        auto* created = new QApplication(argc, argv);
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        app::AnimationTiming::setCurrent(app::AnimationTiming::instant());
-        return created;
-    }();
-    return *app;
-}
 
 bench::StoredSessionsModel& stored() {
     application();

@@ -15,6 +15,7 @@
 #include "Settings/AppSettings.h"
 #include "Settings/InMemoryStore.h"
 #include "Storage/Database.h"
+#include "WidgetApplication.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -27,26 +28,12 @@
 
 namespace {
 
+using velmo::bench::application;
+
 using namespace velmo::core;
 using namespace velmo::app;
 using namespace Qt::StringLiterals;
 using SteadyClock = std::chrono::steady_clock;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "TranscriptViewsBenchmark";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        auto* created = new QApplication(argc, argv);
-        QApplication::setStyle(u"Fusion"_s);
-        AnimationTiming::setCurrent(AnimationTiming::instant());
-        return created;
-    }();
-    return *app;
-}
 
 double quantile(std::vector<double> samples, double q) {
     if (samples.empty()) {
