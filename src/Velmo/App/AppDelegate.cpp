@@ -10,9 +10,12 @@
 #include "Platform/X11/X11TaskbarEntry.h"
 
 #include <Account/FileAuthSessionStore.h>
+#include <Audio/AudioDevices.h>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QMessageBox>
+#include <QPointer>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -80,8 +83,26 @@ bool AppDelegate::launch() {
             updateMeetingPrompt(model_->detectedMeetingApp());
     };
     model_->onMeetingPrompt = [this](const std::optional<QString>& appName) { updateMeetingPrompt(appName); };
-    pages_ = std::make_unique<ApplicationPages>(*model_, services_.soundServer(), services_.scheduler(),
-                                                [this] { quit(); });
+    previewAudio_ = std::make_unique<DevicePreviewAudio>(services_.soundServer(), services_.scheduler());
+    pages_ = std::make_unique<ApplicationPages>(
+        *model_, services_.scheduler(),
+        ApplicationPages::Environment{
+            .previewAudio = *previewAudio_,
+            .startLive =
+                [model = QPointer<AppModel>(model_.get())](const QString& sessionID, bool captureAudio,
+                                                           const std::optional<core::PracticeSetup>& practice,
+                                                           std::function<void()> done) {
+                    if (model) {
+                        model->startLive(sessionID, captureAudio, practice, std::move(done));
+                    }
+                },
+            .inputDevices =
+                [&soundServer = services_.soundServer()] {
+                    return core::AudioDevices(soundServer).inputDevices();
+                },
+            .trayAvailable = QSystemTrayIcon::isSystemTrayAvailable(),
+            .quit = [this] { quit(); },
+        });
     termination_ = std::make_unique<Termination>(*model_, services_.scheduler());
     connect(termination_.get(), &Termination::finished, this, [this] { emit finished(0); });
     meetingPrompt_ = std::make_unique<MeetingPromptController>(services_.scheduler());

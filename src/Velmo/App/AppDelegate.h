@@ -5,6 +5,7 @@
 #include "App/MeetingPromptController.h"
 #include "App/MenuCommand.h"
 #include "App/Termination.h"
+#include "Screens/Connect/DevicePreviewAudio.h"
 
 #include <QObject>
 #include <QPointer>
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<AccountModel> account_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<SystemColorScheme> systemScheme_;
+    std::unique_ptr<DevicePreviewAudio> previewAudio_;
     std::unique_ptr<ApplicationPages> pages_;
     QPointer<MainWindow> window_;
     std::unique_ptr<TrayIcon> tray_;

@@ -2,7 +2,6 @@
 
 #include "App/AppModel.h"
 #include "Screens/Backgrounds/BackgroundsView.h"
-#include "Screens/Connect/ConnectView.h"
 #include "Screens/Editor/SessionEditorView.h"
 #include "Screens/Review/SessionReviewView.h"
 #include "Screens/Sessions/SessionsListView.h"
@@ -10,30 +9,18 @@
 #include "Screens/Settings/SettingsView.h"
 #include "Screens/SignIn/SignInView.h"
 
-#include <Audio/AudioDevices.h>
-#include <QPointer>
-#include <QSystemTrayIcon>
-
 namespace velmo::app {
 
-ApplicationPages::ApplicationPages(AppModel& model, core::PulseContext& soundServer,
-                                   core::Scheduler& mainThread, std::function<void()> quit)
-    : model_(model), soundServer_(soundServer), quit_(std::move(quit)), importer_(mainThread),
-      previewAudio_(soundServer, mainThread) {}
+ApplicationPages::ApplicationPages(AppModel& model, core::Scheduler& mainThread, Environment environment)
+    : model_(model), environment_(std::move(environment)), importer_(mainThread) {}
 
 QWidget* ApplicationPages::signIn(AccountModel& account) {
     return new SignInView(account);
 }
 
 QWidget* ApplicationPages::connect(const core::Session& session) {
-    auto start = [model = QPointer<AppModel>(&model_)](const QString& sessionID, bool captureAudio,
-                                                       const std::optional<core::PracticeSetup>& practice,
-                                                       std::function<void()> done) {
-        if (model) {
-            model->startLive(sessionID, captureAudio, practice, std::move(done));
-        }
-    };
-    return new ConnectView(model_, session, previewAudio_, model_.clock(), std::move(start));
+    return new ConnectView(model_, session, environment_.previewAudio, model_.clock(),
+                           environment_.startLive);
 }
 
 QWidget* ApplicationPages::review(const core::Session& session) {
@@ -57,10 +44,10 @@ QWidget* ApplicationPages::backgrounds() {
 
 QWidget* ApplicationPages::settings() {
     SettingsEnvironment environment;
-    environment.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    environment.trayAvailable = environment_.trayAvailable;
     environment.folders = std::make_shared<DesktopFolderOpener>();
-    environment.inputDevices = [this] { return core::AudioDevices(soundServer_).inputDevices(); };
-    environment.quit = quit_;
+    environment.inputDevices = environment_.inputDevices;
+    environment.quit = environment_.quit;
     return new SettingsView(model_, model_.settings(), model_.permissions(), std::move(environment));
 }
 

@@ -1,30 +1,43 @@
 #pragma once
 
 #include "App/FileDialogDocumentChooser.h"
-#include "Screens/Connect/DevicePreviewAudio.h"
+#include "Screens/Connect/ConnectView.h"
 #include "Screens/Sessions/MessageBoxDeletePrompt.h"
 #include "Screens/Shell/ShellPages.h"
 #include "Services/DocumentImporter.h"
 
+#include <Audio/AudioInputDevice.h>
 #include <functional>
+#include <vector>
 
 namespace velmo::core {
-class PulseContext;
 class Scheduler;
 } // namespace velmo::core
 
 namespace velmo::app {
 
 class AppModel;
+class PreviewAudio;
 
-// The screens of the main window, as the application builds them, with the dialogs, the
-// importer and the microphone preview they share. The model, the sound server and the scheduler
-// outlive it.
+// The screens of the main window, with the dialogs and the importer they share. The program and
+// the snapshots build them alike and differ only in their environment. The model, the scheduler
+// and the preview audio outlive the pages.
 class ApplicationPages final : public ShellPages {
 public:
-    // `quit` is the application's one way to quit, which ends a live session first.
-    ApplicationPages(AppModel& model, core::PulseContext& soundServer, core::Scheduler& mainThread,
-                     std::function<void()> quit);
+    struct Environment {
+        // The connect step's microphone preview.
+        PreviewAudio& previewAudio;
+        // What the connect step's Start does.
+        ConnectView::StartLive startLive;
+        // The microphones the settings offer, read each time the page is shown.
+        std::function<std::vector<core::AudioInputDevice>()> inputDevices;
+        // Whether the desktop shows tray icons.
+        bool trayAvailable = false;
+        // The application's one way to quit, which ends a live session first.
+        std::function<void()> quit;
+    };
+
+    ApplicationPages(AppModel& model, core::Scheduler& mainThread, Environment environment);
 
     QWidget* signIn(AccountModel& account) override;
     QWidget* connect(const core::Session& session) override;
@@ -34,13 +47,14 @@ public:
     QWidget* backgrounds() override;
     QWidget* settings() override;
 
+    DocumentImporter& importer() { return importer_; }
+    DocumentChooser& chooser() { return chooser_; }
+
 private:
     AppModel& model_;
-    core::PulseContext& soundServer_;
-    std::function<void()> quit_;
+    Environment environment_;
     DocumentImporter importer_;
     FileDialogDocumentChooser chooser_;
-    DevicePreviewAudio previewAudio_;
     MessageBoxDeletePrompt deletePrompt_;
 };
 

@@ -268,8 +268,8 @@ core::Expected<void, SnapshotError> SceneRun::signInScenes() {
     auto signedIn = stage_.makeAccount(DemoData::signedInSession());
     signedIn->preview(SignInStep::enterEmail(), std::nullopt);
     auto second = stage_.makeModel(signedIn.get());
-    SnapshotPages secondPages(*second, stage_.scheduler());
-    VELMO_TRY(stage_.render(stage_.shell(*second, secondPages, route::Settings{}, light), QSize(1000, 900),
+    const auto secondPages = stage_.makePages(*second);
+    VELMO_TRY(stage_.render(stage_.shell(*second, *secondPages, route::Settings{}, light), QSize(1000, 900),
                             light, QStringLiteral("shell-settings-account.png")));
 
     auto* prompt = new MeetingPromptView(

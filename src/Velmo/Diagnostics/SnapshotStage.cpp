@@ -61,7 +61,25 @@ std::unique_ptr<AppModel> SnapshotStage::makeModel(AccountModel* account) {
 
 void SnapshotStage::buildModel() {
     model_ = makeModel(nullptr);
-    pages_ = std::make_unique<SnapshotPages>(*model_, scheduler_);
+    pages_ = makePages(*model_);
+}
+
+std::unique_ptr<ApplicationPages> SnapshotStage::makePages(AppModel& model) {
+    return std::make_unique<ApplicationPages>(
+        model, scheduler_,
+        ApplicationPages::Environment{
+            .previewAudio = previewAudio_,
+            .startLive =
+                [](const QString&, bool, const std::optional<core::PracticeSetup>&,
+                   std::function<void()> done) {
+                    if (done) {
+                        done();
+                    }
+                },
+            .inputDevices = [] { return std::vector<core::AudioInputDevice>(); },
+            .trayAvailable = true,
+            .quit = [] {},
+        });
 }
 
 std::unique_ptr<AccountModel> SnapshotStage::makeAccount(std::optional<core::AuthSession> stored) {
@@ -80,7 +98,7 @@ std::unique_ptr<QWidget> SnapshotStage::overlayStack(core::LiveSession& live) {
     return backdrop;
 }
 
-std::unique_ptr<QWidget> SnapshotStage::shell(AppModel& model, SnapshotPages& pages, AppRoute route,
+std::unique_ptr<QWidget> SnapshotStage::shell(AppModel& model, ApplicationPages& pages, AppRoute route,
                                               ColorScheme scheme) {
     model.setRoute(std::move(route));
     settings_.setAppTheme(scheme == ColorScheme::dark ? core::ThemeChoice::dark : core::ThemeChoice::light);

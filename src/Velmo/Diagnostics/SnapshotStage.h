@@ -2,11 +2,12 @@
 
 #include "App/AccountModel.h"
 #include "App/AppModel.h"
+#include "App/ApplicationPages.h"
 #include "Components/ColorScheme.h"
 #include "Components/OverlayActions.h"
 #include "Diagnostics/SnapshotError.h"
-#include "Diagnostics/SnapshotPages.h"
 #include "Overlay/InputDeviceList.h"
+#include "Screens/Connect/SilentPreviewAudio.h"
 
 #include <QDir>
 #include <QSize>
@@ -34,7 +35,7 @@ public:
     core::Scheduler& scheduler() { return scheduler_; }
     const core::Clock& clock() const;
     AppModel& model() { return *model_; }
-    SnapshotPages& pages() { return *pages_; }
+    ApplicationPages& pages() { return *pages_; }
     const QStringList& names() const { return names_; }
 
     // The first application model, without an account, and its pages.
@@ -46,7 +47,11 @@ public:
     // The painted desktop with the session's overlay on it.
     std::unique_ptr<QWidget> overlayStack(core::LiveSession& live);
     // The main window of `model` on `route`, with the application theme following the scheme.
-    std::unique_ptr<QWidget> shell(AppModel& model, SnapshotPages& pages, AppRoute route, ColorScheme scheme);
+    // The application's screens for the pictures: a connect step that opens no microphone and
+    // starts nothing, and the settings of a desktop with a tray.
+    std::unique_ptr<ApplicationPages> makePages(AppModel& model);
+    std::unique_ptr<QWidget> shell(AppModel& model, ApplicationPages& pages, AppRoute route,
+                                   ColorScheme scheme);
     // The view centred in a row over the window background.
     static std::unique_ptr<QWidget> overWindowBackground(QWidget* view);
     // The view inset by `inset` on every edge, over the painted desktop.
@@ -64,7 +69,8 @@ private:
     std::shared_ptr<const core::SpeechRecognizer> recognizer_;
     InputDeviceList devices_;
     std::unique_ptr<AppModel> model_;
-    std::unique_ptr<SnapshotPages> pages_;
+    SilentPreviewAudio previewAudio_;
+    std::unique_ptr<ApplicationPages> pages_;
     QStringList names_;
 };
 
