@@ -17,6 +17,7 @@
 #include "Overlay/OverlayPanel.h"
 #include "Overlay/OverlayRootView.h"
 #include "Overlay/OverlayWindowController.h"
+#include "Platform/SystemOverlayDesktop.h"
 #include "Runtime/EventLoopScheduler.h"
 #include "Runtime/SystemClock.h"
 #include "Settings/AppSettings.h"
@@ -136,7 +137,8 @@ struct OverlayRig {
                         AnswerShortcutTexts{u"Ctrl+Alt+←"_s, u"Ctrl+Alt+→"_s, u"Ctrl+Alt+⌫"_s});
                 };
                 return pieces;
-            });
+            },
+            desktop);
         controller->show();
         settle();
     }
@@ -152,6 +154,7 @@ struct OverlayRig {
     std::shared_ptr<Database> database;
     std::shared_ptr<FeedingEngine> engine;
     std::unique_ptr<LiveSession> live;
+    SystemOverlayDesktop desktop;
     std::unique_ptr<OverlayWindowController> controller;
 };
 

@@ -3,9 +3,9 @@
 // times building the page until its first paint is done. LiveTranscriptUpdate keeps the transcript
 // of a live session with 1,000 turns open and times one recognised update of the speaker's line
 // until the list has repainted. Both report the median and the 95th percentile in milliseconds.
-#include "App/AppModel.h"
 #include "Components/AnimationTiming.h"
 #include "Components/SchemePalette.h"
+#include "Model/AppModel.h"
 #include "Runtime/EventLoopScheduler.h"
 #include "Runtime/SystemClock.h"
 #include "Screens/Review/SessionReviewView.h"

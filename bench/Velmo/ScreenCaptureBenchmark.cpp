@@ -2,9 +2,9 @@
 // copy on their own (from a painted screen), and, when an X server is available (DISPLAY), whole
 // captures with our window hidden, reporting the longest main-thread stall while each runs.
 #include "MainThreadStall.h"
+#include "Platform/OwnWindows.h"
+#include "Platform/ScreenCaptureService.h"
 #include "Runtime/EventLoopScheduler.h"
-#include "Services/OwnWindows.h"
-#include "Services/ScreenCaptureService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

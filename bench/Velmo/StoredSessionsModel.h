@@ -2,7 +2,7 @@
 
 #include "AI/NoOnDeviceModel.h"
 #include "AI/OnDeviceEngine.h"
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Runtime/EventLoopScheduler.h"
 #include "Runtime/SystemClock.h"
 #include "Services/UnavailableKeyGrabber.h"

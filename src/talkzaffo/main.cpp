@@ -1,5 +1,4 @@
 #include "App/AppDelegate.h"
-#include "App/BuildVersion.h"
 #include "App/LaunchOptions.h"
 #include "App/ProductServices.h"
 #include "App/QuitSignals.h"
@@ -7,6 +6,8 @@
 #include "Components/BrandImages.h"
 #include "Diagnostics/RunSelfTest.h"
 #include "Diagnostics/RunSnapshots.h"
+#include "Diagnostics/RunUITest.h"
+#include "Model/BuildVersion.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(velmo::app::BrandImages::menuBarIcon());
+    if (options.uiTestReport)
+        return velmo::app::runUITest(*options.uiTestReport);
 
     velmo::app::AppDelegate* delegate = nullptr;
     velmo::app::SingleInstance instance(velmo::app::SingleInstance::defaultFolder());
@@ -96,7 +99,7 @@ int main(int argc, char** argv) {
 
     velmo::app::ProductServices services;
     services.adoptFormerPreferences();
-    velmo::app::AppDelegate app(services, options.uiTestReport);
+    velmo::app::AppDelegate app(services, velmo::app::LaunchStores::user(services));
     delegate = &app;
     velmo::app::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &velmo::app::QuitSignals::received, &app, &velmo::app::AppDelegate::quit);

@@ -1,12 +1,11 @@
 #include "App/AppDelegate.h"
 
-#include "App/AccountModel.h"
-#include "App/AppModel.h"
 #include "App/MainWindow.h"
 #include "App/ProductServices.h"
 #include "App/TrayIcon.h"
 #include "Components/SystemColorScheme.h"
-#include "Diagnostics/UITest.h"
+#include "Model/AccountModel.h"
+#include "Model/AppModel.h"
 #include "Platform/X11/X11TaskbarEntry.h"
 
 #include <Account/FileAuthSessionStore.h>
@@ -20,13 +19,12 @@
 #include <QWidget>
 #include <QWindow>
 #include <Runtime/SystemClock.h>
-#include <Settings/InMemoryStore.h>
 #include <Storage/Database.h>
 
 namespace velmo::app {
 
-AppDelegate::AppDelegate(ProductServices& services, std::optional<QString> uiTestReport, QObject* parent)
-    : QObject(parent), services_(services), uiTestReport_(std::move(uiTestReport)) {}
+AppDelegate::AppDelegate(ProductServices& services, LaunchStores stores, QObject* parent)
+    : QObject(parent), services_(services), stores_(std::move(stores)) {}
 
 AppDelegate::~AppDelegate() {
     if (window_)
@@ -39,31 +37,16 @@ AppDelegate::~AppDelegate() {
 }
 
 bool AppDelegate::launch() {
-    std::shared_ptr<core::Database> database;
-    if (uiTestReport_) {
-        auto opened = core::Database::inMemory();
-        if (!opened) {
-            showDatabaseAlert(opened.error().description());
-            return false;
-        }
-        database = *opened;
-        store_ = std::make_shared<core::InMemoryStore>();
-        testSettings_ = std::make_unique<core::AppSettings>(store_);
-    } else {
-        auto opened = core::Database::openDefault();
-        if (!opened) {
-            showDatabaseAlert(opened.error().description());
-            return false;
-        }
-        database = *opened;
-        store_ = services_.store();
+    auto opened = stores_.openDatabase();
+    if (!opened) {
+        showDatabaseAlert(opened.error());
+        return false;
     }
-    auto& settings = testSettings_ ? *testSettings_ : services_.settings();
+    const std::shared_ptr<core::Database> database = *opened;
+    store_ = stores_.store;
+    auto& settings = *stores_.settings;
     const auto config = core::AppConfig::bundled(core::AppConfig::defaultResourceDirectory());
-    std::optional<QString> directKey;
-    if (uiTestReport_) {
-        directKey = qEnvironmentVariable("VELMO_OPENROUTER_KEY");
-    } else if (config.cloud.isConfigured()) {
+    if (!stores_.directKey && config.cloud.isConfigured()) {
         account_ = std::make_unique<AccountModel>(
             config.cloud,
             std::shared_ptr<core::AuthSessionStore>(
@@ -71,7 +54,7 @@ bool AppDelegate::launch() {
             services_.scheduler(), core::SystemClock::shared());
     }
     model_ = std::make_unique<AppModel>(
-        services_.modelServices(settings, store_, database, config, account_.get(), std::move(directKey)));
+        services_.modelServices(settings, store_, database, config, account_.get(), stores_.directKey));
     model_->showMainWindow = [this] { showMainWindow(); };
     model_->hideMainWindow = [this] {
         if (window_)
@@ -109,13 +92,6 @@ bool AppDelegate::launch() {
     systemScheme_ = std::make_unique<SystemColorScheme>(QDBusConnection::sessionBus());
     followPreferences();
     showMainWindow();
-    if (uiTestReport_) {
-        // The scripted test drives the application from the main loop, once it runs.
-        QTimer::singleShot(0, this, [this] {
-            UITest test(*model_, *uiTestReport_, [this]() -> QWidget* { return window_; });
-            emit finished(test.run());
-        });
-    }
     return true;
 }
 

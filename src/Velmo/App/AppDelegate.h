@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/ApplicationPages.h"
+#include "App/LaunchStores.h"
 #include "App/MainWindow.h"
 #include "App/MeetingPromptController.h"
 #include "App/MenuCommand.h"
@@ -35,8 +36,7 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    // `uiTestReport`: the scripted test's mode, on an in-memory database and preferences.
-    AppDelegate(ProductServices& services, std::optional<QString> uiTestReport, QObject* parent = nullptr);
+    AppDelegate(ProductServices& services, LaunchStores stores, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // False when the database could not be opened: the alert is shown and `finished` follows
@@ -63,9 +63,8 @@ private:
     void performEditCommand(MenuCommand command);
 
     ProductServices& services_;
-    std::optional<QString> uiTestReport_;
+    LaunchStores stores_;
     std::shared_ptr<core::KeyValueStore> store_;
-    std::unique_ptr<core::AppSettings> testSettings_;
     std::unique_ptr<AccountModel> account_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<SystemColorScheme> systemScheme_;

@@ -1,6 +1,6 @@
 #include "App/ApplicationPages.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Screens/Backgrounds/BackgroundsView.h"
 #include "Screens/Editor/SessionEditorView.h"
 #include "Screens/Review/SessionReviewView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/SaveLocationChooser.h"
+#include "Model/SaveLocationChooser.h"
 
 namespace velmo::app {
 

@@ -1,8 +1,8 @@
 #include "App/MainWindow.h"
 
-#include "App/AppModel.h"
 #include "App/MainMenu.h"
 #include "Components/SchemePalette.h"
+#include "Model/AppModel.h"
 #include "Screens/Shell/ShellView.h"
 
 #include <QCloseEvent>

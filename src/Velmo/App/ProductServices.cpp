@@ -6,12 +6,12 @@
 #include "App/WindowLiveOverlay.h"
 #include "Overlay/InputDeviceList.h"
 #include "Platform/DesktopKeyGrabber.h"
-#include "Platform/DesktopSession.h"
+#include "Platform/OwnWindows.h"
+#include "Platform/ScreenCaptureService.h"
 #include "Services/DesktopPermissionsBackend.h"
-#include "Services/OwnWindows.h"
+#include "Services/DesktopSession.h"
 #include "Services/Platform/EspeakVoice.h"
 #include "Services/Platform/PulseSpeechPlayer.h"
-#include "Services/ScreenCaptureService.h"
 
 #include <AI/NoOnDeviceModel.h>
 #include <Audio/AudioDevices.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppModelServices.h"
+#include "Model/AppModelServices.h"
 
 #include <Audio/Platform/PulseContext.h>
 #include <Runtime/EventLoopScheduler.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/TextClipboard.h"
+#include "Model/TextClipboard.h"
 
 namespace velmo::app {
 

@@ -1,6 +1,6 @@
 #include "App/Termination.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 
 #include <QPointer>
 #include <Runtime/Scheduler.h>

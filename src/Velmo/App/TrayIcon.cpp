@@ -1,8 +1,8 @@
 #include "App/TrayIcon.h"
 
-#include "App/AppModel.h"
 #include "App/StatusMenu.h"
 #include "Components/BrandImages.h"
+#include "Model/AppModel.h"
 
 namespace velmo::app {
 

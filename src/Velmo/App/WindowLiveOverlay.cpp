@@ -13,8 +13,8 @@ namespace velmo::app {
 
 WindowLiveOverlay::WindowLiveOverlay(core::LiveSession& live, core::AppSettings& settings,
                                      OverlayActions actions, InputDeviceList& devices)
-    : controller_(std::make_unique<OverlayWindowController>(live, settings, std::move(actions),
-                                                            LiveOverlayPieces(live, settings, devices))) {}
+    : controller_(std::make_unique<OverlayWindowController>(
+          live, settings, std::move(actions), LiveOverlayPieces(live, settings, devices), desktop_)) {}
 
 WindowLiveOverlay::~WindowLiveOverlay() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "App/LiveOverlay.h"
+#include "Model/LiveOverlay.h"
+#include "Platform/SystemOverlayDesktop.h"
 
 #include <memory>
 
@@ -27,6 +28,7 @@ public:
     QImage snapshot() const override;
 
 private:
+    SystemOverlayDesktop desktop_;
     std::unique_ptr<OverlayWindowController> controller_;
 };
 

@@ -3,9 +3,9 @@
 #include "Diagnostics/MainLoopWait.h"
 #include "Diagnostics/SpeechSelfCheck.h"
 #include "Diagnostics/SystemAudioSelfCheck.h"
+#include "Platform/ScreenCaptureService.h"
 #include "Services/HotkeyManager.h"
 #include "Services/Permissions.h"
-#include "Services/ScreenCaptureService.h"
 
 #include <AI/OnDeviceEngine.h>
 #include <Export/JsonWriter.h>

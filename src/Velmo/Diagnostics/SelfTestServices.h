@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/DesktopSession.h"
+#include "Services/DesktopSession.h"
 #include "Services/GlobalKeyGrabber.h"
 #include "Services/PermissionsBackend.h"
 

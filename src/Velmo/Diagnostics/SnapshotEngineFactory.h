@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/EngineFactory.h"
 #include "App/ProductEngineFactory.h"
+#include "Model/EngineFactory.h"
 
 #include <Runtime/Scheduler.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "App/AccountModel.h"
-#include "App/AppModel.h"
 #include "App/ApplicationPages.h"
 #include "Components/ColorScheme.h"
 #include "Components/OverlayActions.h"
 #include "Diagnostics/SnapshotError.h"
+#include "Model/AccountModel.h"
+#include "Model/AppModel.h"
 #include "Overlay/InputDeviceList.h"
 #include "Screens/Connect/SilentPreviewAudio.h"
 

@@ -1,7 +1,7 @@
 #include "Diagnostics/UITest.h"
 
-#include "App/AppModel.h"
 #include "Diagnostics/MainLoopWait.h"
+#include "Model/AppModel.h"
 #include "Overlay/OverlayPanel.h"
 #include "Overlay/OverlayRootView.h"
 #include "Overlay/OverlayWindowController.h"

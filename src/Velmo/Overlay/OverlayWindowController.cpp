@@ -4,15 +4,13 @@
 #include "Components/PieceFrames.h"
 #include "Components/SchemePalette.h"
 #include "Live/LiveSession.h"
-#include "Overlay/OverlayDesktop.h"
 #include "Overlay/OverlayPanel.h"
 #include "Overlay/OverlayRootLayout.h"
 #include "Overlay/OverlayRootView.h"
 #include "Overlay/OverlayScreenChoice.h"
 #include "Overlay/PointerPassThrough.h"
-#include "Overlay/SystemOverlayDesktop.h"
-#include "Platform/X11/X11OverlayWindow.h"
-#include "Platform/X11/X11StackingWatcher.h"
+#include "Platform/SystemOverlayDesktop.h"
+#include "Services/OverlayDesktop.h"
 #include "Settings/AppSettings.h"
 
 #include <QPointer>
@@ -44,13 +42,8 @@ QList<QRect> grownRects(const QList<QRectF>& rects) {
 
 OverlayWindowController::OverlayWindowController(core::LiveSession& live, core::AppSettings& settings,
                                                  OverlayActions actions, PiecesFactory pieces,
-                                                 OverlayDesktop* desktop, QObject* parent)
-    : QObject(parent), live_(live), settings_(settings) {
-    if (!desktop) {
-        ownDesktop_ = std::make_unique<SystemOverlayDesktop>();
-        desktop = ownDesktop_.get();
-    }
-    desktop_ = desktop;
+                                                 OverlayDesktop& desktop, QObject* parent)
+    : QObject(parent), live_(live), settings_(settings), desktop_(&desktop) {
     panel_ = buildPanel(targetFrame());
 
     const QPointer<OverlayWindowController> self(this);
@@ -175,11 +168,11 @@ void OverlayWindowController::show() {
     }
     panel_->show();
     if (isFloating()) {
-        X11OverlayWindow::raise(panel_->winId());
-        shapedToPieces_ = X11OverlayWindow::isAvailable() && !X11OverlayWindow::hasCompositor();
+        desktop_->raise(panel_->winId());
+        shapedToPieces_ = !desktop_->hasCompositor();
         if (!stacking_) {
             const QPointer<OverlayWindowController> self(this);
-            stacking_ = std::make_unique<X11StackingWatcher>(
+            stacking_ = desktop_->watchStacking(
                 [self] { return self && self->panel_ ? self->panel_->winId() : WId(0); },
                 [self] {
                     if (self) {
@@ -206,8 +199,8 @@ void OverlayWindowController::close() {
 }
 
 void OverlayWindowController::raiseIfCovered() {
-    if (panel_ && panel_->isVisible() && !X11OverlayWindow::isTopmost(panel_->winId())) {
-        X11OverlayWindow::raise(panel_->winId());
+    if (panel_ && panel_->isVisible() && !desktop_->isTopmost(panel_->winId())) {
+        desktop_->raise(panel_->winId());
     }
 }
 
@@ -259,7 +252,7 @@ void OverlayWindowController::focusForTyping() {
     setIgnoresMouse(false);
     panel_->activateWindow();
     if (isFloating()) {
-        X11OverlayWindow::focus(panel_->winId());
+        desktop_->focus(panel_->winId());
     }
 }
 
@@ -282,15 +275,15 @@ void OverlayWindowController::applyShapes() {
         return;
     }
     const WId window = panel_->winId();
-    X11OverlayWindow::setInputRegion(window, ignoresMouse_ ? std::optional(grownRects(interactiveRects_))
-                                                           : std::nullopt);
+    desktop_->setInputRegion(window,
+                             ignoresMouse_ ? std::optional(grownRects(interactiveRects_)) : std::nullopt);
     if (shapedToPieces_) {
         // Exactly the pieces: the margin would show as a dark rim where nothing blends.
         QList<QRect> pieces;
         for (const QRectF& rect : std::as_const(interactiveRects_)) {
             pieces.append(rect.toAlignedRect());
         }
-        X11OverlayWindow::setBoundingRegion(window, pieces);
+        desktop_->setBoundingRegion(window, pieces);
     }
 }
 
@@ -331,7 +324,7 @@ void OverlayWindowController::rebuildPanelForPrivacy() {
     if (wasVisible) {
         fresh->show();
         if (isFloating()) {
-            X11OverlayWindow::raise(fresh->winId());
+            desktop_->raise(fresh->winId());
         }
         applyShapes();
     }
@@ -354,8 +347,8 @@ QVariantMap OverlayWindowController::diagnostics() const {
     }
     const WId window = panel_->winId();
     const QRect frame = panel_->geometry();
-    const bool overrideRedirect = X11OverlayWindow::isOverrideRedirect(window);
-    const bool topmost = panel_->isVisible() && X11OverlayWindow::isTopmost(window);
+    const bool overrideRedirect = desktop_->isOverrideRedirect(window);
+    const bool topmost = panel_->isVisible() && desktop_->isTopmost(window);
     const auto sharing = windowServerSharingState(panel_);
     const int screen = targetScreen();
     QRect visible;
@@ -374,7 +367,7 @@ QVariantMap OverlayWindowController::diagnostics() const {
                frameText(visible.isNull() ? QRect(0, 0, 0, 0) : visible));
     map.insert(QStringLiteral("level"), overrideRedirect && topmost ? 25 : 0);
     // A 32-bit visual is the translucent one; a window the server knows nothing of counts as opaque.
-    map.insert(QStringLiteral("isOpaque"), X11OverlayWindow::depth(window).value_or(24) != 32);
+    map.insert(QStringLiteral("isOpaque"), desktop_->depth(window).value_or(24) != 32);
     map.insert(QStringLiteral("excludedFromScreenSharing"), sharing.has_value() && *sharing == 0);
     map.insert(QStringLiteral("windowServerSharingState"), sharing.value_or(-1));
     map.insert(QStringLiteral("settingHideFromScreenShare"), settings_.hideFromScreenShare());

@@ -3,6 +3,7 @@
 #include "Components/OverlayActions.h"
 #include "Overlay/OverlayPieces.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -23,7 +24,6 @@ namespace velmo::app {
 class OverlayDesktop;
 class OverlayPanel;
 class OverlayRootView;
-class X11StackingWatcher;
 
 // The overlay of one live session: a floating panel over the usable area of the chosen screen
 // (OverlayPanel), the root view in it, and thirty times a second the decision whether the panel
@@ -43,10 +43,9 @@ public:
     static constexpr int ticksPerSecond = 30;
 
     // Builds the panel on the screen the preferences name and the root view from the pieces, made
-    // with the actions the controller completes. Shows nothing. Without `desktop`, the system's.
+    // with the actions the controller completes. Shows nothing. The desktop outlives the controller.
     OverlayWindowController(core::LiveSession& live, core::AppSettings& settings, OverlayActions actions,
-                            PiecesFactory pieces, OverlayDesktop* desktop = nullptr,
-                            QObject* parent = nullptr);
+                            PiecesFactory pieces, OverlayDesktop& desktop, QObject* parent = nullptr);
     ~OverlayWindowController() override;
 
     // Fits the panel to its screen, shows it on top without activating it and starts the checks.
@@ -92,7 +91,6 @@ private:
 
     core::LiveSession& live_;
     core::AppSettings& settings_;
-    std::unique_ptr<OverlayDesktop> ownDesktop_;
     OverlayDesktop* desktop_;
     QPointer<OverlayPanel> panel_;
     QPointer<OverlayRootView> root_;
@@ -102,7 +100,7 @@ private:
     bool shapedToPieces_ = false;
     QTimer tracking_;
     QList<QMetaObject::Connection> subscriptions_;
-    std::unique_ptr<X11StackingWatcher> stacking_;
+    std::unique_ptr<QAbstractNativeEventFilter> stacking_;
 };
 
 } // namespace velmo::app

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform/DesktopSession.h"
 #include "Runtime/Scheduler.h"
 #include "Runtime/Timer.h"
+#include "Services/DesktopSession.h"
 #include "Services/PeakMeter.h"
 #include "Services/PermissionState.h"
 #include "Services/PermissionsBackend.h"

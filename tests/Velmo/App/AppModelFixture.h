@@ -1,8 +1,8 @@
 #pragma once
 
-#include "App/AppModel.h"
 #include "FakeAccountTransport.h"
 #include "FakeEngineFactory.h"
+#include "Model/AppModel.h"
 #include "Services/UnavailableKeyGrabber.h"
 #include "support/QStringPrinter.h"
 #include "support/ScriptedSpeechRecognizer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/EngineFactory.h"
+#include "Model/EngineFactory.h"
 #include "support/PendingReport.h"
 #include "support/ScriptedAnswerEngine.h"
 

@@ -1,6 +1,6 @@
-#include "Components/PermissionText.h"
 #include "Screens/Connect/ConnectFooter.h"
 #include "Screens/Connect/ConnectTexts.h"
+#include "Services/PermissionText.h"
 #include "Settings/AppSettings.h"
 #include "Settings/InMemoryStore.h"
 #include "support/QStringPrinter.h"

@@ -1,16 +1,31 @@
 #pragma once
 
-#include "Overlay/OverlayDesktop.h"
+#include "Services/OverlayDesktop.h"
+
+#include <QAbstractNativeEventFilter>
 
 namespace velmo::test {
 
-// A desktop whose screens and pointer the test sets.
+// A desktop whose screens and pointer the test sets, with a window system that does nothing and
+// knows nothing, as where no X server answers.
 class FakeOverlayDesktop : public app::OverlayDesktop {
 public:
     QList<Screen> screens() const override { return screenList; }
     int primaryScreen() const override { return primary; }
     Pointer pointer() const override { return pointerState; }
     bool floats() const override { return floating; }
+    bool hasCompositor() const override { return true; }
+    void setInputRegion(WId, const std::optional<QList<QRect>>&) override {}
+    void setBoundingRegion(WId, const std::optional<QList<QRect>>&) override {}
+    bool isOverrideRedirect(WId) const override { return false; }
+    bool isTopmost(WId) const override { return false; }
+    void raise(WId) override {}
+    void focus(WId) override {}
+    std::optional<int> depth(WId) const override { return std::nullopt; }
+    std::unique_ptr<QAbstractNativeEventFilter> watchStacking(std::function<WId()>,
+                                                              std::function<void()>) override {
+        return nullptr;
+    }
 
     void setScreens(QList<Screen> list, int primaryIndex = 0) {
         screenList = std::move(list);

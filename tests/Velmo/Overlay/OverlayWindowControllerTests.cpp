@@ -32,7 +32,7 @@ protected:
                 };
                 return pieces;
             },
-            &desktop);
+            desktop);
     }
 
     ~OverlayWindowControllerTest() override { controller->close(); }

@@ -10,6 +10,7 @@
 #include "Overlay/OverlayRootView.h"
 #include "Overlay/OverlayToolbar.h"
 #include "Overlay/OverlayWindowController.h"
+#include "Platform/SystemOverlayDesktop.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11OverlayWindow.h"
 #include "Platform/X11/X11Windows.h"
@@ -91,7 +92,7 @@ protected:
 
     bool showOverlay() {
         OverlayActions actions([] { return QList<LanguageOption>(); });
-        controller = std::make_unique<OverlayWindowController>(*live, settings, actions, pieces);
+        controller = std::make_unique<OverlayWindowController>(*live, settings, actions, pieces, desktop);
         toolbar = qobject_cast<OverlayToolbar*>(controller->rootView()->toolbar());
         controller->show();
         return waitUntil([&] {
@@ -109,6 +110,7 @@ protected:
     static QPoint centreOf(const QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
 
     InputDeviceList devices;
+    SystemOverlayDesktop desktop;
     OverlayWindowController::PiecesFactory pieces;
     velmo::test::PressCounter beneath;
     OverlayToolbar* toolbar = nullptr;

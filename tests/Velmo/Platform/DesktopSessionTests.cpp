@@ -1,4 +1,4 @@
-#include "Platform/DesktopSession.h"
+#include "Services/DesktopSession.h"
 
 #include <QString>
 #include <gtest/gtest.h>

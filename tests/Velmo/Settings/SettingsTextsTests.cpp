@@ -1,5 +1,5 @@
 #include "Components/LanguageChoice.h"
-#include "App/BuildVersion.h"
+#include "Model/BuildVersion.h"
 #include "Screens/Settings/SettingsTexts.h"
 #include "Screens/Settings/ShortcutLine.h"
 #include "support/QStringPrinter.h"

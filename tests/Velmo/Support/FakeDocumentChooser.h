@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/DocumentChooser.h"
+#include "Model/DocumentChooser.h"
 
 namespace velmo::test {
 

@@ -1,6 +1,5 @@
 #include "Screens/Connect/ConnectView.h"
 
-#include "App/AppModel.h"
 #include "Components/Card.h"
 #include "Components/Divider.h"
 #include "Components/Metrics.h"
@@ -10,6 +9,7 @@
 #include "Components/SymbolImage.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
+#include "Model/AppModel.h"
 #include "Screens/Connect/ConnectFooter.h"
 #include "Screens/Connect/ConnectTexts.h"
 #include "Screens/Connect/EngineRow.h"

@@ -1,8 +1,8 @@
 #include "Screens/Connect/EngineRow.h"
 
-#include "App/AppModel.h"
 #include "Components/ProgressSpinner.h"
 #include "Components/Theme.h"
+#include "Model/AppModel.h"
 #include "Screens/Connect/ConnectTexts.h"
 #include "Screens/Connect/StatusLabel.h"
 

@@ -1,12 +1,12 @@
 #include "Screens/Connect/MicrophoneRow.h"
 
 #include "Components/LevelMeter.h"
-#include "Components/PermissionText.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 #include "Components/ToggleSwitch.h"
 #include "Screens/Connect/ConnectTexts.h"
 #include "Screens/Connect/MicrophonePreview.h"
+#include "Services/PermissionText.h"
 #include "Services/Permissions.h"
 #include "Settings/AppSettings.h"
 

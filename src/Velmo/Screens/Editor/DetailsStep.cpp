@@ -1,6 +1,5 @@
 #include "Screens/Editor/DetailsStep.h"
 
-#include "App/AppModel.h"
 #include "Components/LimitedTextEdit.h"
 #include "Components/Metrics.h"
 #include "Components/PlaceholderTextEditor.h"
@@ -8,6 +7,7 @@
 #include "Components/SchemePalette.h"
 #include "Components/SymbolImage.h"
 #include "Components/Theme.h"
+#include "Model/AppModel.h"
 #include "Screens/Editor/DraftLimits.h"
 #include "Screens/Editor/EditorField.h"
 #include "Screens/Editor/SessionKindTexts.h"

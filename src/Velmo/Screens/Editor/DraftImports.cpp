@@ -1,6 +1,6 @@
 #include "Screens/Editor/DraftImports.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Screens/Editor/DraftLimits.h"
 #include "Services/DocumentImporting.h"
 

@@ -1,6 +1,5 @@
 #include "Screens/Editor/PreferencesStep.h"
 
-#include "App/AppModel.h"
 #include "Components/Card.h"
 #include "Components/CasePicker.h"
 #include "Components/Divider.h"
@@ -11,6 +10,7 @@
 #include "Components/SegmentedPicker.h"
 #include "Components/SettingRow.h"
 #include "Components/ToggleSwitch.h"
+#include "Model/AppModel.h"
 #include "Screens/Editor/AnswerCaptions.h"
 #include "Screens/Editor/DraftLimits.h"
 #include "Screens/Editor/EditorField.h"

@@ -1,11 +1,11 @@
 #include "Screens/Editor/SessionEditorView.h"
 
-#include "App/AppModel.h"
-#include "App/DocumentChooser.h"
 #include "Components/Divider.h"
 #include "Components/Metrics.h"
 #include "Components/ProminentButton.h"
 #include "Components/Theme.h"
+#include "Model/AppModel.h"
+#include "Model/DocumentChooser.h"
 #include "Screens/Editor/DetailsStep.h"
 #include "Screens/Editor/DraftImports.h"
 #include "Screens/Editor/LinkImport.h"

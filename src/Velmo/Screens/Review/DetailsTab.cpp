@@ -1,12 +1,12 @@
 #include "Screens/Review/DetailsTab.h"
 
-#include "App/AppModel.h"
 #include "Components/Card.h"
 #include "Components/Divider.h"
 #include "Components/LineLimitedLabel.h"
 #include "Components/SectionTitle.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
+#include "Model/AppModel.h"
 #include "Screens/Review/DetailRows.h"
 
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "Screens/Review/NotesTab.h"
 
-#include "App/AppModel.h"
 #include "Components/Card.h"
 #include "Components/EmptyStateView.h"
 #include "Components/MarkdownView.h"
 #include "Components/ProgressSpinner.h"
 #include "Components/TextLabel.h"
+#include "Model/AppModel.h"
 #include "Screens/Review/ReviewData.h"
 
 #include <Markdown/MarkdownParser.h>

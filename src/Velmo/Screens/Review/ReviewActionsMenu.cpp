@@ -1,6 +1,6 @@
 #include "Screens/Review/ReviewActionsMenu.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 
 #include <Export/ExportFormat.h>
 

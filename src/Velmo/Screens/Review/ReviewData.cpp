@@ -1,6 +1,6 @@
 #include "Screens/Review/ReviewData.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 
 #include <Storage/Database.h>
 #include <Transcript/TranscriptAssembler.h>

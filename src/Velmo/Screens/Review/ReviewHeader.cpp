@@ -1,10 +1,10 @@
 #include "Screens/Review/ReviewHeader.h"
 
-#include "App/AppModel.h"
 #include "Components/Badge.h"
 #include "Components/ProminentButton.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
+#include "Model/AppModel.h"
 #include "Screens/Review/BackLink.h"
 #include "Screens/Review/MoreActionsButton.h"
 #include "Screens/Review/ReviewActionsMenu.h"

@@ -1,8 +1,8 @@
 #include "Screens/Review/SessionReviewView.h"
 
-#include "App/AppModel.h"
 #include "Components/DeleteConfirmation.h"
 #include "Components/Divider.h"
+#include "Model/AppModel.h"
 #include "Screens/Review/AnswersTab.h"
 #include "Screens/Review/DetailsTab.h"
 #include "Screens/Review/NotesTab.h"

@@ -1,6 +1,5 @@
 #include "Screens/Sessions/SessionRow.h"
 
-#include "App/AppModel.h"
 #include "Components/Badge.h"
 #include "Components/Metrics.h"
 #include "Components/ProminentButton.h"
@@ -8,6 +7,7 @@
 #include "Components/SymbolView.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
+#include "Model/AppModel.h"
 #include "Screens/Sessions/RowMenuButton.h"
 
 #include <Export/ExportFormat.h>

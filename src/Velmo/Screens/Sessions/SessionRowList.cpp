@@ -1,6 +1,6 @@
 #include "Screens/Sessions/SessionRowList.h"
 
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 #include "Screens/Sessions/SessionRow.h"
 
 #include <Live/LiveSession.h>

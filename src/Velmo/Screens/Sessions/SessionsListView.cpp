@@ -1,10 +1,10 @@
 #include "Screens/Sessions/SessionsListView.h"
 
-#include "App/AppModel.h"
 #include "Components/EmptyStateView.h"
 #include "Components/Metrics.h"
 #include "Components/SidewaysScrollArea.h"
 #include "Components/TextLabel.h"
+#include "Model/AppModel.h"
 #include "Screens/Sessions/DeletePrompt.h"
 #include "Screens/Sessions/FilterChip.h"
 #include "Screens/Sessions/SessionRowList.h"

@@ -1,8 +1,8 @@
 #include "Screens/Settings/AccountSection.h"
 
-#include "App/AccountModel.h"
-#include "App/AppModel.h"
 #include "Components/SettingRow.h"
+#include "Model/AccountModel.h"
+#include "Model/AppModel.h"
 
 #include <QPushButton>
 

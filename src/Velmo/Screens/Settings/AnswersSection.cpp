@@ -1,10 +1,10 @@
 #include "Screens/Settings/AnswersSection.h"
 
-#include "App/AppModel.h"
 #include "Components/LanguageChoice.h"
 #include "Components/Metrics.h"
 #include "Components/SegmentedPicker.h"
 #include "Components/ToggleSwitch.h"
+#include "Model/AppModel.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

@@ -1,11 +1,11 @@
 #include "Screens/Settings/AudioSection.h"
 
 #include "Components/Metrics.h"
-#include "Components/PermissionText.h"
 #include "Components/SettingRow.h"
 #include "Components/ToggleSwitch.h"
 #include "Screens/Settings/SettingsTexts.h"
 #include "Screens/SignIn/ButtonSpinner.h"
+#include "Services/PermissionText.h"
 #include "Services/Permissions.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/BuildVersion.h"
+#include "Model/BuildVersion.h"
 #include "Screens/Settings/FolderOpener.h"
 
 #include <Audio/AudioInputDevice.h>

@@ -1,7 +1,7 @@
 #include "Screens/Settings/SettingsView.h"
 
-#include "App/AppModel.h"
 #include "Components/TextLabel.h"
+#include "Model/AppModel.h"
 #include "Screens/Settings/AboutSection.h"
 #include "Screens/Settings/AccountSection.h"
 #include "Screens/Settings/AnswersSection.h"

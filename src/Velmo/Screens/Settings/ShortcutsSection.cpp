@@ -1,10 +1,10 @@
 #include "Screens/Settings/ShortcutsSection.h"
 
-#include "App/AppModel.h"
 #include "Components/ShortcutChip.h"
-#include "Components/ToggleSwitch.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
+#include "Components/ToggleSwitch.h"
+#include "Model/AppModel.h"
 #include "Screens/Settings/ShortcutLine.h"
 
 #include <QGraphicsOpacityEffect>

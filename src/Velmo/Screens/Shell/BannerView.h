@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Banner.h"
+#include "Model/Banner.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
 #include "Screens/Shell/LiveCard.h"
 
-#include "App/AppModel.h"
 #include "Components/ProminentButton.h"
 #include "Components/StatusDot.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
+#include "Model/AppModel.h"
 
 #include <Export/SessionExporter.h>
 #include <Live/LiveSession.h>

@@ -1,9 +1,9 @@
 #include "Screens/Shell/ShellView.h"
 
-#include "App/AppModel.h"
 #include "Components/EmptyStateView.h"
 #include "Components/SchemePalette.h"
 #include "Components/Theme.h"
+#include "Model/AppModel.h"
 #include "Screens/Shell/BannerView.h"
 #include "Screens/Shell/PageArea.h"
 #include "Screens/Shell/ShellPages.h"

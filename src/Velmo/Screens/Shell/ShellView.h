@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/AppRoute.h"
 #include "Components/ColorScheme.h"
+#include "Model/AppRoute.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,6 +1,5 @@
 #include "Screens/Shell/Sidebar.h"
 
-#include "App/AppModel.h"
 #include "Components/BrandMark.h"
 #include "Components/Metrics.h"
 #include "Components/ProminentButton.h"
@@ -11,6 +10,7 @@
 #include "Components/Theme.h"
 #include "Components/ToggleSwitch.h"
 #include "Components/Wordmark.h"
+#include "Model/AppModel.h"
 #include "Screens/Shell/EngineLine.h"
 #include "Screens/Shell/LiveCard.h"
 #include "Screens/Shell/SidebarItem.h"

@@ -1,6 +1,5 @@
 #include "Screens/SignIn/SignInView.h"
 
-#include "App/AccountModel.h"
 #include "Components/BrandMark.h"
 #include "Components/Card.h"
 #include "Components/Metrics.h"
@@ -9,6 +8,7 @@
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 #include "Components/Wordmark.h"
+#include "Model/AccountModel.h"
 #include "Screens/SignIn/ButtonSpinner.h"
 #include "Screens/SignIn/SignInCode.h"
 #include "Screens/SignIn/SignInErrorLine.h"

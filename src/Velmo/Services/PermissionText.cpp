@@ -1,4 +1,4 @@
-#include "Components/PermissionText.h"
+#include "Services/PermissionText.h"
 
 namespace velmo::app {
 

@@ -1,4 +1,4 @@
-#include "App/DisplayBox.h"
+#include "Model/DisplayBox.h"
 
 namespace velmo::app {
 

@@ -1,7 +1,9 @@
-#include "Overlay/SystemOverlayDesktop.h"
+#include "Platform/SystemOverlayDesktop.h"
 
 #include "Platform/X11/X11OverlayWindow.h"
+#include "Platform/X11/X11StackingWatcher.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -46,6 +48,43 @@ OverlayDesktop::Pointer SystemOverlayDesktop::pointer() const {
 
 bool SystemOverlayDesktop::floats() const {
     return X11OverlayWindow::isAvailable();
+}
+
+bool SystemOverlayDesktop::hasCompositor() const {
+    return X11OverlayWindow::hasCompositor();
+}
+
+void SystemOverlayDesktop::setInputRegion(WId window, const std::optional<QList<QRect>>& rects) {
+    X11OverlayWindow::setInputRegion(window, rects);
+}
+
+void SystemOverlayDesktop::setBoundingRegion(WId window, const std::optional<QList<QRect>>& rects) {
+    X11OverlayWindow::setBoundingRegion(window, rects);
+}
+
+bool SystemOverlayDesktop::isOverrideRedirect(WId window) const {
+    return X11OverlayWindow::isOverrideRedirect(window);
+}
+
+bool SystemOverlayDesktop::isTopmost(WId window) const {
+    return X11OverlayWindow::isTopmost(window);
+}
+
+void SystemOverlayDesktop::raise(WId window) {
+    X11OverlayWindow::raise(window);
+}
+
+void SystemOverlayDesktop::focus(WId window) {
+    X11OverlayWindow::focus(window);
+}
+
+std::optional<int> SystemOverlayDesktop::depth(WId window) const {
+    return X11OverlayWindow::depth(window);
+}
+
+std::unique_ptr<QAbstractNativeEventFilter>
+SystemOverlayDesktop::watchStacking(std::function<WId()> own, std::function<void()> restacked) {
+    return std::make_unique<X11StackingWatcher>(std::move(own), std::move(restacked));
 }
 
 } // namespace velmo::app

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Overlay/OverlayDesktop.h"
 #include "Platform/X11/X11PointerReader.h"
+#include "Services/OverlayDesktop.h"
 
 class QScreen;
 
@@ -20,6 +20,16 @@ public:
     int primaryScreen() const override;
     Pointer pointer() const override;
     bool floats() const override;
+    bool hasCompositor() const override;
+    void setInputRegion(WId window, const std::optional<QList<QRect>>& rects) override;
+    void setBoundingRegion(WId window, const std::optional<QList<QRect>>& rects) override;
+    bool isOverrideRedirect(WId window) const override;
+    bool isTopmost(WId window) const override;
+    void raise(WId window) override;
+    void focus(WId window) override;
+    std::optional<int> depth(WId window) const override;
+    std::unique_ptr<QAbstractNativeEventFilter> watchStacking(std::function<WId()> own,
+                                                              std::function<void()> restacked) override;
 
 private:
     void follow(QScreen* screen);

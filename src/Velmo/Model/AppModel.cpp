@@ -1,4 +1,4 @@
-#include "App/AppModel.h"
+#include "Model/AppModel.h"
 
 #include <AI/AnswerEngineError.h>
 #include <AI/CloudAI.h>

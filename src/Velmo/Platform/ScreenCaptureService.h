@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Live/ScreenCapturing.h"
-#include "Services/OwnWindows.h"
+#include "Platform/OwnWindows.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "Services/ScreenCaptureService.h"
+#include "Platform/ScreenCaptureService.h"
 
 #include "Live/ScreenCaptureError.h"
 #include "Platform/X11/X11Connection.h"

@@ -1,7 +1,7 @@
+#include "Platform/OwnWindows.h"
+#include "Platform/ScreenCaptureService.h"
 #include "Runtime/EventLoopScheduler.h"
 #include "Services/DisplayNumbers.h"
-#include "Services/OwnWindows.h"
-#include "Services/ScreenCaptureService.h"
 #include "support/EventLoopWait.h"
 #include "support/QStringPrinter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/SignInStep.h"
+#include "Model/SignInStep.h"
 
 #include <Account/AccountClient.h>
 #include <Account/AuthSession.h>

@@ -1,8 +1,8 @@
 #include "Live/ScreenCaptureError.h"
+#include "Platform/ScreenCaptureService.h"
 #include "Runtime/EventLoopScheduler.h"
 #include "Services/Platform/TesseractTextRecognizer.h"
 #include "Services/RecognizedTextLayout.h"
-#include "Services/ScreenCaptureService.h"
 #include "support/EventLoopWait.h"
 #include "support/QStringPrinter.h"
 

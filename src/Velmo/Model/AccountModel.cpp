@@ -1,4 +1,4 @@
-#include "App/AccountModel.h"
+#include "Model/AccountModel.h"
 
 #include <Account/AccountError.h>
 #include <Runtime/Clock.h>

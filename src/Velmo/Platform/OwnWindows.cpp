@@ -1,4 +1,4 @@
-#include "Services/OwnWindows.h"
+#include "Platform/OwnWindows.h"
 
 #include "Platform/X11/X11Windows.h"
 

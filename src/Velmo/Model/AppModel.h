@@ -1,12 +1,12 @@
 #pragma once
 
-#include "App/AppModelServices.h"
-#include "App/AppRoute.h"
-#include "App/Banner.h"
-#include "App/DisplayBox.h"
-#include "App/LiveOverlay.h"
-#include "App/SummaryMode.h"
 #include "Components/LanguageOption.h"
+#include "Model/AppModelServices.h"
+#include "Model/AppRoute.h"
+#include "Model/Banner.h"
+#include "Model/DisplayBox.h"
+#include "Model/LiveOverlay.h"
+#include "Model/SummaryMode.h"
 #include "Services/HotkeyAction.h"
 #include "Services/InterviewerVoice.h"
 

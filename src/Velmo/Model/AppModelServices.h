@@ -1,10 +1,10 @@
 #pragma once
 
-#include "App/AccountModel.h"
-#include "App/EngineFactory.h"
-#include "App/LiveOverlay.h"
-#include "App/SaveLocationChooser.h"
-#include "App/TextClipboard.h"
+#include "Model/AccountModel.h"
+#include "Model/EngineFactory.h"
+#include "Model/LiveOverlay.h"
+#include "Model/SaveLocationChooser.h"
+#include "Model/TextClipboard.h"
 #include "Services/HotkeyManager.h"
 #include "Services/MeetingMonitor.h"
 #include "Services/Permissions.h"

@@ -1,4 +1,4 @@
-#include "App/BuildVersion.h"
+#include "Model/BuildVersion.h"
 
 namespace velmo::app {
 
