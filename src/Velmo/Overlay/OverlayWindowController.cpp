@@ -9,7 +9,6 @@
 #include "Overlay/OverlayRootView.h"
 #include "Overlay/OverlayScreenChoice.h"
 #include "Overlay/PointerPassThrough.h"
-#include "Platform/SystemOverlayDesktop.h"
 #include "Services/OverlayDesktop.h"
 #include "Settings/AppSettings.h"
 
