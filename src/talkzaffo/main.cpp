@@ -90,8 +90,10 @@ int main(int argc, char** argv) {
     case velmo::app::SingleInstance::Role::other:
         return 0;
     case velmo::app::SingleInstance::Role::failed:
-        printLine(stderr, QStringLiteral("talkzaffo: could not reach the running TalkZaffo through %1")
-                              .arg(instance.socketPath()));
+        printLine(stderr, instance.failureReason().isEmpty()
+                              ? QStringLiteral("talkzaffo: could not reach the running TalkZaffo through %1")
+                                    .arg(instance.socketPath())
+                              : QStringLiteral("talkzaffo: ") + instance.failureReason());
         return 1;
     case velmo::app::SingleInstance::Role::first:
         break;

@@ -15,6 +15,7 @@
 #include <QUuid>
 #include <Settings/OverlayAnchor.h>
 #include <Speech/OpenRouterTranscriber.h>
+#include <Storage/AtomicFileWriter.h>
 #include <Transcript/TranscriptAssembler.h>
 #include <Voice/OpenRouterSpeech.h>
 
@@ -629,10 +630,8 @@ void AppModel::exportSession(const core::Session& session, core::ExportFormat fo
     const auto path = saveLocations_->choose(core::SessionExporter::suggestedFileName(session, format, zone));
     if (!path)
         return;
-    QSaveFile file(*path);
-    const auto bytes = text->toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        show(QStringLiteral("The export failed: ") + file.errorString(), true);
+    if (auto written = core::AtomicFileWriter().write(*path, text->toUtf8(), 0666); !written) {
+        show(QStringLiteral("The export failed: ") + written.error().description(), true);
         return;
     }
     show(QStringLiteral("Exported to ") + QFileInfo(*path).fileName());

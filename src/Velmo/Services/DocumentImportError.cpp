@@ -47,6 +47,9 @@ QString DocumentImportError::description() const {
             QStringLiteral("it redirected more than %1 times.").arg(ImportLimits::maximumRedirects));
     case Kind::unsafeRedirect:
         return notLoaded(QStringLiteral("it redirected to an address that is not a web page."));
+    case Kind::changedWhileRead:
+        return quoted(detail) +
+               QStringLiteral(" changed while it was being read. Try again once it is saved.");
     }
     return notLoaded(detail);
 }

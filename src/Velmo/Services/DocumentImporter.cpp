@@ -3,6 +3,7 @@
 #include "Export/HTMLText.h"
 #include "Runtime/Scheduler.h"
 #include "Services/DOCXTextReader.h"
+#include "Services/DocumentFileReader.h"
 #include "Services/Platform/PopplerPDFTextReader.h"
 #include "Services/RTFTextReader.h"
 #include "Services/TextFileDecoder.h"
@@ -219,15 +220,11 @@ DocumentImporter::Result DocumentImporter::readFile(const QString& path, const s
     if (info.size() > ImportLimits::maximumFileBytes) {
         return Unexpected{DocumentImportError::fileTooLarge(name)};
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return Unexpected{DocumentImportError::unreadable(name)};
+    auto read = DocumentFileReader().read(path, name, ImportLimits::maximumFileBytes);
+    if (!read) {
+        return Unexpected{read.error()};
     }
-    // Bounded again while reading: the file may have grown since it was measured.
-    const QByteArray bytes = file.read(ImportLimits::maximumFileBytes + 1);
-    if (bytes.size() > ImportLimits::maximumFileBytes) {
-        return Unexpected{DocumentImportError::fileTooLarge(name)};
-    }
+    const QByteArray bytes = std::move(*read);
     if (format == Format::unknown) {
         format = sniffed(bytes);
     }

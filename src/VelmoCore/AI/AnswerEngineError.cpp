@@ -1,5 +1,6 @@
 #include "AI/AnswerEngineError.h"
 
+#include "Net/HTMLErrorPage.h"
 #include "Text/TextRules.h"
 
 #include <nlohmann/json.hpp>
@@ -95,7 +96,8 @@ QString AnswerEngineError::description() const {
         if (auto message = relayMessage(bytes)) {
             return *message;
         }
-        const QString body = text::trimmed(serverMessage(bytes).value_or(text_));
+        const QString body =
+            text::trimmed(serverMessage(bytes).value_or(HTMLErrorPage::reason(text_).value_or(text_)));
         const QString head = QStringLiteral("The model server returned HTTP ") + QString::number(status_);
         if (body.isEmpty()) {
             return head + QStringLiteral(".");

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringDecoder>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -14,6 +15,15 @@ namespace velmo::core {
 namespace {
 
 const QString providerError = u"The model provider reported an error."_s;
+const QString invalidText = u"The model server sent text that is not valid UTF-8."_s;
+
+// A payload that is no JSON only because its bytes are no UTF-8 is a fault of the server, not
+// a line to skip: skipping it would end the answer as an empty one.
+bool isInvalidUtf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    static_cast<void>(QString(decoder.decode(bytes)));
+    return decoder.hasError();
+}
 
 bool isAsciiBlank(char c) {
     return c == ' ' || c == '\t';
@@ -133,6 +143,13 @@ std::vector<ServerSentEventParser::Event> ServerSentEventParser::consume(QByteAr
         read(*object, events);
         return events;
     }
+    if (isInvalidUtf8(payload)) {
+        gathered_.clear();
+        gathering_ = false;
+        releaseHalf(events);
+        events.push_back(Event::failure(invalidText));
+        return events;
+    }
     if (gathering_) {
         gathered_ += '\n';
     }
@@ -145,6 +162,8 @@ std::vector<ServerSentEventParser::Event> ServerSentEventParser::consumeDocument
     std::vector<Event> events;
     if (const auto object = objectOf(json.toByteArray())) {
         read(*object, events);
+    } else if (isInvalidUtf8(json)) {
+        events.push_back(Event::failure(invalidText));
     }
     return events;
 }

@@ -14,8 +14,8 @@ namespace {
 const AudioFormat processedFormat{MicrophoneCapture::voiceProcessingRate, 1, SampleType::float32, true};
 
 AudioCaptureError noInput() {
-    return {QStringLiteral("Opening the microphone (no input available or access denied)"),
-            AudioCaptureError::fourCharCode("stop")};
+    return {QStringLiteral("Opening the microphone"), AudioCaptureError::fourCharCode("stop"),
+            QStringLiteral("no input is available, or access to it was denied")};
 }
 
 } // namespace
@@ -113,9 +113,10 @@ Expected<void, AudioCaptureError> MicrophoneCapture::startEngine(const Plan& pla
         int status = stream_ ? stream_->connect(plan.source) : pa_context_errno(context);
         if (status != 0 || !pending_) {
             // Choosing the device and starting on it are one call on the sound server.
-            result = Unexpected{AudioCaptureError{plan.selected ? QStringLiteral("Selecting the microphone")
-                                                                : QStringLiteral("Starting the microphone"),
-                                                  status}};
+            result = Unexpected{
+                AudioCaptureError::soundServer(plan.selected ? QStringLiteral("Selecting the microphone")
+                                                             : QStringLiteral("Starting the microphone"),
+                                               status)};
             stopEngineLocked();
             return;
         }
@@ -132,7 +133,8 @@ Expected<void, AudioCaptureError> MicrophoneCapture::startEngine(const Plan& pla
                                                std::move(referenceHandlers));
         status = reference_ ? reference_->connect(plan.reference) : pa_context_errno(context);
         if (status != 0) {
-            result = Unexpected{AudioCaptureError{QStringLiteral("Switching on voice processing"), status}};
+            result = Unexpected{
+                AudioCaptureError::soundServer(QStringLiteral("Switching on voice processing"), status)};
             stopEngineLocked();
         }
     });

@@ -44,16 +44,19 @@ Expected<SystemAudioTap::Plan, AudioCaptureError> SystemAudioTap::plan() const {
     const auto snapshot = SoundServerSnapshot::read(context_);
     const SoundServerSnapshot::Sink* sink = snapshot ? snapshot->sink(snapshot->defaultSink) : nullptr;
     if (sink == nullptr) {
-        return Unexpected{AudioCaptureError{QStringLiteral("Finding the output device"), 0}};
+        return Unexpected{AudioCaptureError{QStringLiteral("Finding the output device"), 0,
+                                            QStringLiteral("no sound server or output device was found")}};
     }
     const SoundServerSnapshot::Source* monitor = snapshot->source(sink->monitorSource);
     if (monitor == nullptr) {
-        return Unexpected{AudioCaptureError{QStringLiteral("Reading the output device identifier"), 0}};
+        return Unexpected{AudioCaptureError{QStringLiteral("Reading the output device identifier"), 0,
+                                            QStringLiteral("the output device has nothing to record from")}};
     }
     const auto format = PulseSampleSpec::captureFormat(monitor->spec);
     if (!format) {
         return Unexpected{AudioCaptureError{QStringLiteral("Reading the system audio format"),
-                                            AudioCaptureError::fourCharCode("unop")}};
+                                            AudioCaptureError::fourCharCode("unop"),
+                                            QStringLiteral("the output's sample format cannot be recorded")}};
     }
     return Plan{monitor->name, *format};
 }
@@ -63,7 +66,9 @@ Expected<void, AudioCaptureError> SystemAudioTap::createTapAndStart(const Plan& 
     context_.withLock([&](pa_context* context) {
         stream_.reset();
         if (context == nullptr) {
-            result = Unexpected{AudioCaptureError{QStringLiteral("Finding the output device"), 0}};
+            result =
+                Unexpected{AudioCaptureError{QStringLiteral("Finding the output device"), 0,
+                                             QStringLiteral("no sound server or output device was found")}};
             return;
         }
         // A fragment is about 20 ms; room for a few keeps the delivery free of allocations.
@@ -75,13 +80,14 @@ Expected<void, AudioCaptureError> SystemAudioTap::createTapAndStart(const Plan& 
             [this] { supervisor_.requestRestart(); }};
         stream_ = PulseRecordStream::create(context, plan.format, "System audio", std::move(handlers));
         if (!stream_ || !buffer_) {
-            result = Unexpected{AudioCaptureError{QStringLiteral("Creating the system audio tap"),
-                                                  pa_context_errno(context)}};
+            result = Unexpected{AudioCaptureError::soundServer(
+                QStringLiteral("Creating the system audio tap"), pa_context_errno(context))};
             stream_.reset();
             return;
         }
         if (const int status = stream_->connect(plan.monitor); status != 0) {
-            result = Unexpected{AudioCaptureError{QStringLiteral("Starting system audio capture"), status}};
+            result = Unexpected{
+                AudioCaptureError::soundServer(QStringLiteral("Starting system audio capture"), status)};
             stream_.reset();
         }
     });

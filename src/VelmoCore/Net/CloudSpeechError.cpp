@@ -1,5 +1,6 @@
 #include "Net/CloudSpeechError.h"
 
+#include "Net/HTMLErrorPage.h"
 #include "Text/TextRules.h"
 
 namespace velmo::core {
@@ -34,7 +35,7 @@ CloudSpeechError CloudSpeechError::invalidResponse() {
 QString CloudSpeechError::description() const {
     switch (kind) {
     case Kind::http: {
-        const QString trimmedBody = text::trimmed(body);
+        const QString trimmedBody = text::trimmed(HTMLErrorPage::reason(body).value_or(body));
         if (trimmedBody.isEmpty()) {
             return QStringLiteral("The speech service returned HTTP %1.").arg(status);
         }

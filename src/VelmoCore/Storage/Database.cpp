@@ -4,6 +4,7 @@
 #include "Storage/DatabaseFiles.h"
 
 #include <QDir>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace velmo::core {
@@ -74,6 +75,44 @@ const std::vector<std::vector<const char*>> schemaSteps = {
         "    ended_at)",
     },
 };
+
+// Every table with its columns, as pairs of names, read the same way from a file and from a fresh
+// copy of the schema.
+const QString schemaColumnsQuery =
+    QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                   "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%'");
+
+using SchemaColumns = std::vector<std::pair<QString, QString>>;
+
+Expected<SchemaColumns, SQLiteError> schemaColumns(SQLiteConnection& connection) {
+    SchemaColumns columns;
+    auto stepped = connection.forEachRow(schemaColumnsQuery, {}, [&](const SQLiteRow& row) {
+        columns.emplace_back(row.value(0).stringValue().value_or(QString()),
+                             row.value(1).stringValue().value_or(QString()));
+    });
+    if (!stepped)
+        return Unexpected{stepped.error()};
+    return columns;
+}
+
+// The tables and columns of the current schema, from a copy made once in memory.
+const SchemaColumns& expectedColumns() {
+    static const SchemaColumns expected = [] {
+        auto connection = SQLiteConnection::open(QStringLiteral(":memory:"));
+        SchemaColumns columns;
+        if (!connection)
+            return columns;
+        for (const auto& step : schemaSteps) {
+            for (const char* statement : step) {
+                if (!(*connection)->execute(QString::fromUtf8(statement)))
+                    return columns;
+            }
+        }
+        auto read = schemaColumns(**connection);
+        return read ? std::move(*read) : columns;
+    }();
+    return expected;
+}
 
 const QString saveSessionStatement = QStringLiteral(
     "INSERT INTO sessions (id, title, kind, company, role, background, briefing, extra_instructions,\n"
@@ -341,22 +380,45 @@ Expected<std::shared_ptr<Database>, SQLiteError> Database::open(const QString& p
     auto connection = SQLiteConnection::open(path);
     if (!connection)
         return Unexpected{connection.error()};
-    return withSchema(std::move(*connection));
+    return withSchema(std::move(*connection), path);
 }
 
 Expected<std::shared_ptr<Database>, SQLiteError> Database::inMemory() {
     auto connection = SQLiteConnection::open(QStringLiteral(":memory:"));
     if (!connection)
         return Unexpected{connection.error()};
-    return withSchema(std::move(*connection));
+    return withSchema(std::move(*connection), QStringLiteral(":memory:"));
 }
 
 Expected<std::shared_ptr<Database>, SQLiteError>
-Database::withSchema(std::unique_ptr<SQLiteConnection> connection) {
+Database::withSchema(std::unique_ptr<SQLiteConnection> connection, const QString& path) {
     std::shared_ptr<Database> database(new Database(std::move(connection)));
     if (auto migrated = database->migrate(); !migrated)
         return Unexpected{migrated.error()};
+    if (auto checked = database->checkSchema(path); !checked)
+        return Unexpected{checked.error()};
     return database;
+}
+
+Expected<void, SQLiteError> Database::checkSchema(const QString& path) {
+    // A file whose version says its tables are there, but some are not, would open as if it were
+    // empty and fail at every save. A later version is the later program's to judge.
+    if (connection_->userVersion() > currentSchemaVersion)
+        return {};
+    const auto found = schemaColumns(*connection_);
+    if (!found)
+        return Unexpected{found.error()};
+    for (const auto& [table, column] : expectedColumns()) {
+        if (std::find(found->begin(), found->end(), std::pair{table, column}) != found->end())
+            continue;
+        const bool tableFound = std::any_of(found->begin(), found->end(),
+                                            [&table](const auto& entry) { return entry.first == table; });
+        const QString lack = tableFound ? QStringLiteral("the table %1 has no column %2").arg(table, column)
+                                        : QStringLiteral("the table %1 is missing").arg(table);
+        return Unexpected{SQLiteError{
+            SQLITE_CORRUPT, QStringLiteral("the database %1 is damaged: %2").arg(path, lack), std::nullopt}};
+    }
+    return {};
 }
 
 Expected<void, SQLiteError> Database::migrate() {

@@ -40,7 +40,9 @@ public:
     static Expected<std::shared_ptr<Database>, DatabaseOpenError>
     openDefault(const QString& applicationSupport);
 
-    // Opens the file at path (a new file is created 0600) and brings its schema up to date.
+    // Opens the file at path (a new file is created 0600) and brings its schema up to date. A file
+    // of a version this program knows that lacks a table or column of its schema is damaged:
+    // opening fails with SQLITE_CORRUPT.
     static Expected<std::shared_ptr<Database>, SQLiteError> open(const QString& path);
     // A new, private database in memory, with the schema.
     static Expected<std::shared_ptr<Database>, SQLiteError> inMemory();
@@ -89,8 +91,11 @@ private:
     explicit Database(std::unique_ptr<SQLiteConnection> connection);
 
     static Expected<std::shared_ptr<Database>, SQLiteError>
-    withSchema(std::unique_ptr<SQLiteConnection> connection);
+    withSchema(std::unique_ptr<SQLiteConnection> connection, const QString& path);
     Expected<void, SQLiteError> migrate();
+    // Fails with SQLITE_CORRUPT, naming `path` and what is missing, when a table or column of the
+    // current schema is not there; a file of a later version is not checked.
+    Expected<void, SQLiteError> checkSchema(const QString& path);
 
     std::unique_ptr<SQLiteConnection> connection_;
 };

@@ -1,4 +1,5 @@
 #include "AppModelFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include <AI/AnswerEngineError.h>
 #include <Export/SessionExporter.h>
@@ -223,6 +224,30 @@ TEST_F(NotesTest, AnExportIsWrittenWhereTheUserChose) {
     model->exportSession(session, core::ExportFormat::plainText);
     EXPECT_TRUE(model->banner()->isError);
     EXPECT_TRUE(model->banner()->text.startsWith(u"The export failed: "_s));
+}
+
+TEST_F(NotesTest, AnExportTheDiskHasNoRoomForIsReportedAndTheOldFileKept) {
+    for (int index = 0; index < 200; ++index)
+        storeSegment(session.id, Speaker::them, u"A long enough line of the transcript."_s, index);
+    QTemporaryDir dir;
+    saveLocations->path = dir.filePath(u"notes.md"_s);
+    {
+        QFile earlier(*saveLocations->path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the export of yesterday");
+    }
+    const auto model = makeModel();
+    {
+        test::FileSizeLimit full(4096);
+        model->exportSession(session, core::ExportFormat::markdown);
+    }
+    ASSERT_TRUE(model->banner());
+    EXPECT_TRUE(model->banner()->isError);
+    EXPECT_TRUE(model->banner()->text.startsWith(u"The export failed: Could not save "_s))
+        << model->banner()->text.toStdString();
+    QFile kept(*saveLocations->path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the export of yesterday");
 }
 
 TEST_F(NotesTest, TheLanguageListIsLoadedOnceAfterStart) {

@@ -52,6 +52,32 @@ TEST(AnswerEngineError, DescriptionsOfEveryCase) {
     }
 }
 
+// Proxies and gateways answer with a web page; its source would fill the answer card.
+TEST(AnswerEngineError, AWebPageBodyIsDescribedByTheReasonItGives) {
+    const QString nginx = QStringLiteral(
+        "<html>\r\n<head><title>502 Bad Gateway</title></head>\r\n<body>\r\n<center><h1>502 Bad "
+        "Gateway</h1></center>\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n");
+    const QString page = QStringLiteral("<!DOCTYPE html><html><head><style>body{}</style></head><body>") +
+                         QString(3000, u'x') + QStringLiteral("</body></html>");
+    const struct {
+        int status;
+        QString body;
+        QString description;
+    } cases[] = {
+        {502, nginx, QStringLiteral("The model server returned HTTP 502: 502 Bad Gateway")},
+        {503,
+         QStringLiteral("\n <!doctype html><HTML><body><H1 class=\"x\">Service\n  Unavailable &amp; "
+                        "&lt;busy&gt;</H1></body></HTML>"),
+         QStringLiteral("The model server returned HTTP 503: Service Unavailable & <busy>")},
+        {504, page, QStringLiteral("The model server returned HTTP 504.")},
+        {400, QStringLiteral("<b>bad</b> request"),
+         QStringLiteral("The model server returned HTTP 400: <b>bad</b> request")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AnswerEngineError::http(c.status, c.body).description(), c.description);
+    }
+}
+
 TEST(AnswerEngineError, RelayMessageOnlyFromTheExactShape) {
     struct Case {
         const char* body;

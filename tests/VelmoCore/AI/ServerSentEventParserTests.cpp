@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"arrayAtTop", R"(data: [{"choices":[]}])", {}}, Case{"stringAtTop", R"(data: "text")", {}},
         Case{"choicesNotArray", R"(data: {"choices":{"delta":{"content":"a"}}})", {}},
         Case{"choicesWithNonObject", R"(data: {"choices":[{"delta":{"content":"a"}},1]})", {}},
-        Case{"invalidUtf8", "data: {\"choices\":[{\"delta\":{\"content\":\"\xFF\"}}]}", {}},
+        Case{"invalidUtf8",
+             "data: {\"choices\":[{\"delta\":{\"content\":\"caf\xFF\"}}]}",
+             {Event::failure(QStringLiteral("The model server sent text that is not valid UTF-8."))}},
         Case{"deeplyNested", "data: " + QByteArray(100000, '['), {}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 

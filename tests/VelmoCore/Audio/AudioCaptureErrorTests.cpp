@@ -1,6 +1,7 @@
 #include "Audio/AudioCaptureError.h"
 
 #include <gtest/gtest.h>
+#include <pulse/def.h>
 
 using namespace velmo::core;
 
@@ -15,6 +16,16 @@ TEST(AudioCaptureError, DescribesOperationAndSignedStatus) {
               QStringLiteral("Reading the system audio format failed (status 1970171760)"));
     const AudioCaptureError negative{QStringLiteral("Selecting the microphone"), -10851};
     EXPECT_EQ(negative.description(), QStringLiteral("Selecting the microphone failed (status -10851)"));
+}
+
+TEST(AudioCaptureError, SoundServerFaultsAreNamedInWords) {
+    EXPECT_EQ(
+        AudioCaptureError::soundServer(QStringLiteral("Starting the microphone"), PA_ERR_CONNECTIONREFUSED)
+            .description(),
+        QStringLiteral("Starting the microphone failed: Connection refused"));
+    EXPECT_EQ(AudioCaptureError::soundServer(QStringLiteral("Selecting the microphone"), PA_ERR_NOENTITY)
+                  .description(),
+              QStringLiteral("Selecting the microphone failed: No such entity"));
 }
 
 TEST(AudioCaptureError, EqualityComparesBothFields) {

@@ -119,9 +119,9 @@ TEST_F(MicrophoneCaptureTest, WithoutAnyInputStartFailsWithTheMicrophoneText) {
     MicrophoneCapture capture(context, scheduler_);
     const auto started = capture.start({QStringLiteral("mic"), true}, [](const AudioBuffer&) {});
     ASSERT_FALSE(started);
-    EXPECT_EQ(started.error().description(),
-              QStringLiteral(
-                  "Opening the microphone (no input available or access denied) failed (status 1937010544)"));
+    EXPECT_EQ(
+        started.error().description(),
+        QStringLiteral("Opening the microphone failed: no input is available, or access to it was denied"));
     EXPECT_FALSE(capture.isRunning());
     capture.stop();
 }
@@ -189,8 +189,9 @@ TEST_F(MicrophoneCaptureTest, AFailedRestartIsReportedAndRetriedUntilItResumes) 
     ASSERT_TRUE(server.stop());
     ASSERT_TRUE(waitUntil([&] { return !interruptions.empty(); }, 10000, &time));
     ASSERT_TRUE(interruptions.front().has_value());
-    EXPECT_EQ(interruptions.front()->operation,
-              QStringLiteral("Opening the microphone (no input available or access denied)"));
+    EXPECT_EQ(
+        interruptions.front()->description(),
+        QStringLiteral("Opening the microphone failed: no input is available, or access to it was denied"));
     EXPECT_TRUE(capture.isRunning());
     // Retries while the server is away are not reported again.
     time.advance(CaptureSupervisor::retrySeconds);

@@ -109,7 +109,8 @@ TEST_F(SystemAudioTapTest, WithoutAServerStartFailsToFindTheOutputDevice) {
     SystemAudioTap tap(context, scheduler_, true);
     const auto started = tap.start([](const AudioBuffer&) {});
     ASSERT_FALSE(started);
-    EXPECT_EQ(started.error().description(), QStringLiteral("Finding the output device failed (status 0)"));
+    EXPECT_EQ(started.error().description(),
+              QStringLiteral("Finding the output device failed: no sound server or output device was found"));
     EXPECT_FALSE(tap.isRunning());
 }
 

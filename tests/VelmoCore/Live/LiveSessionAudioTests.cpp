@@ -139,7 +139,7 @@ TEST_F(LiveSessionAudio, ASoundServerThatGoesAwayFailsTheSystemAudioUntilItIsSwi
     EXPECT_TRUE(waitUntil(
         [&] { return live->state().systemAudio().kind() == AudioSourceState::Kind::failed; }, 10000));
     EXPECT_EQ(live->state().systemAudio().errorText(),
-              QStringLiteral("Finding the output device failed (status 0)"));
+              QStringLiteral("Finding the output device failed: no sound server or output device was found"));
     EXPECT_EQ(live->state().microphone(), AudioSourceState::off());
 
     ASSERT_TRUE(server.start());

@@ -18,6 +18,13 @@ TEST(CloudSpeechError, Descriptions) {
               QStringLiteral("The speech service returned something unexpected."));
 }
 
+TEST(CloudSpeechError, AWebPageBodyIsDescribedByItsTitle) {
+    EXPECT_EQ(CloudSpeechError::http(502, QStringLiteral("<html><head><title>502 Bad Gateway</title></head>"
+                                                         "<body><h1>502 Bad Gateway</h1></body></html>"))
+                  .description(),
+              QStringLiteral("The speech service returned HTTP 502: 502 Bad Gateway"));
+}
+
 TEST(CloudSpeechError, HttpDescriptionKeepsTheFirst200Characters) {
     const QString body = QString(200, QLatin1Char('a')) + QString(700, QLatin1Char('b'));
     EXPECT_EQ(CloudSpeechError::http(500, body).description(),

@@ -1,4 +1,7 @@
 #include "Settings/Platform/BackgroundFileWriter.h"
+#include "support/EventLoopWait.h"
+#include "support/FailingFileOperations.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -6,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using velmo::core::BackgroundFileWriter;
+using velmo::test::FailingFileOperations;
 
 namespace {
 
@@ -48,6 +52,39 @@ TEST(BackgroundFileWriter, AFailedWriteLeavesTheWriterUsable) {
     writer.write("y");
     writer.waitUntilIdle();
     EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/notAFolder/preferences.json")));
+}
+
+TEST(BackgroundFileWriter, ADiskThatFillsUpLeavesTheFileAsItWas) {
+    QTemporaryDir home;
+    const QString path = home.path() + QStringLiteral("/Domain/preferences.json");
+    {
+        BackgroundFileWriter writer(path);
+        writer.write("{\"good\": true}");
+    }
+    velmo::test::FileSizeLimit full(4096);
+    BackgroundFileWriter writer(path);
+    writer.write(QByteArray(10000, 'x'));
+    writer.waitUntilIdle();
+    EXPECT_EQ(contentsOf(path), "{\"good\": true}");
+}
+
+std::atomic<int> warnings = 0;
+
+TEST(BackgroundFileWriter, AFailedWriteIsReportedOnceAndTriedAgain) {
+    QTemporaryDir home;
+    const QString path = home.path() + QStringLiteral("/Domain/preferences.json");
+    FailingFileOperations full(FailingFileOperations::Call::sync, 3);
+    warnings = 0;
+    const auto previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString&) { warnings += type == QtWarningMsg; });
+    {
+        BackgroundFileWriter writer(path, full, std::chrono::milliseconds(1));
+        writer.write("kept in memory");
+        EXPECT_TRUE(velmo::test::waitUntil([&] { return contentsOf(path) == "kept in memory"; }));
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(full.failed(), 3);
+    EXPECT_EQ(warnings, 1);
 }
 
 } // namespace

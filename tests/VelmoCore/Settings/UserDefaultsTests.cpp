@@ -1,6 +1,7 @@
 #include "Settings/Platform/UserDefaults.h"
 #include "Settings/UserDefaultsStore.h"
 #include "support/EventLoopWait.h"
+#include "support/FileSizeLimit.h"
 #include "support/VirtualTime.h"
 
 #include <QDir>
@@ -140,6 +141,44 @@ TEST_F(UserDefaultsTest, FilesThatAreNotAnObjectCountAsUnreadable) {
             }
         }
     }
+}
+
+TEST_F(UserDefaultsTest, FilesLargerThanFourMebibytesAreUnreadable) {
+    const auto withText = [](qsizetype size) { return "{\"k\": \"" + QByteArray(size - 9, 'x') + "\"}"; };
+    for (const auto& [size, readable] :
+         {std::pair{qsizetype(4 * 1024 * 1024), true}, std::pair{qsizetype(4 * 1024 * 1024 + 1), false},
+          std::pair{qsizetype(64 * 1024 * 1024), false}}) {
+        SCOPED_TRACE(size);
+        QDir(home.path() + QLatin1Char('/') + domain).removeRecursively();
+        const QByteArray contents = withText(size);
+        ASSERT_EQ(contents.size(), size);
+        writeFile(domain, contents);
+        auto defaults = open();
+        EXPECT_EQ(defaults->object(QStringLiteral("k")).isValid(), readable);
+        defaults->setBool(true, QStringLiteral("saved"));
+        defaults.reset();
+        EXPECT_EQ(filesBesideDomain().size(), readable ? 1 : 2);
+        if (!readable) {
+            QFile kept(path() + QStringLiteral(".unreadable-20251221T110000Z"));
+            EXPECT_EQ(kept.size(), size) << "the large file is kept aside as it was";
+            EXPECT_TRUE(readFile().contains("\"saved\": true"));
+        }
+    }
+}
+
+TEST_F(UserDefaultsTest, AFullDiskKeepsTheFileAndTheValuesUntilThereIsRoom) {
+    writeFile(domain, "{\"overlay.opacity\": 50}\n");
+    auto defaults = open();
+    {
+        velmo::test::FileSizeLimit full(8);
+        defaults->setObject(QVariant(70), QStringLiteral("overlay.opacity"));
+        defaults->synchronize();
+        EXPECT_EQ(readFile(), "{\"overlay.opacity\": 50}\n") << "a failed save must not empty the file";
+        EXPECT_EQ(filesBesideDomain(), QStringList{QStringLiteral("preferences.json")});
+        EXPECT_EQ(defaults->object(QStringLiteral("overlay.opacity")), QVariant(qint64(70)));
+    }
+    defaults.reset();
+    EXPECT_TRUE(readFile().contains("\"overlay.opacity\": 70")) << "the changes are saved once there is room";
 }
 
 QByteArray nestedArrays(int depth, const QByteArray& innermost = "1") {

@@ -153,3 +153,36 @@ TEST(DatabaseReliability, ADamagedDefaultDatabaseIsNeitherReplacedNorCopiedOver)
     EXPECT_TRUE(std::holds_alternative<SQLiteError>(database.error().reason));
     EXPECT_EQ(contents(damaged), before);
 }
+
+TEST(DatabaseReliability, AFileThatLacksATableOrColumnIsReportedAsDamaged) {
+    const struct {
+        const char* damage;
+        const char* lack;
+    } cases[] = {
+        {"DROP TABLE sessions", "the table sessions is missing"},
+        {"DROP TABLE saved_backgrounds", "the table saved_backgrounds is missing"},
+        {"ALTER TABLE transcript_segments DROP COLUMN text",
+         "the table transcript_segments has no column text"},
+        {"ALTER TABLE ai_messages DROP COLUMN error_text", "the table ai_messages has no column error_text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        QTemporaryDir support;
+        const QString path = support.filePath(QStringLiteral("TalkZaffo/talkzaffo.sqlite"));
+        {
+            auto database = Database::openDefault(support.path());
+            ASSERT_TRUE(database.hasValue());
+            ASSERT_TRUE((*database)->connection().execute(QString::fromUtf8(c.damage)));
+        }
+        const QByteArray before = contents(path);
+
+        auto database = Database::openDefault(support.path());
+        ASSERT_FALSE(database.hasValue());
+        ASSERT_TRUE(std::holds_alternative<SQLiteError>(database.error().reason));
+        EXPECT_EQ(std::get<SQLiteError>(database.error().reason).code, SQLITE_CORRUPT);
+        EXPECT_EQ(database.error().description(), QStringLiteral("SQLite error 11: the database ") + path +
+                                                      QStringLiteral(" is damaged: ") +
+                                                      QString::fromUtf8(c.lack));
+        EXPECT_EQ(contents(path), before);
+    }
+}

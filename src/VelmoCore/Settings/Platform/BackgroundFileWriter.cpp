@@ -2,14 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtDebug>
-#include <sys/stat.h>
 
 namespace velmo::core {
 
-BackgroundFileWriter::BackgroundFileWriter(QString path)
-    : path_(std::move(path)), thread_([this] { run(); }) {}
+BackgroundFileWriter::BackgroundFileWriter(QString path, FileOperations& operations,
+                                           std::chrono::milliseconds retryDelay)
+    : path_(std::move(path)), file_(operations), retryDelay_(retryDelay), thread_([this] { run(); }) {}
 
 BackgroundFileWriter::~BackgroundFileWriter() {
     {
@@ -24,51 +23,68 @@ void BackgroundFileWriter::write(QByteArray contents) {
     {
         std::lock_guard lock(mutex_);
         pending_ = std::move(contents);
+        failing_ = false;
     }
     changed_.notify_all();
 }
 
 void BackgroundFileWriter::waitUntilIdle() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !pending_ && !writing_; });
+    changed_.wait(lock, [this] { return (!pending_ || failing_) && !writing_; });
 }
 
 void BackgroundFileWriter::run() {
     std::unique_lock lock(mutex_);
     while (true) {
-        changed_.wait(lock, [this] { return pending_ || stopping_; });
-        if (!pending_) {
-            return;
+        const auto ready = [this] { return (pending_ && !failing_) || stopping_; };
+        if (failing_) {
+            if (!changed_.wait_for(lock, retryDelay_, ready))
+                failing_ = false;
+        } else {
+            changed_.wait(lock, ready);
         }
-        const QByteArray contents = std::move(*pending_);
+        if (!pending_)
+            return;
+        // When stopping, contents that failed before get one last try.
+        failing_ = false;
+        const bool last = stopping_;
+        QByteArray contents = std::move(*pending_);
         pending_.reset();
         writing_ = true;
         lock.unlock();
-        save(contents);
+        const bool saved = save(contents);
         lock.lock();
         writing_ = false;
+        if (!saved && !pending_ && !last) {
+            pending_ = std::move(contents);
+            failing_ = true;
+        }
         changed_.notify_all();
+        if (last && !pending_)
+            return;
     }
 }
 
-bool BackgroundFileWriter::save(const QByteArray& contents) const {
+bool BackgroundFileWriter::save(const QByteArray& contents) {
     const QString folder = QFileInfo(path_).absolutePath();
     if (!QFileInfo::exists(folder) &&
         (!QDir().mkpath(QFileInfo(folder).absolutePath()) ||
          !QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))) {
-        qWarning().noquote() << "cannot create the folder of" << path_;
+        if (!reported_)
+            qWarning().noquote() << "cannot create the folder of" << path_ << "- trying again later";
+        reported_ = true;
         return false;
     }
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
-        qWarning().noquote() << "cannot write" << path_ << file.errorString();
+    const auto written = file_.write(path_, contents, 0600);
+    if (!written) {
+        if (!reported_)
+            qWarning().noquote() << written.error().description()
+                                 << "- the file is kept as it was, the changes stay in memory and saving is "
+                                    "tried again later";
+        reported_ = true;
         return false;
     }
-    file.write(contents);
-    if (!file.commit()) {
-        qWarning().noquote() << "cannot save" << path_ << file.errorString();
-        return false;
-    }
+    reported_ = false;
     return true;
 }
 

@@ -25,6 +25,10 @@ const QString fileName = QStringLiteral("preferences.json");
 // values would cost stack to convert, and every save would indent each level again.
 constexpr int maximumNesting = 8;
 
+// Preferences take a few kilobytes. A larger file is refused as unreadable before it is parsed:
+// one of a gigabyte took half a minute and gigabytes of memory to start with.
+constexpr qint64 maximumFileSize = 4 * 1024 * 1024;
+
 // `nesting`: the containers around the value, the file's object included.
 std::optional<json> toJson(const QVariant& value, int nesting) {
     const bool container = value.typeId() == QMetaType::QStringList ||
@@ -132,8 +136,9 @@ std::optional<json> readDomainFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return json(json::value_t::discarded);
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    // Read one byte past the limit, so that a file that grew after it was opened is caught too.
+    const QByteArray bytes = file.read(maximumFileSize + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > maximumFileSize) {
         return json(json::value_t::discarded);
     }
     bool tooDeep = false;

@@ -20,9 +20,10 @@ class Scheduler;
 // kept). Changes live in memory and are handed together to a background writer (atomic, mode
 // 0600) at most `writeDelay` seconds after the first unsaved change, or on flush(); the main
 // thread never waits on the disk for them. When the application is about to quit, and on
-// destruction, the changes are written and waited for. A file that cannot be read or parsed, or
-// nests deeper than eight levels (its own object included), is kept: it is renamed with a
-// timestamp before the first write replaces it.
+// destruction, the changes are written and waited for; a write that fails (a full disk) keeps the
+// file as it was and is tried again while the values stay in memory. A file that cannot be read
+// or parsed, is larger than 4 MiB, or nests deeper than eight levels (its own object included),
+// is kept: it is renamed with a timestamp before the first write replaces it.
 // Main thread only; the clock and the scheduler must outlive the object.
 class UserDefaults {
 public:
