@@ -18,6 +18,8 @@ struct DocumentImportError {
         pageTooLarge,      //
         tooManyRedirects,  //
         unsafeRedirect,    // to an address that is neither http nor https
+        changedWhileRead,  // `detail`: the file name
+        takesTooLong,      // `detail`: the file name
     };
 
     Kind kind = Kind::unreadable;
@@ -40,6 +42,10 @@ struct DocumentImportError {
     static DocumentImportError pageTooLarge() { return {Kind::pageTooLarge, {}}; }
     static DocumentImportError tooManyRedirects() { return {Kind::tooManyRedirects, {}}; }
     static DocumentImportError unsafeRedirect() { return {Kind::unsafeRedirect, {}}; }
+    static DocumentImportError changedWhileRead(QString name) {
+        return {Kind::changedWhileRead, std::move(name)};
+    }
+    static DocumentImportError takesTooLong(QString name) { return {Kind::takesTooLong, std::move(name)}; }
 
     QString description() const;
 
