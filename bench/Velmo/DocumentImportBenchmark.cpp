@@ -40,7 +40,8 @@ void BM_ImportHundredPagePDF(benchmark::State& state) {
     const QTemporaryDir dir;
     const QString path = hundredPagePDF(dir);
     core::EventLoopScheduler mainThread;
-    app::DocumentImporter importer(mainThread);
+    app::DocumentImporter importer(mainThread, app::ImportLimits::webTimeoutSeconds,
+                                   {QStringLiteral(TALKZAFFO_READER_PROGRAM)});
     double longestStall = 0;
     qsizetype characters = 0;
     for (auto _ : state) {

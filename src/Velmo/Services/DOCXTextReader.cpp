@@ -2,6 +2,7 @@
 
 #include "Services/ImportLimits.h"
 
+#include <QBuffer>
 #include <QXmlStreamReader>
 #include <memory>
 #include <zip.h>
@@ -83,7 +84,12 @@ public:
     explicit BodyText(const std::atomic<bool>& cancelled) : cancelled_(cancelled) {}
 
     core::Expected<QString, Failure> read(const QByteArray& xml) {
-        QXmlStreamReader reader(xml);
+        // From a device the reader decodes a piece at a time; given the bytes, it decodes them all
+        // at once, twice their size.
+        QBuffer device;
+        device.setData(xml);
+        device.open(QIODevice::ReadOnly);
+        QXmlStreamReader reader(&device);
         int tokens = 0;
         while (!reader.atEnd()) {
             if ((++tokens & 0xfff) == 0 && cancelled_) {

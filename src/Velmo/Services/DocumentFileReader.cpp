@@ -1,59 +1,61 @@
 #include "Services/DocumentFileReader.h"
 
-#include <QFile>
-#include <cerrno>
-#include <fcntl.h>
+#include "Services/ImportLimits.h"
+
+#include <sys/stat.h>
 
 namespace velmo::app {
 
-namespace {
+using core::Unexpected;
 
-bool sameFile(const struct stat& before, const struct stat& after) {
-    return before.st_ino == after.st_ino && before.st_size == after.st_size &&
-           before.st_mtim.tv_sec == after.st_mtim.tv_sec && before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+DocumentFileReader::DocumentFileReader(const QString& path) : file_(path) {
+    if (file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        opened_ = stamp();
+    }
 }
 
-} // namespace
-
-DocumentFileReader::DocumentFileReader(core::FileOperations& operations) : operations_(operations) {}
-
-core::Expected<QByteArray, DocumentImportError>
-DocumentFileReader::read(const QString& path, const QString& name, qint64 limit) const {
-    const int descriptor = operations_.open(QFile::encodeName(path), O_RDONLY | O_CLOEXEC, 0);
-    if (descriptor < 0)
-        return core::Unexpected{DocumentImportError::unreadable(name)};
-    struct stat before {};
-    if (operations_.status(descriptor, before) != 0) {
-        operations_.close(descriptor);
-        return core::Unexpected{DocumentImportError::unreadable(name)};
+std::optional<DocumentFileReader::Stamp> DocumentFileReader::stamp() const {
+    struct stat status {};
+    if (fstat(file_.handle(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
     }
-    if (before.st_size > limit) {
-        operations_.close(descriptor);
-        return core::Unexpected{DocumentImportError::fileTooLarge(name)};
+    constexpr qint64 billion = 1000000000;
+    return Stamp{qint64(status.st_size), qint64(status.st_mtim.tv_sec) * billion + status.st_mtim.tv_nsec,
+                 qint64(status.st_ctim.tv_sec) * billion + status.st_ctim.tv_nsec};
+}
+
+core::Expected<QByteArray, DocumentFileReader::Failure>
+DocumentFileReader::read(const std::atomic<bool>& cancelled) {
+    if (!opened_) {
+        return Unexpected{Failure::unreadable};
     }
-    // One byte past the measured size, so that a file that grows while it is read is caught.
-    QByteArray bytes(qsizetype(before.st_size + 1), Qt::Uninitialized);
-    qsizetype total = 0;
-    bool failed = false;
-    while (total < bytes.size()) {
-        const ssize_t step = operations_.read(descriptor, bytes.data() + total, size_t(bytes.size() - total));
-        if (step > 0)
-            total += step;
-        else if (step == 0)
-            break;
-        else if (errno != EINTR) {
-            failed = true;
+    if (opened_->size > ImportLimits::maximumFileBytes) {
+        return Unexpected{Failure::tooLarge};
+    }
+    constexpr qint64 pieceBytes = 1024 * 1024;
+    QByteArray bytes;
+    bytes.reserve(qsizetype(opened_->size));
+    for (;;) {
+        if (cancelled) {
+            return Unexpected{Failure::cancelled};
+        }
+        const qsizetype start = bytes.size();
+        bytes.resize(start + pieceBytes);
+        const qint64 read = file_.read(bytes.data() + start, pieceBytes);
+        if (read < 0) {
+            return Unexpected{Failure::unreadable};
+        }
+        bytes.resize(start + qsizetype(read));
+        if (bytes.size() > ImportLimits::maximumFileBytes) {
+            return Unexpected{Failure::tooLarge};
+        }
+        if (read == 0) {
             break;
         }
     }
-    struct stat after {};
-    failed = operations_.status(descriptor, after) != 0 || failed;
-    operations_.close(descriptor);
-    if (failed)
-        return core::Unexpected{DocumentImportError::unreadable(name)};
-    if (!sameFile(before, after) || total != before.st_size)
-        return core::Unexpected{DocumentImportError::changedWhileRead(name)};
-    bytes.truncate(total);
+    if (bytes.size() != opened_->size || stamp() != opened_) {
+        return Unexpected{Failure::changed};
+    }
     return bytes;
 }
 

@@ -1,27 +1,45 @@
 #pragma once
 
-#include "Services/DocumentImportError.h"
+#include "Runtime/Expected.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
-#include <Runtime/Expected.h>
-#include <Storage/FileOperations.h>
+#include <atomic>
+#include <optional>
 
 namespace velmo::app {
 
-// Reads a document file whole for import, or says why not. A file that changed, grew or shrank
-// while it was read (one still being saved, say) is reported as such: part of it is never
-// imported as if it were all. Stateless; any thread.
+// The bytes of a document file as they were when it was opened. A file that is written, shrinks
+// or grows while it is read is reported as changed, never taken in part; one that has or reaches
+// more than ImportLimits::maximumFileBytes is too large. Not thread-safe; one reader per read.
 class DocumentFileReader {
 public:
-    explicit DocumentFileReader(core::FileOperations& operations = core::FileOperations::system());
+    enum class Failure {
+        unreadable,
+        tooLarge,
+        changed,
+        cancelled,
+    };
 
-    // At most `limit` bytes; `name` is the file's name for the error texts.
-    core::Expected<QByteArray, DocumentImportError> read(const QString& path, const QString& name,
-                                                         qint64 limit) const;
+    // Opens the file and notes its size and times.
+    explicit DocumentFileReader(const QString& path);
+
+    // The whole file, read in pieces so that cancelling stops it between them.
+    core::Expected<QByteArray, Failure> read(const std::atomic<bool>& cancelled);
 
 private:
-    core::FileOperations& operations_;
+    struct Stamp {
+        qint64 size = 0;
+        qint64 modified = 0;
+        qint64 changed = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    std::optional<Stamp> stamp() const;
+
+    QFile file_;
+    std::optional<Stamp> opened_;
 };
 
 } // namespace velmo::app

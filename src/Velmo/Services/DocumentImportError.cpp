@@ -39,6 +39,10 @@ QString DocumentImportError::description() const {
         return quoted(detail) + QStringLiteral(" could not be read: it unpacks to too much data.");
     case Kind::nestedTooDeeply:
         return quoted(detail) + QStringLiteral(" could not be read: it is nested too deeply.");
+    case Kind::changedWhileRead:
+        return quoted(detail) + QStringLiteral(" changed while it was being read. Try again.");
+    case Kind::takesTooLong:
+        return quoted(detail) + QStringLiteral(" could not be read: it takes too long to read.");
     case Kind::pageTooLarge:
         return notLoaded(QStringLiteral("it is larger than %1 MB.")
                              .arg(ImportLimits::maximumPageBytes / ImportLimits::megabyte));
@@ -47,9 +51,6 @@ QString DocumentImportError::description() const {
             QStringLiteral("it redirected more than %1 times.").arg(ImportLimits::maximumRedirects));
     case Kind::unsafeRedirect:
         return notLoaded(QStringLiteral("it redirected to an address that is not a web page."));
-    case Kind::changedWhileRead:
-        return quoted(detail) +
-               QStringLiteral(" changed while it was being read. Try again once it is saved.");
     }
     return notLoaded(detail);
 }

@@ -19,6 +19,7 @@ struct DocumentImportError {
         tooManyRedirects,  //
         unsafeRedirect,    // to an address that is neither http nor https
         changedWhileRead,  // `detail`: the file name
+        takesTooLong,      // `detail`: the file name
     };
 
     Kind kind = Kind::unreadable;
@@ -44,6 +45,7 @@ struct DocumentImportError {
     static DocumentImportError changedWhileRead(QString name) {
         return {Kind::changedWhileRead, std::move(name)};
     }
+    static DocumentImportError takesTooLong(QString name) { return {Kind::takesTooLong, std::move(name)}; }
 
     QString description() const;
 

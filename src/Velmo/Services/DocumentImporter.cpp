@@ -41,64 +41,22 @@ private:
 
 namespace {
 
-enum class Format { pdf, plainText, html, rtf, docx, unsupported, unknown };
-
-Format formatOf(const QString& extension) {
-    struct Entry {
-        const char* extension;
-        Format format;
-    };
-    static constexpr Entry entries[] = {
-        {"pdf", Format::pdf},
-        {"txt", Format::plainText},
-        {"text", Format::plainText},
-        {"md", Format::plainText},
-        {"markdown", Format::plainText},
-        {"html", Format::html},
-        {"htm", Format::html},
-        {"rtf", Format::rtf},
-        {"docx", Format::docx},
-        {"doc", Format::unsupported},
-        {"rtfd", Format::unsupported},
-    };
-    for (const Entry& entry : entries) {
-        if (extension == QLatin1String(entry.extension)) {
-            return entry.format;
-        }
-    }
-    return Format::unknown;
-}
-
-// A file of an extension we do not know, by what it begins with.
-Format sniffed(const QByteArray& bytes) {
-    if (bytes.startsWith("%PDF-")) {
-        return Format::pdf;
-    }
-    if (bytes.startsWith("{\\rtf")) {
-        return Format::rtf;
-    }
-    if (bytes.startsWith("PK\x03\x04")) {
-        return Format::docx;
-    }
-    return Format::unknown;
-}
-
-DocumentImporter::Result extracted(Format format, const QByteArray& bytes, const QString& name,
+DocumentImporter::Result extracted(DocumentFormat format, const QByteArray& bytes, const QString& name,
                                    const std::atomic<bool>& cancelled) {
     switch (format) {
-    case Format::pdf:
+    case DocumentFormat::pdf:
         if (auto text = PopplerPDFTextReader::text(bytes, cancelled)) {
             return std::move(*text);
         }
         break;
-    case Format::plainText:
+    case DocumentFormat::plainText:
         return TextFileDecoder::decode(bytes);
-    case Format::html:
+    case DocumentFormat::html:
         if (const auto html = TextFileDecoder::utf8(bytes)) {
             return core::HTMLText::plainText(*html);
         }
         break;
-    case Format::rtf: {
+    case DocumentFormat::rtf: {
         auto text = RTFTextReader::text(bytes, cancelled);
         if (text) {
             return std::move(*text);
@@ -108,7 +66,7 @@ DocumentImporter::Result extracted(Format format, const QByteArray& bytes, const
         }
         break;
     }
-    case Format::docx: {
+    case DocumentFormat::docx: {
         auto text = DOCXTextReader::text(bytes, cancelled);
         if (text) {
             return std::move(*text);
@@ -118,9 +76,9 @@ DocumentImporter::Result extracted(Format format, const QByteArray& bytes, const
         }
         break;
     }
-    case Format::unsupported:
+    case DocumentFormat::unsupported:
         return Unexpected{DocumentImportError::unsupportedFormat(name)};
-    case Format::unknown:
+    case DocumentFormat::unknown:
         break;
     }
     return Unexpected{DocumentImportError::unreadable(name)};
@@ -128,8 +86,9 @@ DocumentImporter::Result extracted(Format format, const QByteArray& bytes, const
 
 } // namespace
 
-DocumentImporter::DocumentImporter(core::Scheduler& mainThread, double webTimeoutSeconds)
-    : mainThread_(mainThread), loader_(mainThread, webTimeoutSeconds) {
+DocumentImporter::DocumentImporter(core::Scheduler& mainThread, double webTimeoutSeconds,
+                                   DocumentReaderProcess::Options reader)
+    : mainThread_(mainThread), reader_(std::move(reader)), loader_(mainThread, webTimeoutSeconds) {
     workers_.setMaxThreadCount(2);
 }
 
@@ -167,7 +126,9 @@ void DocumentImporter::runOnWorker(const std::shared_ptr<Job>& job,
 
 core::Timer DocumentImporter::text(const QString& path, std::function<void(Result)> done) {
     auto job = startJob(std::move(done));
-    runOnWorker(job, [path](const std::atomic<bool>& cancelled) { return readFile(path, cancelled); });
+    runOnWorker(job, [path, reader = reader_](const std::atomic<bool>& cancelled) {
+        return readFile(path, reader, cancelled);
+    });
     return core::Timer(std::make_shared<JobControl>(job));
 }
 
@@ -207,36 +168,66 @@ core::Timer DocumentImporter::textFromWebAddress(const QString& typed, std::func
     return handle;
 }
 
+DocumentImporter::Result DocumentImporter::readFile(const QString& path,
+                                                    const DocumentReaderProcess::Options& reader,
+                                                    const std::atomic<bool>& cancelled) {
+    return readFile(
+        path,
+        [&reader](DocumentFormat format, const QByteArray& bytes, const QString& name,
+                  const std::atomic<bool>& cancelled) {
+            return DocumentReaderProcess::reads(format)
+                       ? DocumentReaderProcess::text(reader, format, bytes, name, cancelled)
+                       : parsed(format, bytes, name, cancelled);
+        },
+        cancelled);
+}
+
 DocumentImporter::Result DocumentImporter::readFile(const QString& path, const std::atomic<bool>& cancelled) {
+    return readFile(path, &DocumentImporter::parsed, cancelled);
+}
+
+DocumentImporter::Result DocumentImporter::readFile(const QString& path, const Parse& parse,
+                                                    const std::atomic<bool>& cancelled) {
     const QFileInfo info(path);
     const QString name = info.fileName();
-    Format format = formatOf(info.suffix().toLower());
-    if (format == Format::unsupported) {
+    DocumentFormat format = documentFormatOfExtension(info.suffix().toLower());
+    if (format == DocumentFormat::unsupported) {
         return Unexpected{DocumentImportError::unsupportedFormat(name)};
     }
     if (!info.isFile()) {
         return Unexpected{DocumentImportError::unreadable(name)};
     }
-    if (info.size() > ImportLimits::maximumFileBytes) {
-        return Unexpected{DocumentImportError::fileTooLarge(name)};
+    DocumentFileReader file(path);
+    const auto bytes = file.read(cancelled);
+    if (!bytes) {
+        switch (bytes.error()) {
+        case DocumentFileReader::Failure::tooLarge:
+            return Unexpected{DocumentImportError::fileTooLarge(name)};
+        case DocumentFileReader::Failure::changed:
+            return Unexpected{DocumentImportError::changedWhileRead(name)};
+        case DocumentFileReader::Failure::unreadable:
+        case DocumentFileReader::Failure::cancelled:
+            break;
+        }
+        return Unexpected{DocumentImportError::unreadable(name)};
     }
-    auto read = DocumentFileReader().read(path, name, ImportLimits::maximumFileBytes);
-    if (!read) {
-        return Unexpected{read.error()};
+    if (format == DocumentFormat::unknown) {
+        format = documentFormatOfContent(*bytes);
     }
-    const QByteArray bytes = std::move(*read);
-    if (format == Format::unknown) {
-        format = sniffed(bytes);
+    Result text = parse(format, *bytes, name, cancelled);
+    if (text && text->isEmpty()) {
+        return Unexpected{DocumentImportError::empty(name)};
     }
+    return text;
+}
+
+DocumentImporter::Result DocumentImporter::parsed(DocumentFormat format, const QByteArray& bytes,
+                                                  const QString& name, const std::atomic<bool>& cancelled) {
     Result text = extracted(format, bytes, name, cancelled);
     if (!text) {
         return text;
     }
-    QString clean = normalized(*text);
-    if (clean.isEmpty()) {
-        return Unexpected{DocumentImportError::empty(name)};
-    }
-    return clean;
+    return normalized(*text);
 }
 
 std::optional<QUrl> DocumentImporter::webAddress(const QString& typed) {
@@ -287,7 +278,8 @@ QString DocumentImporter::normalized(QStringView text) {
     }
     flushBreaks();
     result.append(blanks);
-    return result.trimmed();
+    // In place: a copy would hold the whole text twice.
+    return std::move(result).trimmed();
 }
 
 QString DocumentImporter::fileFilter() {

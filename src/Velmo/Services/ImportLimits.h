@@ -18,6 +18,11 @@ struct ImportLimits {
     static constexpr double maximumCompressionRatio = 100;
     static constexpr qint64 compressionCheckBytes = megabyte;
     static constexpr int maximumGroupDepth = 128;
+    // The reader process that parses PDF, Word and RTF documents: how long it may take, how much
+    // address space it may map, and how much text it may give.
+    static constexpr double readingSeconds = 30;
+    static constexpr qint64 maximumReaderBytes = 1536 * megabyte;
+    static constexpr qint64 maximumTextBytes = 128 * megabyte;
 };
 
 } // namespace velmo::app

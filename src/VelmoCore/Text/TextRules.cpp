@@ -8,6 +8,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
+#include <unicode/utext.h>
 #include <vector>
 
 namespace velmo::core::text {
@@ -48,29 +49,44 @@ template <typename Predicate> QString trimmedBy(QStringView text, Predicate shou
     return text.mid(begin, end - begin).toString();
 }
 
-// Boundaries of the extended grapheme clusters of `text`, starting with 0 and ending with its size.
-std::vector<qsizetype> graphemeBoundaries(QStringView text) {
-    std::vector<qsizetype> bounds{0};
+// Calls `visit` with the end of each extended grapheme cluster of `text` in turn, until it returns
+// false: a caller that needs only the first clusters scans no further.
+template <typename Visit> void visitGraphemeEnds(QStringView text, Visit visit) {
     if (text.isEmpty()) {
-        return bounds;
+        return;
     }
     UErrorCode status = U_ZERO_ERROR;
     thread_local std::unique_ptr<icu::BreakIterator> iterator(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (!iterator) {
-        for (qsizetype i = 1; i <= text.size(); ++i) {
-            bounds.push_back(i);
+        for (qsizetype i = 1; i <= text.size() && visit(i); ++i) {
         }
-        return bounds;
+        return;
     }
-    icu::UnicodeString source = icuAlias(text);
-    iterator->setText(source);
+    // Through a UText: setting a UnicodeString copies the whole text into the iterator.
+    UText source = UTEXT_INITIALIZER;
+    utext_openUChars(&source, reinterpret_cast<const UChar*>(text.utf16()), text.size(), &status);
+    iterator->setText(&source, status);
+    if (U_FAILURE(status)) {
+        utext_close(&source);
+        return;
+    }
     iterator->first();
-    for (int32_t p = iterator->next(); p != icu::BreakIterator::DONE; p = iterator->next()) {
-        bounds.push_back(p);
+    for (int32_t p = iterator->next(); p != icu::BreakIterator::DONE && visit(qsizetype(p));
+         p = iterator->next()) {
     }
-    // The iterator must not keep a reference to the aliased buffer beyond this call.
+    // The iterator must not keep a reference to the text beyond this call.
     iterator->setText(icu::UnicodeString());
+    utext_close(&source);
+}
+
+// Boundaries of the extended grapheme clusters of `text`, starting with 0 and ending with its size.
+std::vector<qsizetype> graphemeBoundaries(QStringView text) {
+    std::vector<qsizetype> bounds{0};
+    visitGraphemeEnds(text, [&](qsizetype end) {
+        bounds.push_back(end);
+        return true;
+    });
     return bounds;
 }
 
@@ -117,16 +133,25 @@ qsizetype graphemeCount(QStringView text) {
     if (simple) {
         return text.size() - crlf;
     }
-    return static_cast<qsizetype>(graphemeBoundaries(text).size()) - 1;
+    qsizetype count = 0;
+    visitGraphemeEnds(text, [&](qsizetype) {
+        ++count;
+        return true;
+    });
+    return count;
 }
 
 QString graphemePrefix(QStringView text, qsizetype count) {
     if (count <= 0) {
         return {};
     }
-    const auto bounds = graphemeBoundaries(text);
-    const auto last = static_cast<qsizetype>(bounds.size()) - 1;
-    return text.first(bounds[static_cast<std::size_t>(std::min(count, last))]).toString();
+    qsizetype end = 0;
+    qsizetype seen = 0;
+    visitGraphemeEnds(text, [&](qsizetype next) {
+        end = next;
+        return ++seen < count;
+    });
+    return text.first(end).toString();
 }
 
 QString graphemeSuffix(QStringView text, qsizetype count) {
@@ -174,8 +199,15 @@ bool hasCanonicalPrefix(QStringView text, QStringView prefix) {
         return false;
     }
     // The prefix must end between two user-perceived characters, not inside one.
-    const auto bounds = graphemeBoundaries(composedText);
-    return std::find(bounds.begin(), bounds.end(), composedPrefix.size()) != bounds.end();
+    if (composedPrefix.isEmpty()) {
+        return true;
+    }
+    bool onBoundary = false;
+    visitGraphemeEnds(composedText, [&](qsizetype end) {
+        onBoundary = end == composedPrefix.size();
+        return end < composedPrefix.size();
+    });
+    return onBoundary;
 }
 
 QString lowercased(QStringView text) {

@@ -1,8 +1,11 @@
 #include "Runtime/EventLoopScheduler.h"
+#include "Services/DocumentFileReader.h"
 #include "Services/DocumentImporter.h"
 #include "support/EventLoopWait.h"
 #include "support/QStringPrinter.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
@@ -20,6 +23,60 @@ namespace {
 using Kind = DocumentImportError::Kind;
 
 const std::atomic<bool> notCancelled = false;
+
+// The reader process built beside the program.
+DocumentReaderProcess::Options reader() {
+    return {QStringLiteral(VELMO_READER_PROGRAM)};
+}
+
+// A PDF of one page whose content is one small deflated stream drawn `repeats` times, each time
+// inflating to a mebibyte of path operators: little to read, long to parse.
+QByteArray inflatingPDF(int repeats) {
+    QByteArray content;
+    while (content.size() < 1024 * 1024) {
+        content += "0 0 m 10 10 l S\n";
+    }
+    // qCompress puts the length in four bytes before the zlib stream.
+    const QByteArray packed = qCompress(content, 9).mid(4);
+    QByteArray contents = "[";
+    for (int i = 0; i < repeats; ++i) {
+        contents += "4 0 R ";
+    }
+    contents += "]";
+    const QByteArray objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + contents + " >>",
+        "<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed +
+            "\nendstream",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QByteArray xref = "xref\n0 5\n0000000000 65535 f \n";
+    for (std::size_t i = 0; i < std::size(objects); ++i) {
+        xref += QByteArray::number(pdf.size()).rightJustified(10, '0') + " 00000 n \n";
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype start = pdf.size();
+    return pdf + xref + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(start) +
+           "\n%%EOF\n";
+}
+
+// How many reader processes this process has, running or not yet waited for.
+int readerProcesses() {
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    int count = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // "pid (name) state parent ...", the name cut to 15 bytes.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        count += line.contains("(talkzaffo-reade)") && fields.value(1) == self;
+    }
+    return count;
+}
 
 class DocumentImporterTest : public testing::Test {
 protected:
@@ -81,7 +138,7 @@ protected:
     }
 
     static DocumentImporter::Result read(const QString& path) {
-        return DocumentImporter::readFile(path, notCancelled);
+        return DocumentImporter::readFile(path, reader(), notCancelled);
     }
 
     static void expectText(const DocumentImporter::Result& result, const QString& text) {
@@ -243,6 +300,87 @@ TEST_F(DocumentImporterTest, MissingEmptyAndOversizedFiles) {
     expectError(result, DocumentImportError::fileTooLarge(QStringLiteral("big.txt")));
     EXPECT_EQ(result.error().description(),
               QStringLiteral("\"big.txt\" is larger than 25 MB. Try a smaller file."));
+}
+
+TEST_F(DocumentImporterTest, AFileThatChangesWhileItIsReadIsReportedNotTakenInPart) {
+    const QByteArray text(64 * 1024, 'a');
+    const std::pair<const char*, std::function<void(QFile&)>> changes[] = {
+        {"shrinks", [](QFile& file) { file.resize(5); }},
+        {"grows",
+         [](QFile& file) {
+             file.seek(file.size());
+             file.write("more");
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        const QString path = write(QStringLiteral("notes.txt"), text);
+        DocumentFileReader reader(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        change(file);
+        file.close();
+        const auto bytes = reader.read(notCancelled);
+        ASSERT_FALSE(bytes.hasValue()) << what << ": " << bytes->size() << " bytes";
+        EXPECT_EQ(bytes.error(), DocumentFileReader::Failure::changed) << what;
+    }
+    const QString path = write(QStringLiteral("notes.txt"), text);
+    DocumentFileReader reader(path);
+    EXPECT_EQ(reader.read(notCancelled).value(), text);
+    EXPECT_EQ(DocumentImportError::changedWhileRead(QStringLiteral("notes.txt")).description(),
+              QStringLiteral("\"notes.txt\" changed while it was being read. Try again."));
+}
+
+TEST_F(DocumentImporterTest, AReaderThatRunsTooLongOrGivesTooMuchIsStopped) {
+    auto quick = reader();
+    quick.seconds = 1;
+    const auto slow = DocumentImporter::readFile(write(QStringLiteral("inflating.pdf"), inflatingPDF(1000)),
+                                                 quick, notCancelled);
+    expectError(slow, DocumentImportError::takesTooLong(QStringLiteral("inflating.pdf")));
+    EXPECT_EQ(slow.error().description(),
+              QStringLiteral("\"inflating.pdf\" could not be read: it takes too long to read."));
+
+    auto terse = reader();
+    terse.textBytes = 8;
+    const QString letter = write(QStringLiteral("letter.rtf"), R"({\rtf1\ansi Dear team, thanks})");
+    expectError(DocumentImporter::readFile(letter, terse, notCancelled),
+                DocumentImportError::unpacksTooLarge(QStringLiteral("letter.rtf")));
+}
+
+TEST_F(DocumentImporterTest, AReaderThatFailsOrAnswersNonsenseLeavesTheDocumentUnreadable) {
+    const QString letter = write(QStringLiteral("letter.rtf"), R"({\rtf1\ansi Dear team})");
+    // Missing; ends in failure; writes its argument back.
+    for (const char* program : {"/nonexistent/talkzaffo-reader", "/bin/false", "/bin/echo"}) {
+        DocumentReaderProcess::Options options = reader();
+        options.program = QString::fromUtf8(program);
+        expectError(DocumentImporter::readFile(letter, options, notCancelled),
+                    DocumentImportError::unreadable(QStringLiteral("letter.rtf")));
+    }
+}
+
+TEST(DocumentImporterReaderTest, CancellingOrClosingEndsAReadInProgress) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("inflating.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(inflatingPDF(1000));
+    file.close();
+
+    for (const bool closing : {false, true}) {
+        core::EventLoopScheduler mainThread;
+        auto importer =
+            std::make_unique<DocumentImporter>(mainThread, ImportLimits::webTimeoutSeconds, reader());
+        bool reported = false;
+        core::Timer handle = importer->text(path, [&](DocumentImporter::Result) { reported = true; });
+        ASSERT_TRUE(test::waitUntil([] { return readerProcesses() == 1; })) << closing;
+        if (closing) {
+            importer.reset();
+            EXPECT_EQ(readerProcesses(), 0);
+        } else {
+            handle.cancel();
+            EXPECT_TRUE(test::waitUntil([] { return readerProcesses() == 0; }, 1000));
+        }
+        EXPECT_FALSE(reported) << closing;
+    }
 }
 
 TEST(DocumentImporterNormalizingTest, CleansLineEndsBlankLinesAndEnds) {

@@ -12,7 +12,8 @@ QString DraftLimits::cut(const QString& text, int limit) {
 }
 
 bool DraftLimits::exceeds(const QString& text, int limit) {
-    return text.size() > limit && core::text::graphemeCount(text) > limit;
+    // Counting stops after the limit: a whole document is never scanned.
+    return text.size() > limit && core::text::graphemePrefix(text, limit).size() < text.size();
 }
 
 QString DraftLimits::grouped(int number) {

@@ -1,0 +1,12 @@
+// The reader process: parses one document from standard input for the program (see
+// DocumentReaderProcess), apart from it.
+#include "Services/DocumentReaderProcess.h"
+
+#include <QString>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        return 2;
+    }
+    return velmo::app::DocumentReaderProcess::serve(QString::fromLocal8Bit(argv[1]));
+}
