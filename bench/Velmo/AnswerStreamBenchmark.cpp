@@ -12,6 +12,7 @@
 #include "FeedingEngine.h"
 #include "Live/LiveSession.h"
 #include "Overlay/AnswerPanel.h"
+#include "Overlay/OverlayContext.h"
 #include "Runtime/EventLoopScheduler.h"
 #include "Runtime/SystemClock.h"
 #include "Settings/AppSettings.h"
@@ -82,7 +83,8 @@ void StreamIntoAnswerPanel(benchmark::State& state) {
     QWidget window;
     SchemePalette::apply(&window, ColorScheme::dark);
     window.resize(1400, 1400);
-    AnswerPanel panel(live, settings, true,
+    OverlayContext context(settings, {});
+    AnswerPanel panel(live, context, true,
                       AnswerShortcutTexts{u"Ctrl+Alt+←"_s, u"Ctrl+Alt+→"_s, u"Ctrl+Alt+⌫"_s}, &window);
     window.show();
 

@@ -14,6 +14,7 @@
 #include "FeedingEngine.h"
 #include "Live/LiveSession.h"
 #include "Overlay/AnswerPanel.h"
+#include "Overlay/OverlayContext.h"
 #include "Overlay/OverlayPanel.h"
 #include "Overlay/OverlayRootView.h"
 #include "Overlay/OverlayWindowController.h"
@@ -126,14 +127,14 @@ struct OverlayRig {
         live->start(false, std::nullopt);
         settings.setTranscriptMinimized(false);
         controller = std::make_unique<OverlayWindowController>(
-            *live, settings, OverlayActions([] { return QList<LanguageOption>(); }),
-            [this](const OverlayActions&) {
+            *live, settings, OverlayHost{},
+            [this](OverlayContext& context) {
                 OverlayPieces pieces;
                 pieces.toolbar = new FlatPiece(QSize(600, 44), QColor(40, 110, 190));
                 pieces.transcriptPanel = new FlatPiece(QSize(340, 420), QColor(60, 60, 70));
-                pieces.answerPanel = [this](bool top) -> QWidget* {
+                pieces.answerPanel = [this, &context](bool top) -> QWidget* {
                     return new AnswerPanel(
-                        *live, settings, top,
+                        *live, context, top,
                         AnswerShortcutTexts{u"Ctrl+Alt+←"_s, u"Ctrl+Alt+→"_s, u"Ctrl+Alt+⌫"_s});
                 };
                 return pieces;

@@ -8,6 +8,7 @@
 #include "Components/AnimationTiming.h"
 #include "Components/SchemePalette.h"
 #include "Live/LiveSession.h"
+#include "Overlay/OverlayContext.h"
 #include "Overlay/TranscriptPanel.h"
 #include "Overlay/TranscriptStrip.h"
 #include "Runtime/EventLoopScheduler.h"
@@ -104,7 +105,8 @@ template <typename View> void measure(benchmark::State& state, int turns, int up
     QWidget window;
     SchemePalette::apply(&window, ColorScheme::dark);
     window.resize(1400, 900);
-    View view(transcript.live, transcript.settings, &window);
+    OverlayContext context(transcript.settings, {});
+    View view(transcript.live, context, &window);
     window.show();
     view.resize(view.sizeHint());
     // Until the window is exposed nothing paints.

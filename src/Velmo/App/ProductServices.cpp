@@ -82,8 +82,8 @@ AppModelServices ProductServices::modelServices(core::AppSettings& settings,
         .audioBackend = std::make_shared<core::DeviceAudioBackend>(pulse, *recognizer_, scheduler, store),
         .overlays = [devices = inputDevices_.get()](core::LiveSession& live,
                                                     core::AppSettings& overlaySettings,
-                                                    OverlayActions actions) -> std::unique_ptr<LiveOverlay> {
-            return std::make_unique<WindowLiveOverlay>(live, overlaySettings, std::move(actions), *devices);
+                                                    OverlayHost host) -> std::unique_ptr<LiveOverlay> {
+            return std::make_unique<WindowLiveOverlay>(live, overlaySettings, std::move(host), *devices);
         },
         .screenCapturers =
             [&scheduler, ownWindows](std::function<std::optional<quint32>()> displayID) {

@@ -11,10 +11,10 @@
 
 namespace velmo::app {
 
-WindowLiveOverlay::WindowLiveOverlay(core::LiveSession& live, core::AppSettings& settings,
-                                     OverlayActions actions, InputDeviceList& devices)
-    : controller_(std::make_unique<OverlayWindowController>(
-          live, settings, std::move(actions), LiveOverlayPieces(live, settings, devices), desktop_)) {}
+WindowLiveOverlay::WindowLiveOverlay(core::LiveSession& live, core::AppSettings& settings, OverlayHost host,
+                                     InputDeviceList& devices)
+    : controller_(std::make_unique<OverlayWindowController>(live, settings, std::move(host),
+                                                            LiveOverlayPieces(live, devices), desktop_)) {}
 
 WindowLiveOverlay::~WindowLiveOverlay() = default;
 

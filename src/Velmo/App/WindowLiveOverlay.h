@@ -15,7 +15,7 @@ class OverlayWindowController;
 class WindowLiveOverlay final : public LiveOverlay {
 public:
     // The session, the settings and the device list outlive the overlay.
-    WindowLiveOverlay(core::LiveSession& live, core::AppSettings& settings, OverlayActions actions,
+    WindowLiveOverlay(core::LiveSession& live, core::AppSettings& settings, OverlayHost host,
                       InputDeviceList& devices);
     ~WindowLiveOverlay() override;
 

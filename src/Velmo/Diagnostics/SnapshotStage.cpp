@@ -8,6 +8,7 @@
 #include "Diagnostics/SnapshotEngineFactory.h"
 #include "Diagnostics/Snapshots.h"
 #include "Overlay/LiveOverlayPieces.h"
+#include "Overlay/OverlayContext.h"
 #include "Overlay/OverlayRootView.h"
 #include "Screens/Shell/ShellView.h"
 #include "Services/UnavailableKeyGrabber.h"
@@ -89,12 +90,13 @@ std::unique_ptr<AccountModel> SnapshotStage::makeAccount(std::optional<core::Aut
 }
 
 std::unique_ptr<QWidget> SnapshotStage::overlayStack(core::LiveSession& live) {
-    OverlayActions actions([model = model_.get()] { return model->languages(); });
-    const OverlayPieces pieces = LiveOverlayPieces(live, settings_, devices_)(actions);
     auto backdrop = std::make_unique<DesktopBackdrop>();
+    auto* context = new OverlayContext(
+        settings_, {.languages = [model = model_.get()] { return model->languages(); }}, backdrop.get());
+    const OverlayPieces pieces = LiveOverlayPieces(live, devices_)(*context);
     auto* layout = new QHBoxLayout(backdrop.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new OverlayRootView(live, settings_, std::move(actions), pieces));
+    layout->addWidget(new OverlayRootView(live, *context, pieces));
     return backdrop;
 }
 

@@ -2,7 +2,6 @@
 
 #include "App/ApplicationPages.h"
 #include "Components/ColorScheme.h"
-#include "Components/OverlayActions.h"
 #include "Diagnostics/SnapshotError.h"
 #include "Model/AccountModel.h"
 #include "Model/AppModel.h"

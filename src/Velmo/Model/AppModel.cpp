@@ -685,20 +685,23 @@ std::shared_ptr<core::LiveSession> AppModel::makeLive(const core::Session& sessi
                                   .microphoneHoldOff = 0.6});
 }
 
-OverlayActions AppModel::makeOverlayActions(const QString& sessionID) {
+OverlayHost AppModel::makeOverlayHost(const QString& sessionID) {
     const std::weak_ptr weak(self_);
-    OverlayActions actions([weak] {
-        if (auto self = weak.lock())
-            return (*self)->languages_;
-        return QList<LanguageOption>();
-    });
-    actions.endSession = weakly(self_, [](AppModel& model) { model.endLive(); });
-    actions.openMainWindow = weakly(self_, [sessionID](AppModel& model) {
-        model.setRoute(route::Review{sessionID});
-        model.showMainWindow();
-    });
-    actions.moveToNextScreen = weakly(self_, [](AppModel& model) { model.moveOverlayToNextScreen(); });
-    return actions;
+    return {
+        .endSession = weakly(self_, [](AppModel& model) { model.endLive(); }),
+        .openMainWindow = weakly(self_,
+                                 [sessionID](AppModel& model) {
+                                     model.setRoute(route::Review{sessionID});
+                                     model.showMainWindow();
+                                 }),
+        .moveToNextScreen = weakly(self_, [](AppModel& model) { model.moveOverlayToNextScreen(); }),
+        .languages =
+            [weak] {
+                if (auto self = weak.lock())
+                    return (*self)->languages_;
+                return QList<LanguageOption>();
+            },
+    };
 }
 
 void AppModel::noteOverlayDisplay() {
@@ -726,7 +729,7 @@ void AppModel::startLive(const QString& sessionID, bool captureAudio,
     }
     auto live = makeLive(*session, practice.has_value());
     if (overlays_)
-        overlay_ = overlays_(*live, settings_, makeOverlayActions(sessionID));
+        overlay_ = overlays_(*live, settings_, makeOverlayHost(sessionID));
     setLive(live);
     if (overlay_) {
         overlay_->show();

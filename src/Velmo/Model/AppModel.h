@@ -198,7 +198,7 @@ private:
     void setSummarising(const QString& sessionID, bool writing);
     void bumpDataRevision();
     std::shared_ptr<core::LiveSession> makeLive(const core::Session& session, bool practice);
-    OverlayActions makeOverlayActions(const QString& sessionID);
+    OverlayHost makeOverlayHost(const QString& sessionID);
     void noteOverlayDisplay();
     void finishEndLive(const QString& sessionID, bool answered, const QStringList& problems);
     void moveAnchor(int dx, int dy);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Components/OverlayActions.h"
+#include "Components/OverlayHost.h"
 
 #include <QImage>
 #include <QVariantMap>
@@ -40,6 +40,6 @@ public:
 // Builds the overlay of a live session that has just been made; the session and the settings
 // outlive the overlay.
 using LiveOverlayFactory = std::function<std::unique_ptr<LiveOverlay>(
-    core::LiveSession& live, core::AppSettings& settings, OverlayActions actions)>;
+    core::LiveSession& live, core::AppSettings& settings, OverlayHost host)>;
 
 } // namespace velmo::app

@@ -15,6 +15,7 @@
 #include "Overlay/AnswerPanelGeometry.h"
 #include "Overlay/AnswerResizeGrip.h"
 #include "Overlay/AutoAnswerButton.h"
+#include "Overlay/OverlayContext.h"
 #include "Settings/AppSettings.h"
 
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <utility>
 
 namespace velmo::app {
 
@@ -36,10 +38,11 @@ QString withKeys(const QString& help, const QString& keys) {
 
 } // namespace
 
-AnswerPanel::AnswerPanel(core::LiveSession& live, core::AppSettings& settings, bool anchoredAtTop,
+AnswerPanel::AnswerPanel(core::LiveSession& live, OverlayContext& context, bool anchoredAtTop,
                          AnswerShortcutTexts shortcuts, QWidget* parent)
-    : GlassBackground(int(settings.overlayOpacity()), cornerRadius, parent), live_(live), settings_(settings),
-      anchoredAtTop_(anchoredAtTop), shortcuts_(std::move(shortcuts)), metrics_(settings.zoom()),
+    : GlassBackground(int(context.settings().overlayOpacity()), cornerRadius, parent), live_(live),
+      context_(context), settings_(context.settings()), anchoredAtTop_(anchoredAtTop),
+      shortcuts_(std::move(shortcuts)), metrics_(context.metrics()),
       shownCount_(live.state().messages().size()), scrollAnimation_(new QVariantAnimation(this)) {
     PieceFrames::reportsPieceFrame(this);
     GlassBackground::setMetrics(metrics_);
@@ -72,7 +75,7 @@ AnswerPanel::AnswerPanel(core::LiveSession& live, core::AppSettings& settings, b
 
     for (AnswerResizeGrip* grip : {topGrip_, bottomGrip_}) {
         connect(grip, &AnswerResizeGrip::dragged, this, &AnswerPanel::resizeBy);
-        connect(grip, &AnswerResizeGrip::dragEnded, this, [this] { dragStartHeight_.reset(); });
+        connect(grip, &AnswerResizeGrip::dragEnded, this, &AnswerPanel::finishResize);
     }
     scrollAnimation_->setEasingCurve(QEasingCurve::OutCubic);
     connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
@@ -104,7 +107,7 @@ AnswerPanel::AnswerPanel(core::LiveSession& live, core::AppSettings& settings, b
     connect(&settings_, &core::AppSettings::overlayOpacityChanged, this,
             [this](qint64 opacity) { setOpacity(int(opacity)); });
     connect(&settings_, &core::AppSettings::answerHeightChanged, this, [this] { refresh(); });
-    connect(&settings_, &core::AppSettings::zoomChanged, this, [this] { applyMetrics(); });
+    connect(&context_, &OverlayContext::metricsChanged, this, [this] { applyMetrics(); });
     connect(&settings_, &core::AppSettings::fontSizeIndexChanged, this, [this] {
         if (content_) {
             content_->setFontSize(settings_.fontSize());
@@ -226,7 +229,7 @@ void AnswerPanel::buildHeader() {
 }
 
 void AnswerPanel::applyMetrics() {
-    metrics_ = Metrics(settings_.zoom());
+    metrics_ = context_.metrics();
     GlassBackground::setMetrics(metrics_);
     topGrip_->setMetrics(metrics_);
     bottomGrip_->setMetrics(metrics_);
@@ -247,7 +250,7 @@ void AnswerPanel::refresh() {
     bottomGrip_->setVisible(expanded && anchoredAtTop_);
     divider_->setVisible(expanded);
     body_->setVisible(expanded);
-    body_->setFixedHeight(metrics_.pixels(settings_.answerHeight()));
+    body_->setFixedHeight(metrics_.pixels(draggedHeight_.value_or(settings_.answerHeight())));
     if (hasMessages) {
         setFixedWidth(metrics_.pixels(panelWidth));
     } else {
@@ -331,8 +334,15 @@ void AnswerPanel::scrollByStep() {
 void AnswerPanel::resizeBy(qreal dy) {
     const double start = dragStartHeight_.value_or(settings_.answerHeight());
     dragStartHeight_ = start;
-    settings_.setAnswerHeight(
-        AnswerPanelGeometry::draggedHeight(start, dy, anchoredAtTop_, settings_.zoom()));
+    draggedHeight_ = AnswerPanelGeometry::draggedHeight(start, dy, anchoredAtTop_, settings_.zoom());
+    refresh();
+}
+
+void AnswerPanel::finishResize() {
+    dragStartHeight_.reset();
+    if (const auto height = std::exchange(draggedHeight_, std::nullopt)) {
+        context_.resizeAnswer(*height);
+    }
 }
 
 } // namespace velmo::app

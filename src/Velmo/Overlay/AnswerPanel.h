@@ -17,6 +17,8 @@ class LiveSession;
 
 namespace velmo::app {
 
+class OverlayContext;
+
 class AnswerContent;
 class AnswerResizeGrip;
 class AutoAnswerButton;
@@ -43,7 +45,7 @@ public:
     static constexpr qreal headerSpacing = 4;
     static constexpr qreal buttonHeight = 26;
 
-    AnswerPanel(core::LiveSession& live, core::AppSettings& settings, bool anchoredAtTop,
+    AnswerPanel(core::LiveSession& live, OverlayContext& context, bool anchoredAtTop,
                 AnswerShortcutTexts shortcuts, QWidget* parent = nullptr);
     ~AnswerPanel() override;
 
@@ -61,6 +63,7 @@ private:
     GlassButton* chipButton(const QString& symbol, const QString& text, const QString& keys, bool chipFirst);
     void applyMetrics();
     void refresh();
+    void finishResize();
     void refreshHeader();
     void showCurrentMessage();
     void followCount();
@@ -68,12 +71,15 @@ private:
     void resizeBy(qreal dy);
 
     core::LiveSession& live_;
-    core::AppSettings& settings_;
+    OverlayContext& context_;
+    const core::AppSettings& settings_;
     bool anchoredAtTop_;
     AnswerShortcutTexts shortcuts_;
     Metrics metrics_;
     bool isMinimized_ = false;
     std::optional<double> dragStartHeight_;
+    // While the grip is dragged: the height shown, stored once the drag ends.
+    std::optional<double> draggedHeight_;
     qsizetype shownCount_ = 0;
     std::optional<QString> shownID_;
 

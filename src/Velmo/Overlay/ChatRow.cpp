@@ -9,6 +9,7 @@
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 #include "Live/LiveSession.h"
+#include "Overlay/OverlayContext.h"
 #include "Overlay/ScreenThumbnail.h"
 #include "Services/HotkeyAction.h"
 #include "Settings/AppSettings.h"
@@ -27,9 +28,9 @@ constexpr qreal chipSpacing = 5;
 
 } // namespace
 
-ChatRow::ChatRow(core::LiveSession& live, core::AppSettings& settings, QWidget* parent)
-    : GlassBackground(int(settings.overlayOpacity()), cornerRadius, parent), live_(live), settings_(settings),
-      metrics_(settings.zoom()) {
+ChatRow::ChatRow(core::LiveSession& live, OverlayContext& context, QWidget* parent)
+    : GlassBackground(int(context.settings().overlayOpacity()), cornerRadius, parent), live_(live),
+      context_(context), settings_(context.settings()), metrics_(context.metrics()) {
     PieceFrames::reportsPieceFrame(this);
 
     strip_ = new SidewaysScrollArea(this);
@@ -92,7 +93,7 @@ ChatRow::ChatRow(core::LiveSession& live, core::AppSettings& settings, QWidget* 
     connect(&state, &core::LiveState::isCapturingScreenChanged, this, [this] { refreshButtons(); });
     connect(&settings_, &core::AppSettings::overlayOpacityChanged, this,
             [this](qint64 opacity) { setOpacity(int(opacity)); });
-    connect(&settings_, &core::AppSettings::zoomChanged, this, [this] { applyMetrics(); });
+    connect(&context_, &OverlayContext::metricsChanged, this, [this] { applyMetrics(); });
 
     applyMetrics();
     followDraft();
@@ -120,7 +121,7 @@ GlassButton* ChatRow::chipButton(const QString& symbol, const QString& text, con
 }
 
 void ChatRow::applyMetrics() {
-    metrics_ = Metrics(settings_.zoom());
+    metrics_ = context_.metrics();
     GlassBackground::setMetrics(metrics_);
     setFixedWidth(metrics_.pixels(rowWidth));
     const int padding = metrics_.pixels(6);

@@ -16,6 +16,8 @@ class LiveSession;
 
 namespace velmo::app {
 
+class OverlayContext;
+
 class GlassButton;
 class IconButton;
 class ScreenThumbnail;
@@ -37,7 +39,7 @@ public:
     // User-perceived characters a draft may hold.
     static constexpr qsizetype draftLimit = 3000;
 
-    ChatRow(core::LiveSession& live, core::AppSettings& settings, QWidget* parent = nullptr);
+    ChatRow(core::LiveSession& live, OverlayContext& context, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return field_; }
     GlassButton* attachButton() const { return attach_; }
@@ -58,7 +60,8 @@ private:
     void refreshButtons();
 
     core::LiveSession& live_;
-    core::AppSettings& settings_;
+    OverlayContext& context_;
+    const core::AppSettings& settings_;
     Metrics metrics_;
 
     SidewaysScrollArea* strip_ = nullptr;

@@ -9,18 +9,17 @@
 
 namespace velmo::app {
 
-LiveOverlayPieces::LiveOverlayPieces(core::LiveSession& live, core::AppSettings& settings,
-                                     InputDeviceList& devices)
-    : live_(live), settings_(settings), devices_(devices) {}
+LiveOverlayPieces::LiveOverlayPieces(core::LiveSession& live, InputDeviceList& devices)
+    : live_(live), devices_(devices) {}
 
-OverlayPieces LiveOverlayPieces::operator()(const OverlayActions& actions) const {
+OverlayPieces LiveOverlayPieces::operator()(OverlayContext& context) const {
     OverlayPieces pieces;
-    pieces.toolbar = new OverlayToolbar(live_, settings_, actions, devices_);
-    pieces.chat = new ChatRow(live_, settings_);
-    pieces.strip = new TranscriptStrip(live_, settings_);
-    pieces.transcriptPanel = new TranscriptPanel(live_, settings_);
-    pieces.answerPanel = [&live = live_, &settings = settings_, texts = answerShortcutTexts()](bool top) {
-        return static_cast<QWidget*>(new AnswerPanel(live, settings, top, texts));
+    pieces.toolbar = new OverlayToolbar(live_, context, devices_);
+    pieces.chat = new ChatRow(live_, context);
+    pieces.strip = new TranscriptStrip(live_, context);
+    pieces.transcriptPanel = new TranscriptPanel(live_, context);
+    pieces.answerPanel = [&live = live_, &context, texts = answerShortcutTexts()](bool top) {
+        return static_cast<QWidget*>(new AnswerPanel(live, context, top, texts));
     };
     return pieces;
 }

@@ -9,8 +9,8 @@
 
 namespace velmo::app {
 
-MicrophoneMenu::MicrophoneMenu(core::LiveSession& live, core::AppSettings& settings, InputDeviceList& devices,
-                               QWidget* parent)
+MicrophoneMenu::MicrophoneMenu(core::LiveSession& live, const core::AppSettings& settings,
+                               InputDeviceList& devices, QWidget* parent)
     : MenuButton(QStringLiteral("chevron.down"), 9, QSizeF(14, buttonHeight), parent), live_(live),
       settings_(settings), devices_(devices) {
     setHelp(QStringLiteral("Select microphone"));

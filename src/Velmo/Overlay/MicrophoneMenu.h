@@ -20,7 +20,7 @@ class MicrophoneMenu : public MenuButton {
     Q_OBJECT
 
 public:
-    MicrophoneMenu(core::LiveSession& live, core::AppSettings& settings, InputDeviceList& devices,
+    MicrophoneMenu(core::LiveSession& live, const core::AppSettings& settings, InputDeviceList& devices,
                    QWidget* parent = nullptr);
 
 protected:
@@ -29,7 +29,7 @@ protected:
 
 private:
     core::LiveSession& live_;
-    core::AppSettings& settings_;
+    const core::AppSettings& settings_;
     InputDeviceList& devices_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Components/ScreenShareHiding.h"
 #include "Live/LiveSession.h"
+#include "Overlay/OverlayContext.h"
 #include "Settings/AppSettings.h"
 #include "Settings/OverlayTuning.h"
 #include "Text/LanguageName.h"
@@ -22,10 +23,9 @@ template <typename Enum> qsizetype indexOf(Enum value) {
 
 } // namespace
 
-MoreMenu::MoreMenu(core::LiveSession& live, core::AppSettings& settings, OverlayActions actions,
-                   QWidget* parent)
+MoreMenu::MoreMenu(core::LiveSession& live, OverlayContext& context, QWidget* parent)
     : MenuButton(QStringLiteral("ellipsis"), 13, QSizeF(16, buttonHeight), parent), live_(live),
-      settings_(settings), actions_(std::move(actions)) {
+      context_(context), settings_(context.settings()) {
     setHelp(QStringLiteral("More"));
     setAccessibleName(QStringLiteral("More options"));
 }
@@ -67,29 +67,29 @@ void MoreMenu::fillSession(QMenu& menu) {
             {QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large"),
              QStringLiteral("Extra large")},
             qsizetype(settings_.fontSizeIndex()),
-            [this](qsizetype index) { settings_.setFontSizeIndex(index); });
+            [this](qsizetype index) { context_.chooseFontSize(index); });
 
     QMenu* theme = menu.addMenu(QStringLiteral("Theme"));
     choices(*theme, {QStringLiteral("Auto"), QStringLiteral("Light"), QStringLiteral("Dark")},
             indexOf(settings_.overlayTheme()),
-            [this](qsizetype index) { settings_.setOverlayTheme(core::ThemeChoice(index)); });
+            [this](qsizetype index) { context_.chooseTheme(core::ThemeChoice(index)); });
 
     const qint64 opacity = settings_.overlayOpacity();
     QMenu* opacityMenu = menu.addMenu(QStringLiteral("Overlay opacity \u00B7 %1%").arg(opacity));
     command(*opacityMenu, QStringLiteral("More opaque"), [this] {
-        settings_.adjustOpacity(1);
+        context_.adjustOpacity(1);
     })->setEnabled(opacity <= 99);
     command(*opacityMenu, QStringLiteral("More transparent"), [this] {
-        settings_.adjustOpacity(-1);
+        context_.adjustOpacity(-1);
     })->setEnabled(opacity >= 21);
     command(*opacityMenu, QStringLiteral("Reset to %1%").arg(core::OverlayTuning::defaultOpacity),
-            [this] { settings_.setOverlayOpacity(core::OverlayTuning::defaultOpacity); });
+            [this] { context_.resetOpacity(); });
 
     const QString language = live_.state().session().languageIdentifier;
     QMenu* languages = menu.addMenu(QStringLiteral("Language \u00B7 ") +
                                     core::text::englishLanguageName(language).value_or(language));
     auto* languageGroup = new QActionGroup(languages);
-    for (const LanguageOption& option : actions_.languages()) {
+    for (const LanguageOption& option : context_.languages()) {
         const QString title =
             option.isInstalled ? option.name : option.name + QStringLiteral(" (downloads on first use)");
         QAction* action = toggle(*languages, title, option.id == language,
@@ -100,7 +100,7 @@ void MoreMenu::fillSession(QMenu& menu) {
     toggle(menu, QStringLiteral("Auto Answer"), settings_.autoAnswer(),
            [this](bool) { live_.toggleAutoAnswer(); });
     toggle(menu, QStringLiteral("Show transcript"), settings_.isTranscriptVisible(),
-           [this](bool visible) { settings_.setTranscriptVisible(visible); });
+           [this](bool visible) { context_.showTranscript(visible); });
     fillAnswerPreferences(*menu.addMenu(QStringLiteral("Answer preferences")));
 }
 
@@ -128,9 +128,9 @@ void MoreMenu::fillAnswerPreferences(QMenu& menu) {
 }
 
 void MoreMenu::fillApp(QMenu& menu) {
-    command(menu, QStringLiteral("Open TalkZaffo window"), [this] { actions_.openMainWindow(); });
-    if (actions_.screenCount() >= 2) {
-        command(menu, QStringLiteral("Move to next screen"), [this] { actions_.moveToNextScreen(); });
+    command(menu, QStringLiteral("Open TalkZaffo window"), [this] { context_.openMainWindow(); });
+    if (context_.screenCount() >= 2) {
+        command(menu, QStringLiteral("Move to next screen"), [this] { context_.moveToNextScreen(); });
     }
     // Nothing on X11 keeps a window out of a capture: the entry shows the kept preference only.
     QAction* hide = menu.addAction(QStringLiteral("Hide from screen sharing"));
@@ -142,15 +142,15 @@ void MoreMenu::fillApp(QMenu& menu) {
     const double zoom = settings_.zoom();
     QMenu* zoomMenu = menu.addMenu(QStringLiteral("Zoom \u00B7 %1%").arg(std::lround(zoom * 100)));
     command(*zoomMenu, QStringLiteral("Zoom in"), [this] {
-        settings_.adjustZoom(1);
+        context_.adjustZoom(1);
     })->setEnabled(zoom < core::OverlayTuning::zoomRange.upperBound - zoomTolerance);
     command(*zoomMenu, QStringLiteral("Zoom out"), [this] {
-        settings_.adjustZoom(-1);
+        context_.adjustZoom(-1);
     })->setEnabled(zoom > core::OverlayTuning::zoomRange.lowerBound + zoomTolerance);
-    command(*zoomMenu, QStringLiteral("Actual size"), [this] { settings_.setZoom(1.0); });
+    command(*zoomMenu, QStringLiteral("Actual size"), [this] { context_.resetZoom(); });
 
     toggle(menu, QStringLiteral("Global shortcuts"), settings_.globalShortcutsEnabled(),
-           [this](bool on) { settings_.setGlobalShortcutsEnabled(on); });
+           [this](bool on) { context_.enableGlobalShortcuts(on); });
 }
 
 } // namespace velmo::app

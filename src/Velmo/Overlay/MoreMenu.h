@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Components/OverlayActions.h"
 #include "Overlay/MenuButton.h"
 
 #include <functional>
@@ -12,6 +11,8 @@ class LiveSession;
 
 namespace velmo::app {
 
+class OverlayContext;
+
 // The ellipsis button of the overlay toolbar with every setting the user may change during a
 // session. "Session": answer text size, theme, overlay opacity, the spoken language, automatic
 // answers, the transcript, and the session's own answer format, length, tone and STAR switch
@@ -22,8 +23,7 @@ class MoreMenu : public MenuButton {
     Q_OBJECT
 
 public:
-    MoreMenu(core::LiveSession& live, core::AppSettings& settings, OverlayActions actions,
-             QWidget* parent = nullptr);
+    MoreMenu(core::LiveSession& live, OverlayContext& context, QWidget* parent = nullptr);
 
 protected:
     void fill(QMenu& menu) override;
@@ -41,8 +41,8 @@ private:
                  std::function<void(qsizetype)> choose);
 
     core::LiveSession& live_;
-    core::AppSettings& settings_;
-    OverlayActions actions_;
+    OverlayContext& context_;
+    const core::AppSettings& settings_;
 };
 
 } // namespace velmo::app

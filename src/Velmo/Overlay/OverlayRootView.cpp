@@ -6,6 +6,7 @@
 #include "Components/SchemePalette.h"
 #include "Live/LiveSession.h"
 #include "Overlay/HiddenButton.h"
+#include "Overlay/OverlayContext.h"
 #include "Overlay/OverlaySnapping.h"
 #include "Overlay/OverlayToolbar.h"
 #include "Overlay/PieceFade.h"
@@ -33,10 +34,10 @@ PieceFade* fadeOf(QWidget* piece, qreal fromScale = 1) {
 
 } // namespace
 
-OverlayRootView::OverlayRootView(core::LiveSession& live, core::AppSettings& settings, OverlayActions actions,
-                                 OverlayPieces pieces, QWidget* parent)
-    : QWidget(parent), live_(live), settings_(settings), actions_(std::move(actions)),
-      pieces_(std::move(pieces)), statusRows_(new StatusRowGroup(live, settings, this)),
+OverlayRootView::OverlayRootView(core::LiveSession& live, OverlayContext& context, OverlayPieces pieces,
+                                 QWidget* parent)
+    : QWidget(parent), live_(live), context_(context), settings_(context.settings()),
+      pieces_(std::move(pieces)), statusRows_(new StatusRowGroup(live, context, this)),
       frames_(new PieceFrames(this)), moveAnimation_(new QVariantAnimation(this)) {
     for (QWidget* piece : {pieces_.toolbar, pieces_.chat, pieces_.strip, pieces_.transcriptPanel}) {
         adopt(piece);
@@ -64,7 +65,7 @@ OverlayRootView::OverlayRootView(core::LiveSession& live, core::AppSettings& set
     });
 
     connect(frames_, &PieceFrames::framesChanged, this,
-            [this](const QList<QRectF>& frames) { actions_.updateInteractiveRects(frames); });
+            [this](const QList<QRectF>& frames) { context_.updateInteractiveRects(frames); });
 
     const core::LiveState& state = live.state();
     connect(&state, &core::LiveState::isHiddenChanged, this, &OverlayRootView::followHidden);
@@ -77,14 +78,14 @@ OverlayRootView::OverlayRootView(core::LiveSession& live, core::AppSettings& set
     });
     connect(&state, &core::LiveState::isPickingPositionChanged, this, &OverlayRootView::followPicking);
     connect(statusRows_, &StatusRowGroup::rowsChanged, this, &OverlayRootView::relayout);
-    connect(&settings, &core::AppSettings::anchorChanged, this, &OverlayRootView::anchorChanged);
-    connect(&settings, &core::AppSettings::offsetXChanged, this, &OverlayRootView::relayout);
-    connect(&settings, &core::AppSettings::offsetYChanged, this, &OverlayRootView::relayout);
-    connect(&settings, &core::AppSettings::zoomChanged, this, &OverlayRootView::relayout);
+    connect(&settings_, &core::AppSettings::anchorChanged, this, &OverlayRootView::anchorChanged);
+    connect(&settings_, &core::AppSettings::offsetXChanged, this, &OverlayRootView::relayout);
+    connect(&settings_, &core::AppSettings::offsetYChanged, this, &OverlayRootView::relayout);
+    connect(&context, &OverlayContext::metricsChanged, this, &OverlayRootView::relayout);
     const auto glideLayout = [this] { glideThrough(AnimationTiming::current().overlayLayoutMs, [] {}); };
-    connect(&settings, &core::AppSettings::isTranscriptVisibleChanged, this, glideLayout);
-    connect(&settings, &core::AppSettings::isTranscriptMinimizedChanged, this, glideLayout);
-    connect(&settings, &core::AppSettings::overlayThemeChanged, this, &OverlayRootView::applyScheme);
+    connect(&settings_, &core::AppSettings::isTranscriptVisibleChanged, this, glideLayout);
+    connect(&settings_, &core::AppSettings::isTranscriptMinimizedChanged, this, glideLayout);
+    connect(&settings_, &core::AppSettings::overlayThemeChanged, this, &OverlayRootView::applyScheme);
 
     applyScheme();
     followHidden();
@@ -132,7 +133,7 @@ void OverlayRootView::followHidden() {
     glideThrough(AnimationTiming::current().overlayLayoutMs, [this] {
         if (live_.state().isHidden() && !hiddenButton_) {
             hiddenButton_ =
-                new HiddenButton(live_, int(settings_.overlayOpacity()), Metrics(settings_.zoom()), this);
+                new HiddenButton(live_, int(settings_.overlayOpacity()), context_.metrics(), this);
         } else if (!live_.state().isHidden() && hiddenButton_) {
             delete hiddenButton_;
         }
@@ -143,7 +144,7 @@ void OverlayRootView::followPicking() {
     if (live_.state().isPickingPosition() && !picker_) {
         picker_ = new PositionPicker(settings_.anchor(), [this](std::optional<core::OverlayAnchor> anchor) {
             if (anchor) {
-                settings_.snap(*anchor);
+                context_.snapTo(*anchor);
             }
             live_.setPickingPosition(false);
         });
@@ -299,7 +300,7 @@ void OverlayRootView::relayout() {
 }
 
 void OverlayRootView::followDrag(QPointF translation) {
-    actions_.setDragging(true);
+    context_.setDragging(true);
     dragTranslation_ = translation;
     relayout();
 }
@@ -307,13 +308,11 @@ void OverlayRootView::followDrag(QPointF translation) {
 void OverlayRootView::finishDrag() {
     if (const auto snap = OverlaySnapping::snap(handleFrame_, canvasSize_)) {
         snapping_ = true;
-        settings_.setAnchor(snap->anchor);
-        settings_.setOffsetX(snap->offsetX);
-        settings_.setOffsetY(snap->offsetY);
+        context_.moveTo(snap->anchor, snap->offsetX, snap->offsetY);
         snapping_ = false;
     }
     dragTranslation_ = {};
-    actions_.setDragging(false);
+    context_.setDragging(false);
     relayout();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Components/OverlayActions.h"
 #include "Overlay/OverlayPieces.h"
 #include "Overlay/OverlayRootLayout.h"
 
@@ -17,6 +16,8 @@ class LiveSession;
 } // namespace velmo::core
 
 namespace velmo::app {
+
+class OverlayContext;
 
 class HiddenButton;
 class PieceFade;
@@ -37,8 +38,8 @@ class OverlayRootView : public QWidget {
     Q_OBJECT
 
 public:
-    OverlayRootView(core::LiveSession& live, core::AppSettings& settings, OverlayActions actions,
-                    OverlayPieces pieces, QWidget* parent = nullptr);
+    OverlayRootView(core::LiveSession& live, OverlayContext& context, OverlayPieces pieces,
+                    QWidget* parent = nullptr);
     ~OverlayRootView() override;
 
     QWidget* toolbar() const { return pieces_.toolbar; }
@@ -79,8 +80,8 @@ private:
     QList<QWidget*> placedPieces() const;
 
     core::LiveSession& live_;
-    core::AppSettings& settings_;
-    OverlayActions actions_;
+    OverlayContext& context_;
+    const core::AppSettings& settings_;
     OverlayPieces pieces_;
     QWidget* answer_ = nullptr;
     bool answerAtTop_ = true;

@@ -12,6 +12,7 @@
 #include "Overlay/MicrophoneMenu.h"
 #include "Overlay/MoreMenu.h"
 #include "Overlay/MoveHandle.h"
+#include "Overlay/OverlayContext.h"
 #include "Overlay/SessionClock.h"
 #include "Overlay/SourceButton.h"
 #include "Services/HotkeyAction.h"
@@ -33,17 +34,16 @@ QString withKeys(const QString& help, const QString& keys) {
 
 } // namespace
 
-OverlayToolbar::OverlayToolbar(core::LiveSession& live, core::AppSettings& settings, OverlayActions actions,
-                               InputDeviceList& devices, QWidget* parent)
-    : GlassBackground(int(settings.overlayOpacity()), cornerRadius, parent), live_(live), settings_(settings),
-      actions_(std::move(actions)), metrics_(settings.zoom()) {
+OverlayToolbar::OverlayToolbar(core::LiveSession& live, OverlayContext& context, InputDeviceList& devices,
+                               QWidget* parent)
+    : GlassBackground(int(context.settings().overlayOpacity()), cornerRadius, parent), live_(live),
+      context_(context), settings_(context.settings()), metrics_(context.metrics()) {
     PieceFrames::reportsPieceFrame(this);
 
     leading_ = group(groupSpacing);
     showTranscript_ = new ListeningPulseButton(live_.isTranscribing(), buttonHeight,
                                                QStringLiteral("Show transcript"), leading_);
-    connect(showTranscript_, &QAbstractButton::clicked, this,
-            [this] { settings_.setTranscriptVisible(true); });
+    connect(showTranscript_, &QAbstractButton::clicked, this, [this] { context_.showTranscript(true); });
     systemAudio_ = new SourceButton(QStringLiteral("system audio"), leading_);
     connect(systemAudio_, &QAbstractButton::clicked, this, [this] { live_.toggleSystemAudio(); });
     microphone_ = new SourceButton(QStringLiteral("your microphone"), leading_);
@@ -74,7 +74,7 @@ OverlayToolbar::OverlayToolbar(core::LiveSession& live, core::AppSettings& setti
     connect(chat_, &QAbstractButton::clicked, this, [this] {
         live_.toggleChat();
         if (live_.state().isChatOpen()) {
-            actions_.focusForTyping();
+            context_.focusForTyping();
         }
     });
     for (QWidget* item : std::initializer_list<QWidget*>{answer_, screenshot_, chat_}) {
@@ -93,10 +93,10 @@ OverlayToolbar::OverlayToolbar(core::LiveSession& live, core::AppSettings& setti
                            GlassButtonStyle::Kind::quiet, buttonHeight, trailing_);
     connect(hide_, &QAbstractButton::clicked, this, [this] { live_.toggleHidden(); });
     clock_ = new SessionClock(trailing_);
-    more_ = new MoreMenu(live_, settings_, actions_, trailing_);
+    more_ = new MoreMenu(live_, context_, trailing_);
     end_ = new GlassButton(QStringLiteral("End"), GlassButtonStyle::Kind::danger, buttonHeight, trailing_);
     end_->setHelp(QStringLiteral("End this session"));
-    connect(end_, &QAbstractButton::clicked, this, [this] { actions_.endSession(); });
+    connect(end_, &QAbstractButton::clicked, this, [this] { context_.endSession(); });
     for (QWidget* item : std::initializer_list<QWidget*>{handle_, hide_, clock_, more_, end_}) {
         trailing_->layout()->addWidget(item);
     }
@@ -127,7 +127,7 @@ OverlayToolbar::OverlayToolbar(core::LiveSession& live, core::AppSettings& setti
             [this] { refreshTranscript(); });
     connect(&settings_, &core::AppSettings::overlayOpacityChanged, this,
             [this](qint64 opacity) { setOpacity(int(opacity)); });
-    connect(&settings_, &core::AppSettings::zoomChanged, this, [this] { applyMetrics(); });
+    connect(&context_, &OverlayContext::metricsChanged, this, [this] { applyMetrics(); });
 
     refreshSources();
     refreshCapture();
@@ -165,7 +165,7 @@ GlassButton* OverlayToolbar::buildScreenshotButton(QWidget* parent) {
 }
 
 void OverlayToolbar::applyMetrics() {
-    metrics_ = Metrics(settings_.zoom());
+    metrics_ = context_.metrics();
     GlassBackground::setMetrics(metrics_);
     setFixedWidth(metrics_.pixels(barWidth));
     const int padding = metrics_.pixels(6);

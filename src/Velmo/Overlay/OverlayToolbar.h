@@ -2,7 +2,6 @@
 
 #include "Components/GlassBackground.h"
 #include "Components/Metrics.h"
-#include "Components/OverlayActions.h"
 
 #include <QPointF>
 
@@ -12,6 +11,8 @@ class LiveSession;
 } // namespace velmo::core
 
 namespace velmo::app {
+
+class OverlayContext;
 
 class GlassButton;
 class IconButton;
@@ -43,8 +44,8 @@ public:
     static constexpr qreal groupSpacing = 4;
     static constexpr qreal trailingSpacing = 2;
 
-    OverlayToolbar(core::LiveSession& live, core::AppSettings& settings, OverlayActions actions,
-                   InputDeviceList& devices, QWidget* parent = nullptr);
+    OverlayToolbar(core::LiveSession& live, OverlayContext& context, InputDeviceList& devices,
+                   QWidget* parent = nullptr);
 
     ListeningPulseButton* showTranscriptButton() const { return showTranscript_; }
     SourceButton* systemAudioButton() const { return systemAudio_; }
@@ -75,8 +76,8 @@ private:
     void refreshTranscript();
 
     core::LiveSession& live_;
-    core::AppSettings& settings_;
-    OverlayActions actions_;
+    OverlayContext& context_;
+    const core::AppSettings& settings_;
     Metrics metrics_;
 
     QWidget* leading_ = nullptr;

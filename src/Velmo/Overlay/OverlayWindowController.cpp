@@ -4,6 +4,7 @@
 #include "Components/PieceFrames.h"
 #include "Components/SchemePalette.h"
 #include "Live/LiveSession.h"
+#include "Overlay/OverlayContext.h"
 #include "Overlay/OverlayPanel.h"
 #include "Overlay/OverlayRootLayout.h"
 #include "Overlay/OverlayRootView.h"
@@ -40,30 +41,21 @@ QList<QRect> grownRects(const QList<QRectF>& rects) {
 } // namespace
 
 OverlayWindowController::OverlayWindowController(core::LiveSession& live, core::AppSettings& settings,
-                                                 OverlayActions actions, PiecesFactory pieces,
+                                                 OverlayHost host, PiecesFactory pieces,
                                                  OverlayDesktop& desktop, QObject* parent)
-    : QObject(parent), live_(live), settings_(settings), desktop_(&desktop) {
+    : QObject(parent), live_(live), settings_(settings), desktop_(&desktop),
+      context_(new OverlayContext(settings, std::move(host), this)) {
     panel_ = buildPanel(targetFrame());
 
-    const QPointer<OverlayWindowController> self(this);
-    actions.screenCount = [self] { return self ? int(self->desktop_->screens().size()) : 1; };
-    actions.focusForTyping = [self] {
-        if (self) {
-            self->focusForTyping();
-        }
-    };
-    actions.setDragging = [self](bool dragging) {
-        if (self) {
-            self->isDragging_ = dragging;
-        }
-    };
-    actions.updateInteractiveRects = [self](const QList<QRectF>& rects) {
-        if (self) {
-            self->setInteractiveRects(rects);
-        }
-    };
-    OverlayPieces made = pieces ? pieces(actions) : OverlayPieces{};
-    root_ = new OverlayRootView(live, settings, actions, std::move(made));
+    // The context lives in the controller: its hooks never outlive it.
+    context_->setWindow({
+        .screenCount = [this] { return int(desktop_->screens().size()); },
+        .focusForTyping = [this] { focusForTyping(); },
+        .setDragging = [this](bool dragging) { isDragging_ = dragging; },
+        .updateInteractiveRects = [this](const QList<QRectF>& rects) { setInteractiveRects(rects); },
+    });
+    OverlayPieces made = pieces ? pieces(*context_) : OverlayPieces{};
+    root_ = new OverlayRootView(live, *context_, std::move(made));
     panel_->setContent(root_);
     applyAppearance();
 

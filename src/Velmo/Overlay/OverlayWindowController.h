@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Components/OverlayActions.h"
+#include "Components/OverlayHost.h"
 #include "Overlay/OverlayPieces.h"
 
 #include <QAbstractNativeEventFilter>
@@ -21,6 +21,7 @@ class LiveSession;
 
 namespace velmo::app {
 
+class OverlayContext;
 class OverlayDesktop;
 class OverlayPanel;
 class OverlayRootView;
@@ -38,13 +39,14 @@ class OverlayWindowController : public QObject {
     Q_OBJECT
 
 public:
-    using PiecesFactory = std::function<OverlayPieces(const OverlayActions&)>;
+    using PiecesFactory = std::function<OverlayPieces(OverlayContext&)>;
 
     static constexpr int ticksPerSecond = 30;
 
-    // Builds the panel on the screen the preferences name and the root view from the pieces, made
-    // with the actions the controller completes. Shows nothing. The desktop outlives the controller.
-    OverlayWindowController(core::LiveSession& live, core::AppSettings& settings, OverlayActions actions,
+    // Builds the panel on the screen the preferences name, the pieces' context with the host's
+    // commands and the window's, and the root view from the pieces made with that context. Shows
+    // nothing. The desktop outlives the controller.
+    OverlayWindowController(core::LiveSession& live, core::AppSettings& settings, OverlayHost host,
                             PiecesFactory pieces, OverlayDesktop& desktop, QObject* parent = nullptr);
     ~OverlayWindowController() override;
 
@@ -64,6 +66,7 @@ public:
 
     OverlayPanel* panel() const { return panel_; }
     OverlayRootView* rootView() const { return root_; }
+    OverlayContext& context() const { return *context_; }
     bool ignoresMouseEvents() const { return ignoresMouse_; }
     bool isDragging() const { return isDragging_; }
     const QList<QRectF>& interactiveRects() const { return interactiveRects_; }
@@ -92,6 +95,7 @@ private:
     core::LiveSession& live_;
     core::AppSettings& settings_;
     OverlayDesktop* desktop_;
+    OverlayContext* context_;
     QPointer<OverlayPanel> panel_;
     QPointer<OverlayRootView> root_;
     QList<QRectF> interactiveRects_;

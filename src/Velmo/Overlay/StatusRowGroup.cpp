@@ -3,6 +3,7 @@
 #include "Components/Metrics.h"
 #include "Components/Theme.h"
 #include "Live/LiveSession.h"
+#include "Overlay/OverlayContext.h"
 #include "Overlay/PieceFade.h"
 #include "Overlay/PracticeBar.h"
 #include "Overlay/ProblemCard.h"
@@ -15,8 +16,9 @@
 
 namespace velmo::app {
 
-StatusRowGroup::StatusRowGroup(core::LiveSession& live, core::AppSettings& settings, QWidget* parent)
-    : QWidget(parent), live_(live), settings_(settings), column_(new QVBoxLayout(this)) {
+StatusRowGroup::StatusRowGroup(core::LiveSession& live, OverlayContext& context, QWidget* parent)
+    : QWidget(parent), live_(live), context_(context), settings_(context.settings()),
+      column_(new QVBoxLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -30,10 +32,10 @@ StatusRowGroup::StatusRowGroup(core::LiveSession& live, core::AppSettings& setti
     connect(&state, &core::LiveState::systemAudioChanged, this, &StatusRowGroup::scheduleRebuild);
     connect(&state, &core::LiveState::microphoneChanged, this, &StatusRowGroup::scheduleRebuild);
     connect(&state, &core::LiveState::practiceProgressChanged, this, &StatusRowGroup::scheduleRebuild);
-    connect(&settings, &core::AppSettings::overlayOpacityChanged, this, &StatusRowGroup::scheduleRebuild);
-    connect(&settings, &core::AppSettings::zoomChanged, this, &StatusRowGroup::scheduleRebuild);
-    connect(&settings, &core::AppSettings::fontSizeIndexChanged, this, &StatusRowGroup::scheduleRebuild);
-    connect(&settings, &core::AppSettings::anchorChanged, this, &StatusRowGroup::scheduleRebuild);
+    connect(&settings_, &core::AppSettings::overlayOpacityChanged, this, &StatusRowGroup::scheduleRebuild);
+    connect(&context, &OverlayContext::metricsChanged, this, &StatusRowGroup::scheduleRebuild);
+    connect(&settings_, &core::AppSettings::fontSizeIndexChanged, this, &StatusRowGroup::scheduleRebuild);
+    connect(&settings_, &core::AppSettings::anchorChanged, this, &StatusRowGroup::scheduleRebuild);
     rebuild();
 }
 
@@ -83,7 +85,7 @@ void StatusRowGroup::rebuild() {
         column_->removeWidget(leavingNotice_);
     }
 
-    const Metrics metrics(settings_.zoom());
+    const Metrics metrics = context_.metrics();
     column_->setSpacing(metrics.pixels(6));
     const int opacity = int(settings_.overlayOpacity());
     const core::LiveState& state = live_.state();

@@ -15,6 +15,8 @@ class LiveSession;
 
 namespace velmo::app {
 
+class OverlayContext;
+
 // The overlay's status rows between its toolbar and its panels (StatusRowList says which), 6
 // points apart and aligned like the overlay's column. They are rebuilt from the session's state
 // whenever a row's content changes; the problem card keeps whether it is folded while its problem
@@ -24,7 +26,7 @@ class StatusRowGroup : public QWidget {
     Q_OBJECT
 
 public:
-    StatusRowGroup(core::LiveSession& live, core::AppSettings& settings, QWidget* parent = nullptr);
+    StatusRowGroup(core::LiveSession& live, OverlayContext& context, QWidget* parent = nullptr);
 
     const QList<QWidget*>& rows() const { return rows_; }
     // Rows, or a notice still fading out.
@@ -41,7 +43,8 @@ private:
     Qt::Alignment columnAlignment() const;
 
     core::LiveSession& live_;
-    core::AppSettings& settings_;
+    OverlayContext& context_;
+    const core::AppSettings& settings_;
     QVBoxLayout* column_;
     QList<QWidget*> rows_;
     // Among the rows, the notice's.

@@ -10,6 +10,7 @@
 #include "Components/Theme.h"
 #include "Live/LiveSession.h"
 #include "Overlay/ListeningPulseButton.h"
+#include "Overlay/OverlayContext.h"
 #include "Overlay/TranscriptBubble.h"
 #include "Services/HotkeyAction.h"
 #include "Settings/AppSettings.h"
@@ -23,16 +24,16 @@
 
 namespace velmo::app {
 
-TranscriptPanel::TranscriptPanel(core::LiveSession& live, core::AppSettings& settings, QWidget* parent)
-    : GlassBackground(int(settings.overlayOpacity()), cornerRadius, parent), live_(live), settings_(settings),
-      metrics_(settings.zoom()) {
+TranscriptPanel::TranscriptPanel(core::LiveSession& live, OverlayContext& context, QWidget* parent)
+    : GlassBackground(int(context.settings().overlayOpacity()), cornerRadius, parent), live_(live),
+      context_(context), settings_(context.settings()), metrics_(context.metrics()) {
     PieceFrames::reportsPieceFrame(this);
 
     header_ = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header_);
     hide_ = new ListeningPulseButton(live_.isTranscribing(), buttonHeight, QStringLiteral("Hide transcript"),
                                      header_);
-    connect(hide_, &QAbstractButton::clicked, this, [this] { settings_.setTranscriptVisible(false); });
+    connect(hide_, &QAbstractButton::clicked, this, [this] { context_.showTranscript(false); });
     globe_ = new SymbolView(QStringLiteral("globe"), 11.5, Theme::secondary(), header_);
     // The name gives way, cut with an ellipsis, when the header is short of room.
     language_ = new LineLimitedLabel(QString(), 11.5, QFont::Normal, 1, header_);
@@ -44,7 +45,7 @@ TranscriptPanel::TranscriptPanel(core::LiveSession& live, core::AppSettings& set
     connect(clear_, &QAbstractButton::clicked, this, [this] { live_.clearTranscript(); });
     minimize_ = new IconButton(QStringLiteral("chevron.up"), QStringLiteral("Minimize"),
                                GlassButtonStyle::Kind::quiet, buttonHeight, header_);
-    connect(minimize_, &QAbstractButton::clicked, this, [this] { settings_.setTranscriptMinimized(true); });
+    connect(minimize_, &QAbstractButton::clicked, this, [this] { context_.minimiseTranscript(true); });
     headerRow->addWidget(hide_, 0, Qt::AlignVCenter);
     headerRow->addWidget(globe_, 0, Qt::AlignVCenter);
     headerRow->addWidget(language_, 0, Qt::AlignVCenter);
@@ -105,7 +106,7 @@ TranscriptPanel::TranscriptPanel(core::LiveSession& live, core::AppSettings& set
     connect(&state, &core::LiveState::systemAudioChanged, this, followSources);
     connect(&settings_, &core::AppSettings::overlayOpacityChanged, this,
             [this](qint64 opacity) { setOpacity(int(opacity)); });
-    connect(&settings_, &core::AppSettings::zoomChanged, this, [this] { applyMetrics(); });
+    connect(&context_, &OverlayContext::metricsChanged, this, [this] { applyMetrics(); });
 
     refreshLanguage();
     syncTurns();
@@ -113,7 +114,7 @@ TranscriptPanel::TranscriptPanel(core::LiveSession& live, core::AppSettings& set
 }
 
 void TranscriptPanel::applyMetrics() {
-    metrics_ = Metrics(settings_.zoom());
+    metrics_ = context_.metrics();
     GlassBackground::setMetrics(metrics_);
     setFixedWidth(metrics_.pixels(panelWidth));
     header_->layout()->setContentsMargins(metrics_.pixels(6), metrics_.pixels(5), metrics_.pixels(6),

@@ -17,6 +17,8 @@ class LiveSession;
 
 namespace velmo::app {
 
+class OverlayContext;
+
 class Divider;
 class GlassButton;
 class IconButton;
@@ -43,7 +45,7 @@ public:
     static constexpr qreal maxListHeight = 380;
     static constexpr qsizetype shownTurns = 100;
 
-    TranscriptPanel(core::LiveSession& live, core::AppSettings& settings, QWidget* parent = nullptr);
+    TranscriptPanel(core::LiveSession& live, OverlayContext& context, QWidget* parent = nullptr);
 
     // The shown bubbles, oldest first.
     const QList<TranscriptBubble*>& bubbles() const { return bubbles_; }
@@ -64,7 +66,8 @@ private:
     void fitList();
 
     core::LiveSession& live_;
-    core::AppSettings& settings_;
+    OverlayContext& context_;
+    const core::AppSettings& settings_;
     Metrics metrics_;
     bool pinnedToBottom_ = true;
 

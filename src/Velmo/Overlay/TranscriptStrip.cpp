@@ -6,6 +6,7 @@
 #include "Live/LiveSession.h"
 #include "Models/Speaker.h"
 #include "Overlay/ListeningPulseButton.h"
+#include "Overlay/OverlayContext.h"
 #include "Overlay/TranscriptLine.h"
 #include "Services/HotkeyAction.h"
 #include "Settings/AppSettings.h"
@@ -14,13 +15,13 @@
 
 namespace velmo::app {
 
-TranscriptStrip::TranscriptStrip(core::LiveSession& live, core::AppSettings& settings, QWidget* parent)
-    : GlassBackground(int(settings.overlayOpacity()), cornerRadius, parent), live_(live), settings_(settings),
-      metrics_(settings.zoom()) {
+TranscriptStrip::TranscriptStrip(core::LiveSession& live, OverlayContext& context, QWidget* parent)
+    : GlassBackground(int(context.settings().overlayOpacity()), cornerRadius, parent), live_(live),
+      context_(context), settings_(context.settings()), metrics_(context.metrics()) {
     PieceFrames::reportsPieceFrame(this);
     hide_ = new ListeningPulseButton(live_.isTranscribing(), buttonHeight, QStringLiteral("Hide transcript"),
                                      this);
-    connect(hide_, &QAbstractButton::clicked, this, [this] { settings_.setTranscriptVisible(false); });
+    connect(hide_, &QAbstractButton::clicked, this, [this] { context_.showTranscript(false); });
     line_ = new TranscriptLine(this);
     const QString clearKeys = display(HotkeyAction::clearTranscript);
     clear_ = new GlassButton(QStringLiteral("Clear"), GlassButtonStyle::Kind::quiet, buttonHeight, this);
@@ -29,7 +30,7 @@ TranscriptStrip::TranscriptStrip(core::LiveSession& live, core::AppSettings& set
     connect(clear_, &QAbstractButton::clicked, this, [this] { live_.clearTranscript(); });
     expand_ = new IconButton(QStringLiteral("chevron.down"), QStringLiteral("Expand transcript"),
                              GlassButtonStyle::Kind::quiet, buttonHeight, this);
-    connect(expand_, &QAbstractButton::clicked, this, [this] { settings_.setTranscriptMinimized(false); });
+    connect(expand_, &QAbstractButton::clicked, this, [this] { context_.minimiseTranscript(false); });
 
     auto* row = new QHBoxLayout(this);
     row->addWidget(hide_, 0, Qt::AlignVCenter);
@@ -47,14 +48,14 @@ TranscriptStrip::TranscriptStrip(core::LiveSession& live, core::AppSettings& set
     connect(&state, &core::LiveState::systemAudioChanged, this, followSources);
     connect(&settings_, &core::AppSettings::overlayOpacityChanged, this,
             [this](qint64 opacity) { setOpacity(int(opacity)); });
-    connect(&settings_, &core::AppSettings::zoomChanged, this, [this] { applyMetrics(); });
+    connect(&context_, &OverlayContext::metricsChanged, this, [this] { applyMetrics(); });
 
     applyMetrics();
     refreshLine();
 }
 
 void TranscriptStrip::applyMetrics() {
-    metrics_ = Metrics(settings_.zoom());
+    metrics_ = context_.metrics();
     GlassBackground::setMetrics(metrics_);
     setFixedWidth(metrics_.pixels(stripWidth));
     layout()->setContentsMargins(metrics_.pixels(6), metrics_.pixels(4), metrics_.pixels(6),

@@ -10,6 +10,8 @@ class LiveSession;
 
 namespace velmo::app {
 
+class OverlayContext;
+
 class GlassButton;
 class IconButton;
 class ListeningPulseButton;
@@ -29,7 +31,7 @@ public:
     static constexpr qreal buttonHeight = 24;
     static constexpr qreal volatileOpacity = 0.7;
 
-    TranscriptStrip(core::LiveSession& live, core::AppSettings& settings, QWidget* parent = nullptr);
+    TranscriptStrip(core::LiveSession& live, OverlayContext& context, QWidget* parent = nullptr);
 
     TranscriptLine* line() const { return line_; }
     ListeningPulseButton* hideButton() const { return hide_; }
@@ -41,7 +43,8 @@ private:
     void refreshLine();
 
     core::LiveSession& live_;
-    core::AppSettings& settings_;
+    OverlayContext& context_;
+    const core::AppSettings& settings_;
     Metrics metrics_;
     ListeningPulseButton* hide_ = nullptr;
     TranscriptLine* line_ = nullptr;

@@ -19,8 +19,8 @@ using app::HotkeyAction;
 // An overlay that notes what is done to it, in the log the test reads.
 class FakeOverlay final : public app::LiveOverlay {
 public:
-    FakeOverlay(QStringList& log, app::OverlayActions actions, quint32 display)
-        : actions(std::move(actions)), display(display), log_(log) {}
+    FakeOverlay(QStringList& log, app::OverlayHost host, quint32 display)
+        : host(std::move(host)), display(display), log_(log) {}
 
     void show() override { log_.append(QStringLiteral("overlay shown")); }
     void close() override { log_.append(QStringLiteral("overlay closed")); }
@@ -34,7 +34,7 @@ public:
         return image;
     }
 
-    app::OverlayActions actions;
+    app::OverlayHost host;
     quint32 display;
     bool floating = true;
 
@@ -73,11 +73,11 @@ private:
 class LiveControlTests : public AppModelFixture {
 protected:
     LiveControlTests() {
-        overlays = [this](core::LiveSession& live, core::AppSettings&, app::OverlayActions actions) {
+        overlays = [this](core::LiveSession& live, core::AppSettings&, app::OverlayHost host) {
             log.append(QStringLiteral("overlay made, live: ") +
                        (model->live() ? QStringLiteral("yes") : QStringLiteral("no")));
             EXPECT_EQ(live.state().session().id, expectedSessionID);
-            auto overlay = std::make_unique<FakeOverlay>(log, std::move(actions), 7);
+            auto overlay = std::make_unique<FakeOverlay>(log, std::move(host), 7);
             overlay->floating = overlaysFloat;
             lastOverlay = overlay.get();
             ++overlaysMade;
@@ -259,7 +259,7 @@ TEST_F(LiveControlTests, overlappingEndsShareOneEnding) {
     int second = 0;
     model->endLive([&] { ++first; });
     model->endLive([&] { ++second; });
-    lastOverlay->actions.endSession();
+    lastOverlay->host.endSession();
     time.runPending();
     model->endLive([&] { ++ended; });
 
@@ -396,7 +396,7 @@ TEST_F(LiveControlTests, theOverlaysOpenMainWindowShowsTheReview) {
     build();
     start(QStringLiteral("A"));
     model->setRoute(app::route::Sessions{});
-    lastOverlay->actions.openMainWindow();
+    lastOverlay->host.openMainWindow();
     EXPECT_EQ(model->route(), app::AppRoute(app::route::Review{QStringLiteral("A")}));
     EXPECT_EQ(mainWindowShown, 1);
 }

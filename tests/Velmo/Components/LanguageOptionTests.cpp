@@ -1,5 +1,4 @@
 #include "Components/LanguageOption.h"
-#include "Components/OverlayActions.h"
 #include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
@@ -63,27 +62,6 @@ TEST(LanguageOptionNamesTest, AreEnglishDisplayNamesOrTheIdentifier) {
     EXPECT_EQ(options[1], (LanguageOption{"fr-FR", "French (France)", false}));
     EXPECT_EQ(options[2], (LanguageOption{"qq-QQ", "qq-QQ", false}));
     EXPECT_NE(qHash(options[0]), qHash(LanguageOption{"en-US", "English (United States)", false}));
-}
-
-TEST(OverlayActionsTest, DefaultsDoNothingAndCopiesAreIndependent) {
-    const QList<LanguageOption> languages{{"en-US", "English (United States)", true}};
-    OverlayActions actions([languages] { return languages; });
-    actions.endSession();
-    actions.openMainWindow();
-    actions.moveToNextScreen();
-    actions.focusForTyping();
-    actions.setDragging(true);
-    actions.updateInteractiveRects({QRectF(0, 0, 10, 10)});
-    EXPECT_EQ(actions.screenCount(), 1);
-    EXPECT_EQ(actions.languages(), languages);
-
-    int ended = 0;
-    OverlayActions copy = actions;
-    copy.endSession = [&ended] { ++ended; };
-    actions.endSession();
-    EXPECT_EQ(ended, 0);
-    copy.endSession();
-    EXPECT_EQ(ended, 1);
 }
 
 } // namespace

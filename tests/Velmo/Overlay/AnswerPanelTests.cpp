@@ -46,7 +46,7 @@ protected:
     AnswerPanel& makePanel(bool anchoredAtTop = true) {
         SchemePalette::apply(&window_, ColorScheme::dark);
         window_.resize(1400, 1000);
-        panel_ = new AnswerPanel(*live, settings, anchoredAtTop, shortcuts(), &window_);
+        panel_ = new AnswerPanel(*live, context, anchoredAtTop, shortcuts(), &window_);
         window_.show();
         panel_->show();
         layOut();
@@ -433,6 +433,34 @@ TEST_F(AnswerPanelTest, TheGripOnTheOuterEdgeResizesTheBodyAtZoom1And1point5) {
         EXPECT_DOUBLE_EQ(settings.answerHeight(), std::min(c.height + 20, 900.0));
         delete panel_;
     }
+}
+
+TEST_F(AnswerPanelTest, ADragFollowsThePointerAndStoresTheHeightOnceItEnds) {
+    answer({QStringLiteral("An answer")});
+    settings.setAnswerHeight(380);
+    AnswerPanel& panel = makePanel(true);
+    int stored = 0;
+    QObject::connect(&settings, &velmo::core::AppSettings::answerHeightChanged, [&] { ++stored; });
+    AnswerResizeGrip* grip = panel.resizeGrip();
+    const QPointF start(400, 300);
+    const auto send = [grip](QEvent::Type type, QPointF global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, grip->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(grip, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    for (const qreal dy : {10.0, 40.0, 70.0}) {
+        send(QEvent::MouseMove, start + QPointF(0, dy), Qt::LeftButton);
+    }
+    layOut();
+    EXPECT_EQ(panel.body()->height(), 450);
+    EXPECT_EQ(stored, 0);
+    EXPECT_DOUBLE_EQ(settings.answerHeight(), 380);
+
+    send(QEvent::MouseButtonRelease, start + QPointF(0, 70), Qt::NoButton);
+    EXPECT_EQ(stored, 1);
+    EXPECT_DOUBLE_EQ(settings.answerHeight(), 450);
+    layOut();
+    EXPECT_EQ(panel.body()->height(), 450);
 }
 
 } // namespace

@@ -24,7 +24,7 @@ class ChatRowTest : public velmo::test::OverlayPieceFixture {
 protected:
     ChatRow& makeRow() {
         live->setChatOpen(true);
-        return place<ChatRow>(*live, settings);
+        return place<ChatRow>(*live, context);
     }
 
     void press(QWidget* target, int key) {

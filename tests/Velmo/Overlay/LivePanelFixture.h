@@ -2,6 +2,7 @@
 
 #include "Live/LiveSession.h"
 #include "Overlay/AnswerShortcutTexts.h"
+#include "Overlay/OverlayContext.h"
 #include "Settings/AppSettings.h"
 #include "Settings/InMemoryStore.h"
 #include "Storage/Database.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace velmo::test {
 
@@ -70,6 +72,14 @@ protected:
         }
     }
 
+    // A context for the overlay's pieces with the host's commands and the window's; it lives as
+    // long as the fixture.
+    app::OverlayContext& contextWith(app::OverlayHost host, app::OverlayContext::Window window = {}) {
+        contexts.push_back(std::make_unique<app::OverlayContext>(settings, std::move(host)));
+        contexts.back()->setWindow(std::move(window));
+        return *contexts.back();
+    }
+
     VirtualTime time;
     std::shared_ptr<core::Database> database;
     core::AppSettings settings;
@@ -77,6 +87,8 @@ protected:
     std::shared_ptr<ScriptedScreenCapturer> capturer;
     std::shared_ptr<FakeAudioBackend> backend;
     std::unique_ptr<core::LiveSession> live;
+    app::OverlayContext context{settings, {}};
+    std::vector<std::unique_ptr<app::OverlayContext>> contexts;
 };
 
 } // namespace velmo::test

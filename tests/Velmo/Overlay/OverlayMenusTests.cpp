@@ -149,15 +149,17 @@ TEST_F(MicrophoneMenuTest, AChangeOfTheMicrophoneFetchesTheListAgainOnce) {
 class MoreMenuTest : public velmo::test::OverlayPieceFixture {
 protected:
     MoreMenu& makeMenu(int screens = 1) {
-        OverlayActions actions([] {
-            return QList<LanguageOption>{
-                {QStringLiteral("en-US"), QStringLiteral("English (United States)"), true},
-                {QStringLiteral("de-DE"), QStringLiteral("German (Germany)"), false}};
-        });
-        actions.openMainWindow = [this] { ++mainWindowOpened; };
-        actions.moveToNextScreen = [this] { ++movedToNextScreen; };
-        actions.screenCount = [screens] { return screens; };
-        return place<MoreMenu>(*live, settings, actions);
+        OverlayContext& hosted = contextWith(
+            {.openMainWindow = [this] { ++mainWindowOpened; },
+             .moveToNextScreen = [this] { ++movedToNextScreen; },
+             .languages =
+                 [] {
+                     return QList<LanguageOption>{
+                         {QStringLiteral("en-US"), QStringLiteral("English (United States)"), true},
+                         {QStringLiteral("de-DE"), QStringLiteral("German (Germany)"), false}};
+                 }},
+            {.screenCount = [screens] { return screens; }});
+        return place<MoreMenu>(*live, hosted);
     }
     // Opens the menu afresh and chooses the entry at `path`.
     void choose(MoreMenu& menu, const QStringList& path) {

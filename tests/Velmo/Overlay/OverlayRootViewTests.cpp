@@ -33,9 +33,9 @@ namespace {
 class OverlayRootViewTest : public velmo::test::LivePanelFixture {
 protected:
     OverlayRootViewTest() {
-        OverlayActions actions([] { return QList<LanguageOption>(); });
-        actions.setDragging = [this](bool dragging) { draggingCalls.append(dragging); };
-        actions.updateInteractiveRects = [this](const QList<QRectF>& rects) { reported = rects; };
+        OverlayContext& hosted = contextWith(
+            {}, {.setDragging = [this](bool dragging) { draggingCalls.append(dragging); },
+                 .updateInteractiveRects = [this](const QList<QRectF>& rects) { reported = rects; }});
         OverlayPieces pieces;
         pieces.toolbar = toolbar = new velmo::test::StandInPiece(QSize(600, 44), QColor(40, 120, 200));
         pieces.chat = chat = new velmo::test::StandInPiece(QSize(830, 80), QColor(200, 120, 40));
@@ -44,9 +44,9 @@ protected:
             new velmo::test::StandInPiece(QSize(340, 400), QColor(200, 40, 120));
         pieces.answerPanel = [this](bool top) -> QWidget* {
             answerBuiltAtTop.append(top);
-            return new AnswerPanel(*live, settings, top, shortcuts());
+            return new AnswerPanel(*live, context, top, shortcuts());
         };
-        root = std::make_unique<OverlayRootView>(*live, settings, actions, pieces);
+        root = std::make_unique<OverlayRootView>(*live, hosted, pieces);
         root->setAttribute(Qt::WA_TranslucentBackground);
         root->resize(1440, 900);
         root->show();
@@ -149,12 +149,11 @@ TEST_F(OverlayRootViewTest, WhileHiddenOnlyThePillShowsAndIsTheHandle) {
 }
 
 TEST_F(OverlayRootViewTest, ADragEndingBeforeTheCanvasIsKnownDoesNotSnap) {
-    OverlayActions actions([] { return QList<LanguageOption>(); });
     bool dragging = true;
-    actions.setDragging = [&](bool value) { dragging = value; };
+    OverlayContext& hosted = contextWith({}, {.setDragging = [&](bool value) { dragging = value; }});
     OverlayPieces pieces;
     pieces.toolbar = new velmo::test::StandInPiece(QSize(600, 44), Qt::blue);
-    OverlayRootView unsized(*live, settings, actions, pieces);
+    OverlayRootView unsized(*live, hosted, pieces);
     unsized.finishDrag();
     EXPECT_FALSE(dragging);
     EXPECT_EQ(settings.anchor(), OverlayAnchor::topCenter);
@@ -331,11 +330,10 @@ class LiveOverlayRootTest : public velmo::test::LivePanelFixture {
 protected:
     LiveOverlayRootTest() : devices([] { return std::vector<velmo::core::AudioInputDevice>(); }) {
         settings.setTranscriptMinimized(false);
-        OverlayActions actions([] { return QList<LanguageOption>(); });
-        actions.setDragging = [this](bool dragging) { draggingCalls.append(dragging); };
-        actions.updateInteractiveRects = [this](const QList<QRectF>& rects) { reported = rects; };
-        root = std::make_unique<OverlayRootView>(*live, settings, actions,
-                                                 LiveOverlayPieces(*live, settings, devices)(actions));
+        OverlayContext& hosted = contextWith(
+            {}, {.setDragging = [this](bool dragging) { draggingCalls.append(dragging); },
+                 .updateInteractiveRects = [this](const QList<QRectF>& rects) { reported = rects; }});
+        root = std::make_unique<OverlayRootView>(*live, hosted, LiveOverlayPieces(*live, devices)(hosted));
         root->resize(1440, 900);
         root->show();
         root->activateWindow();

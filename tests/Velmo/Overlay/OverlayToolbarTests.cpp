@@ -30,10 +30,9 @@ namespace {
 class OverlayToolbarTest : public velmo::test::OverlayPieceFixture {
 protected:
     OverlayToolbar& makeBar() {
-        OverlayActions actions([] { return QList<LanguageOption>{}; });
-        actions.endSession = [this] { ++ended; };
-        actions.focusForTyping = [this] { ++focused; };
-        return place<OverlayToolbar>(*live, settings, actions, devices);
+        OverlayContext& hosted =
+            contextWith({.endSession = [this] { ++ended; }}, {.focusForTyping = [this] { ++focused; }});
+        return place<OverlayToolbar>(*live, hosted, devices);
     }
 
     InputDeviceList devices{[] { return std::vector<velmo::core::AudioInputDevice>{}; }};

@@ -2,6 +2,7 @@
 #include "FakeOverlayDesktop.h"
 #include "LivePanelFixture.h"
 #include "Overlay/AnswerPanel.h"
+#include "Overlay/OverlayContext.h"
 #include "Overlay/OverlayPanel.h"
 #include "Overlay/OverlayRootView.h"
 #include "Overlay/OverlayWindowController.h"
@@ -20,15 +21,14 @@ protected:
     OverlayWindowControllerTest() { build(); }
 
     void build() {
-        OverlayActions actions([] { return QList<LanguageOption>(); });
         controller = std::make_unique<OverlayWindowController>(
-            *live, settings, actions,
-            [this](const OverlayActions& completed) {
-                given = std::make_unique<OverlayActions>(completed);
+            *live, settings, OverlayHost{},
+            [this](OverlayContext& completed) {
+                given = &completed;
                 OverlayPieces pieces;
                 pieces.toolbar = new velmo::test::StandInPiece(QSize(600, 44), QColor(40, 120, 200));
-                pieces.answerPanel = [this](bool top) -> QWidget* {
-                    return new AnswerPanel(*live, settings, top, shortcuts());
+                pieces.answerPanel = [this, &completed](bool top) -> QWidget* {
+                    return new AnswerPanel(*live, completed, top, shortcuts());
                 };
                 return pieces;
             },
@@ -44,7 +44,7 @@ protected:
     }
 
     velmo::test::FakeOverlayDesktop desktop;
-    std::unique_ptr<OverlayActions> given;
+    OverlayContext* given = nullptr;
     std::unique_ptr<OverlayWindowController> controller;
 };
 

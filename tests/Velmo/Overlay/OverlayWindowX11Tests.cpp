@@ -6,6 +6,7 @@
 #include "Overlay/InputDeviceList.h"
 #include "Overlay/LiveOverlayPieces.h"
 #include "Overlay/MoveHandle.h"
+#include "Overlay/OverlayContext.h"
 #include "Overlay/OverlayPanel.h"
 #include "Overlay/OverlayRootView.h"
 #include "Overlay/OverlayToolbar.h"
@@ -66,7 +67,7 @@ protected:
 
         settings.setTranscriptVisible(true);
         settings.setTranscriptMinimized(false);
-        pieces = LiveOverlayPieces(*live, settings, devices);
+        pieces = LiveOverlayPieces(*live, devices);
     }
 
     ~OverlayWindowX11Test() override {
@@ -77,22 +78,22 @@ protected:
 
     // Pieces of plain colours where a test reads the screen's pixels.
     OverlayWindowController::PiecesFactory standIns() {
-        return [this](const OverlayActions&) {
+        return [this](OverlayContext& context) {
             OverlayPieces made;
             made.toolbar = standInToolbar = new velmo::test::PressCounter(QColor(40, 110, 190));
             standInToolbar->setFixedSize(600, 44);
             PieceFrames::reportsPieceFrame(standInToolbar);
             made.transcriptPanel = new velmo::test::StandInPiece(QSize(340, 420), QColor(60, 60, 70, 220));
-            made.answerPanel = [this](bool top) -> QWidget* {
-                return new AnswerPanel(*live, settings, top, shortcuts());
+            made.answerPanel = [this, &context](bool top) -> QWidget* {
+                return new AnswerPanel(*live, context, top, shortcuts());
             };
             return made;
         };
     }
 
     bool showOverlay() {
-        OverlayActions actions([] { return QList<LanguageOption>(); });
-        controller = std::make_unique<OverlayWindowController>(*live, settings, actions, pieces, desktop);
+        controller =
+            std::make_unique<OverlayWindowController>(*live, settings, OverlayHost{}, pieces, desktop);
         toolbar = qobject_cast<OverlayToolbar*>(controller->rootView()->toolbar());
         controller->show();
         return waitUntil([&] {

@@ -107,7 +107,7 @@ TEST(StatusRowList, TruncatesTheDownloadPercentage) {
 }
 
 TEST_F(StatusRowTest, TheGroupBuildsWorkingRowsAndFollowsTheSession) {
-    StatusRowGroup group(*live, settings);
+    StatusRowGroup group(*live, context);
     EXPECT_TRUE(group.rows().isEmpty());
     EXPECT_TRUE(group.isHidden());
 
@@ -137,7 +137,7 @@ TEST_F(StatusRowTest, TheGroupBuildsWorkingRowsAndFollowsTheSession) {
 TEST_F(StatusRowTest, TheNoticeFadesInAndOutAndTakesNoClicksOnItsWayOut) {
     QWidget root;
     root.resize(900, 400);
-    auto* group = new StatusRowGroup(*live, settings, &root);
+    auto* group = new StatusRowGroup(*live, context, &root);
     PieceFrames frames(&root);
     root.show();
     const auto reported = [&] {
@@ -318,7 +318,7 @@ TEST_F(StatusRowTest, PicturesOfTheRows) {
     state().setModelDownloadProgress(0.42);
     state().setSystemAudio(AudioSourceState::failed(QStringLiteral("The system audio could not be tapped")));
     state().setNotice(QStringLiteral("Screenshot attached"));
-    StatusRowGroup group(*live, settings);
+    StatusRowGroup group(*live, context);
     QCoreApplication::processEvents();
     EXPECT_EQ(group.rows().size(), 5);
     for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {

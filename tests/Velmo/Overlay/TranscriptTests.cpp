@@ -59,7 +59,7 @@ protected:
 
 TEST_F(TranscriptTest, ThePanelShowsTheLastHundredTurnsAndSaysWhenOlderOnesAreLeftOut) {
     speak(100);
-    TranscriptPanel& panel = place<TranscriptPanel>(*live, settings);
+    TranscriptPanel& panel = place<TranscriptPanel>(*live, context);
     const auto& turns = live->state().turns();
     ASSERT_EQ(turns.size(), 100);
     EXPECT_EQ(panel.bubbles().size(), 100);
@@ -79,7 +79,7 @@ TEST_F(TranscriptTest, ThePanelShowsTheLastHundredTurnsAndSaysWhenOlderOnesAreLe
 
 TEST_F(TranscriptTest, AChangeOfTheLastTurnRebuildsOnlyItsBubbleAndTheListStaysAtItsBottom) {
     speak(30);
-    TranscriptPanel& panel = place<TranscriptPanel>(*live, settings);
+    TranscriptPanel& panel = place<TranscriptPanel>(*live, context);
     layOut();
     QList<QPointer<TranscriptBubble>> before;
     for (TranscriptBubble* bubble : panel.bubbles()) {
@@ -120,7 +120,7 @@ TEST_F(TranscriptTest, BubblesLeanToTheirSpeakersSideWithTheTightCornerThere) {
                      true, 3, 4},
         Speaker::me);
     time.runPending();
-    TranscriptPanel& panel = place<TranscriptPanel>(*live, settings);
+    TranscriptPanel& panel = place<TranscriptPanel>(*live, context);
     layOut();
     save(QStringLiteral("transcript-panel"));
     save(QStringLiteral("transcript-panel"), ColorScheme::light);
@@ -154,7 +154,7 @@ TEST_F(TranscriptTest, AVolatileTurnIsDrawnAtSeventyPercentWithoutATime) {
     live->ingest(SpeechUpdate{QStringLiteral("Final words."), true, 1, 2}, Speaker::them);
     live->ingest(SpeechUpdate{QStringLiteral("still speak"), false, 3, 4}, Speaker::me);
     time.runPending();
-    TranscriptPanel& panel = place<TranscriptPanel>(*live, settings);
+    TranscriptPanel& panel = place<TranscriptPanel>(*live, context);
     layOut();
     save(QStringLiteral("transcript-panel-volatile"));
     ASSERT_EQ(panel.bubbles().size(), 2);
@@ -170,15 +170,15 @@ TEST_F(TranscriptTest, AVolatileTurnIsDrawnAtSeventyPercentWithoutATime) {
     EXPECT_TRUE(colorsNear(image.pixelColor(box.center().x(), 2), velmo::test::composed(fill, behind), 3))
         << image.pixelColor(box.center().x(), 2).name(QColor::HexArgb).toStdString();
 
-    TranscriptStrip strip(*live, settings, &window);
+    TranscriptStrip strip(*live, context, &window);
     EXPECT_DOUBLE_EQ(strip.line()->textOpacity(), 0.7);
     EXPECT_EQ(strip.line()->lead(), QStringLiteral("You: "));
     EXPECT_EQ(strip.line()->body(), QStringLiteral("still speak"));
 }
 
 TEST_F(TranscriptTest, WithoutTurnsBothSayWhetherAnythingIsTranscribed) {
-    TranscriptPanel& panel = place<TranscriptPanel>(*live, settings);
-    TranscriptStrip strip(*live, settings, &window);
+    TranscriptPanel& panel = place<TranscriptPanel>(*live, context);
+    TranscriptStrip strip(*live, context, &window);
     EXPECT_TRUE(panel.emptyText()->isVisibleTo(&panel));
     EXPECT_FALSE(panel.list()->isVisibleTo(&panel));
     EXPECT_EQ(panel.emptyText()->text(), QStringLiteral("Transcription is turned off."));
@@ -197,7 +197,7 @@ TEST_F(TranscriptTest, WithoutTurnsBothSayWhetherAnythingIsTranscribed) {
 
 TEST_F(TranscriptTest, TheHeaderControlsChangeThePreferencesAndClear) {
     speak(3);
-    TranscriptPanel& panel = place<TranscriptPanel>(*live, settings);
+    TranscriptPanel& panel = place<TranscriptPanel>(*live, context);
     EXPECT_EQ(panel.languageLabel()->text(), QStringLiteral("English (United States)"));
     // The whole name fits beside the buttons, over the glass.
     EXPECT_EQ(panel.languageLabel()->lines(panel.languageLabel()->width()),
@@ -223,7 +223,7 @@ TEST_F(TranscriptTest, TheHeaderControlsChangeThePreferencesAndClear) {
 
 TEST_F(TranscriptTest, TheStripShowsTheNewestTurnAndItsButtonsWork) {
     speak(2);
-    TranscriptStrip& strip = place<TranscriptStrip>(*live, settings);
+    TranscriptStrip& strip = place<TranscriptStrip>(*live, context);
     EXPECT_EQ(strip.width(), 830);
     EXPECT_EQ(strip.line()->lead(), QStringLiteral("You: "));
     EXPECT_EQ(strip.line()->body(), live->state().turns().last().text);
@@ -249,7 +249,7 @@ TEST_F(TranscriptTest, ALongLineIsCutAtItsHeadSoItsEndStaysVisible) {
     words += QStringLiteral("the very end");
     live->ingest(SpeechUpdate{words, true, 1, 2}, Speaker::them);
     time.runPending();
-    TranscriptStrip& strip = place<TranscriptStrip>(*live, settings);
+    TranscriptStrip& strip = place<TranscriptStrip>(*live, context);
     save(QStringLiteral("transcript-strip-long"));
     const TranscriptLine::Runs& runs = strip.line()->shownRuns();
     EXPECT_EQ(runs.lead, QStringLiteral("\u2026"));
@@ -291,8 +291,8 @@ namespace {
 
 TEST_F(TranscriptTest, TheViewsScaleWithTheZoom) {
     speak(4);
-    TranscriptPanel& panel = place<TranscriptPanel>(*live, settings);
-    TranscriptStrip strip(*live, settings, &window);
+    TranscriptPanel& panel = place<TranscriptPanel>(*live, context);
+    TranscriptStrip strip(*live, context, &window);
     const qreal bubbleWidth = panel.bubbles().last()->bubbleRect().width();
     settings.setZoom(1.5);
     layOut();

@@ -1,0 +1,66 @@
+#include "Overlay/OverlayContext.h"
+
+#include <Settings/AppSettings.h>
+#include <Settings/OverlayTuning.h>
+
+namespace velmo::app {
+
+OverlayContext::OverlayContext(core::AppSettings& settings, OverlayHost host, QObject* parent)
+    : QObject(parent), settings_(settings), host_(std::move(host)), metrics_(settings.zoom()) {
+    connect(&settings_, &core::AppSettings::zoomChanged, this, [this] {
+        metrics_ = Metrics(settings_.zoom());
+        emit metricsChanged();
+    });
+}
+
+void OverlayContext::resizeAnswer(double height) {
+    settings_.setAnswerHeight(height);
+}
+
+void OverlayContext::moveTo(core::OverlayAnchor anchor, double offsetX, double offsetY) {
+    settings_.setAnchor(anchor);
+    settings_.setOffsetX(offsetX);
+    settings_.setOffsetY(offsetY);
+}
+
+void OverlayContext::snapTo(core::OverlayAnchor anchor) {
+    settings_.snap(anchor);
+}
+
+void OverlayContext::showTranscript(bool visible) {
+    settings_.setTranscriptVisible(visible);
+}
+
+void OverlayContext::minimiseTranscript(bool minimised) {
+    settings_.setTranscriptMinimized(minimised);
+}
+
+void OverlayContext::chooseFontSize(qsizetype index) {
+    settings_.setFontSizeIndex(index);
+}
+
+void OverlayContext::chooseTheme(core::ThemeChoice theme) {
+    settings_.setOverlayTheme(theme);
+}
+
+void OverlayContext::adjustOpacity(int steps) {
+    settings_.adjustOpacity(steps);
+}
+
+void OverlayContext::adjustZoom(int steps) {
+    settings_.adjustZoom(steps);
+}
+
+void OverlayContext::resetOpacity() {
+    settings_.setOverlayOpacity(core::OverlayTuning::defaultOpacity);
+}
+
+void OverlayContext::resetZoom() {
+    settings_.setZoom(1.0);
+}
+
+void OverlayContext::enableGlobalShortcuts(bool enabled) {
+    settings_.setGlobalShortcutsEnabled(enabled);
+}
+
+} // namespace velmo::app
