@@ -691,6 +691,14 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerStream::End::completed(),
                     {},
                     true},
+        ServerShape{"closedWithoutDoneOrFinishReason", events({delta("Four"), delta(" and")}), u"Four and"_s,
+                    AnswerStream::End::failed(AnswerEngineError::cutOff()),
+                    u"The answer was cut off: the model server closed the connection before it finished."_s},
+        ServerShape{
+            "finishReasonWithoutDone",
+            events({delta("Four."),
+                    "data: {\"choices\":[{\"index\":0,\"delta\":{},\"finish_reason\":\"stop\"}]}\n\n"}),
+            u"Four."_s, AnswerStream::End::completed()},
         ServerShape{"connectionBrokenAfterDone", cutAfter(delta("Four") + "data: [DONE]\n\n", delta(" lost")),
                     u"Four"_s, AnswerStream::End::completed()},
         ServerShape{
