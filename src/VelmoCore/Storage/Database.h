@@ -89,8 +89,8 @@ public:
     Expected<void, SQLiteError> saveBackground(const SavedBackground& background);
     Expected<void, SQLiteError> deleteBackground(const QString& id);
 
-    // Deletes every row of the four tables in one transaction, then rewrites the file and empties
-    // the journal so that no erased text stays readable on disk.
+    // Deletes every row of the four tables (heartbeats go with their sessions) in one transaction,
+    // then rewrites the file and empties the journal so that no erased text stays readable on disk.
     Expected<void, SQLiteError> eraseAll();
 
 private:
