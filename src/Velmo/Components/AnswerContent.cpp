@@ -192,6 +192,12 @@ void AnswerContent::addBody(QVBoxLayout* answer) {
         answer->addWidget(markdown_);
         return;
     case AIMessageStatus::failed: {
+        // What arrived before the failure stays readable above the error.
+        if (!message_.content.isEmpty()) {
+            markdown_ = new MarkdownView(message_.content, fontSize_, parent);
+            markdown_->setMetrics(metrics_);
+            answer->addWidget(markdown_);
+        }
         auto* failure = new QWidget(parent);
         auto* failureColumn = new QVBoxLayout(failure);
         failureColumn->setContentsMargins(0, 0, 0, 0);

@@ -19,9 +19,9 @@ class TextLabel;
 
 // The card of one answer: who asked what (the question cut to four lines), "You could say" above
 // an answer, the answer drawn from its Markdown, "Thinking…" while nothing has arrived yet, the
-// error with "Try again" when it failed, and, once complete, a footer with a copy button, its kind,
-// time and engine. Shared by the overlay's answer panel and the session review; `retry` is left out
-// where no answer can be asked for again.
+// error with "Try again" when it failed (under the text that came before), and, once complete, a
+// footer with a copy button, its kind, time and engine. Shared by the overlay's answer panel and the
+// session review; `retry` is left out where no answer can be asked for again.
 class AnswerContent : public QWidget {
     Q_OBJECT
 

@@ -777,6 +777,8 @@ void AppModel::endLive(std::function<void()> done) {
 }
 
 void AppModel::finishEndLive(const QString& sessionID, bool answered, const QStringList& problems) {
+    // What the store refused until the end is lost with the session: the user is told what.
+    const QString unsaved = live_->unsavedRecords();
     if (overlay_) {
         overlay_->close();
         overlay_.reset();
@@ -788,6 +790,8 @@ void AppModel::finishEndLive(const QString& sessionID, bool answered, const QStr
     reload();
     setRoute(route::Review{sessionID});
     showMainWindow();
+    if (!unsaved.isEmpty())
+        show(unsaved, true);
     if (answered) {
         if (auto copy = session(sessionID)) {
             if (!problems.isEmpty())

@@ -86,6 +86,10 @@ AnswerEngineError AnswerEngineError::emptyResponse() {
     return AnswerEngineError(Kind::emptyResponse, QString());
 }
 
+AnswerEngineError AnswerEngineError::cutOff() {
+    return AnswerEngineError(Kind::cutOff, QString());
+}
+
 QString AnswerEngineError::description() const {
     switch (kind_) {
     case Kind::unavailable:
@@ -113,6 +117,9 @@ QString AnswerEngineError::description() const {
                               "shorten the background material.");
     case Kind::emptyResponse:
         return QStringLiteral("The model returned an empty answer.");
+    case Kind::cutOff:
+        return QStringLiteral("The answer was cut off: the model server closed the connection before it "
+                              "finished.");
     }
     return text_;
 }

@@ -24,6 +24,8 @@ public:
         network,
         contextTooLarge,
         emptyResponse,
+        // The connection closed cleanly before the server said the answer was complete.
+        cutOff,
     };
 
     static AnswerEngineError unavailable(QString reason);
@@ -35,6 +37,7 @@ public:
     static AnswerEngineError network(const HttpError& error);
     static AnswerEngineError contextTooLarge();
     static AnswerEngineError emptyResponse();
+    static AnswerEngineError cutOff();
 
     Kind kind() const { return kind_; }
     // The payload text: the reason, the address, the transport's description or the HTTP body.

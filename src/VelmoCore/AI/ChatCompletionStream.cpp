@@ -175,6 +175,8 @@ void ChatCompletionStream::endOfBody() {
         end();
     } else if (refusal_) {
         fail(*refusal_);
+    } else if (receivedText_ && !sawDone_ && !parser_.sawFinishReason()) {
+        fail(AnswerEngineError::cutOff());
     } else if (receivedText_) {
         complete();
     } else {

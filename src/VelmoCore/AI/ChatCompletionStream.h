@@ -19,7 +19,8 @@ namespace velmo::core {
 // reasoning effort steps the effort down (remembered for the model), a transient status is tried
 // again after 350 ms and then 700 ms, any other failing status ends with its body's start; a
 // success is read line by line to the end of the body, each text piece sent on at once. A body that
-// stays open after "[DONE]" is ended once it has brought no text for a short grace. A server that
+// stays open after "[DONE]" is ended once it has brought no text for a short grace; one that closes
+// with text but without "[DONE]" or a finish reason was cut off, and fails so. A server that
 // ignores "stream" and answers with one JSON completion has that completion read whole.
 //
 // Everything runs on the main thread, from the callbacks of the network and the pool's scheduler.

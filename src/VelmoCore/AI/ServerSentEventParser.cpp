@@ -204,6 +204,10 @@ void ServerSentEventParser::read(const QJsonObject& object, std::vector<Event>& 
     }
     for (const QJsonValue& choice : list) {
         const QJsonObject fields = choice.toObject();
+        if (const QJsonValue reason = fields.value("finish_reason"_L1);
+            reason.isString() && !reason.toString().isEmpty()) {
+            sawFinishReason_ = true;
+        }
         QString text = contentOf(fields, "delta"_L1);
         if (text.isEmpty()) {
             text = contentOf(fields, "message"_L1);

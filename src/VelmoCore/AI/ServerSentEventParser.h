@@ -36,6 +36,9 @@ public:
     std::vector<Event> consumeDocument(QByteArrayView json);
     // The body ended: reads an event still waiting for its blank line and lets go of a held half.
     std::vector<Event> finish();
+    // Some choice read so far carried a finish reason ("stop", "length", ...): the server ended the
+    // answer itself, even when no "[DONE]" follows.
+    bool sawFinishReason() const { return sawFinishReason_; }
 
 private:
     void dispatchGathered(std::vector<Event>& events);
@@ -48,6 +51,7 @@ private:
     bool gathering_ = false;
     // A high surrogate that ended the last text, waiting for its low half.
     char16_t heldHalf_ = 0;
+    bool sawFinishReason_ = false;
 };
 
 } // namespace velmo::core

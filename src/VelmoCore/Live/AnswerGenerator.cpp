@@ -281,7 +281,7 @@ void AnswerGenerator::cancel() {
 void AnswerGenerator::clearAnswers() {
     cancel();
     for (const auto& message : state_.messages()) {
-        events_.stored(database_->deleteMessage(message.id));
+        events_.remove(message.id);
     }
     state_.setMessages({});
     state_.setCurrentIndex(0);
@@ -390,7 +390,29 @@ void AnswerGenerator::receivePiece(GenerationToken token, const QString& piece) 
     }
     if (const auto index = indexOfMessage(held->message.id); index >= 0) {
         state_.setMessageContent(index, held->message.content);
+        saveProgressSoon();
     }
+}
+
+void AnswerGenerator::saveProgressSoon() {
+    if (progressSavePending_) {
+        return;
+    }
+    progressSavePending_ = true;
+    const auto token = progressSave_.renew();
+    progressSave_.hold(scheduler_.singleShot(progressSaveInterval, [this, token] {
+        if (!progressSave_.isCurrent(token)) {
+            return;
+        }
+        progressSave_.finish(token);
+        progressSavePending_ = false;
+        if (!generation_) {
+            return;
+        }
+        if (const auto index = indexOfMessage(generation_->message.id); index >= 0) {
+            events_.save(state_.messages().at(index));
+        }
+    }));
 }
 
 void AnswerGenerator::confirm(Generation& generation) {
@@ -472,8 +494,10 @@ void AnswerGenerator::complete(const QString& messageID, AIMessageStatus status,
         auto message = state_.messages().at(index);
         message.status = status;
         message.errorText = error;
-        if (status == AIMessageStatus::complete) {
-            events_.stored(database_->saveMessage(message));
+        // A failed answer keeps the text it had, stored with its error; one without text is not
+        // stored, and none of it was stored while it streamed.
+        if (status == AIMessageStatus::complete || !message.content.isEmpty()) {
+            events_.save(message);
         }
         state_.replaceMessage(index, message);
     }
@@ -500,6 +524,8 @@ void AnswerGenerator::finishWithoutAnswer(const std::optional<QString>& error, s
 
 void AnswerGenerator::dropGeneration() {
     generationTask_.cancel();
+    progressSave_.cancel();
+    progressSavePending_ = false;
     generation_.reset();
 }
 
@@ -517,7 +543,7 @@ void AnswerGenerator::closeStreamingMessages() {
             continue;
         }
         message.status = AIMessageStatus::complete;
-        events_.stored(database_->saveMessage(message));
+        events_.save(message);
         state_.replaceMessage(index, message);
     }
 }

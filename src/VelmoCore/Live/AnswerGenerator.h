@@ -37,11 +37,15 @@ public:
     // What the generator hands back to the session.
     struct Events {
         std::function<void(const QString& notice)> notice;
-        // Every answer stored or deleted; the session decides what the user hears of a failure.
-        std::function<void(const Expected<void, SQLiteError>& stored)> stored;
+        // Every answer to store or delete; the session stores it and decides what the user hears of
+        // a failure.
+        std::function<void(const AIMessage& message)> save;
+        std::function<void(const QString& messageID)> remove;
     };
 
     static constexpr int maxAttachedScreens = 4;
+    // An answer streaming in is stored at most this often, so that a crash keeps its text.
+    static constexpr double progressSaveInterval = 1.0;
 
     // Shows the complete answers of earlier runs, the newest in the panel. The marks start at the
     // latest end of the other side's stored remarks: what was said before this run counts as
@@ -126,6 +130,8 @@ private:
     void begin(GenerationToken token);
     void streamGeneration(GenerationToken token);
     void receivePiece(GenerationToken token, const QString& piece);
+    // Stores the shown answer as it stands within progressSaveInterval, unless a store waits.
+    void saveProgressSoon();
     // A confirming attempt reads its reply so far: the no-question marker, an answer, or too
     // little to tell.
     void confirm(Generation& generation);
@@ -161,6 +167,8 @@ private:
     // Declared before its handles, so that the engine outlives the stream it feeds.
     std::shared_ptr<Generation> generation_;
     TaskSlot<GenerationTask> generationTask_;
+    TaskSlot<> progressSave_;
+    bool progressSavePending_ = false;
     std::map<std::uint64_t, Timer> screenCaptures_;
     std::uint64_t nextScreenCapture_ = 0;
 };

@@ -47,7 +47,8 @@ LiveSession::LiveSession(Session session, Dependencies dependencies, Timing timi
                     [this](std::optional<double> fraction) { state_->setModelDownloadProgress(fraction); }}),
       answers_(*state_, assembler_, dependencies, timing.autoAnswerDelay,
                {[this](const QString& notice) { show(notice); },
-                [this](const Expected<void, SQLiteError>& stored) { noteStored(stored); }}),
+                [this](const AIMessage& message) { saveMessage(message); },
+                [this](const QString& id) { deleteMessage(id); }}),
       interviewer_(
           *state_, assembler_, dependencies, timing,
           {[this](const QString& notice) { show(notice); },
@@ -179,6 +180,8 @@ void LiveSession::start(bool captureAudio, std::optional<PracticeSetup> practice
         });
     scheduleTick();
     tick();
+    storeHeartbeat();
+    scheduleHeartbeat();
     followEchoPreference();
     // With audio, the interviewer opens once the microphone can hear the answer.
     if (practiceMode && !captureAudio) {
@@ -226,6 +229,24 @@ void LiveSession::scheduleTick() {
     }));
 }
 
+void LiveSession::scheduleHeartbeat() {
+    const auto token = heartbeatTask_.renew();
+    heartbeatTask_.hold(scheduler_.singleShot(heartbeatInterval, [this, token] {
+        if (!heartbeatTask_.isCurrent(token)) {
+            return;
+        }
+        scheduleHeartbeat();
+        storeHeartbeat();
+    }));
+}
+
+// After a crash the session ends where its last heartbeat or record says it still ran.
+void LiveSession::storeHeartbeat() {
+    if (database_->saveHeartbeat(state_->session().id, clock_.now())) {
+        noteStored(pending_.retry());
+    }
+}
+
 void LiveSession::tick() {
     const auto& session = state_->session();
     if (!session.startedAt) {
@@ -247,6 +268,7 @@ void LiveSession::end(std::function<void()> done) {
     state_->setHasEnded(true);
     answers_.stop();
     clockTask_.cancel();
+    heartbeatTask_.cancel();
     QObject::disconnect(settingsObservation_);
     interviewer_.stop();
     stopSources([this, done = std::move(done)]() mutable {
@@ -268,6 +290,7 @@ void LiveSession::finishEnd(std::function<void()> done) {
     state_->setSession(ended);
     saveSession();
     if (!ended.saveTranscript) {
+        pending_.discardAll(PendingWrites::Record::transcriptLine);
         noteStored(database_->deleteSegments(ended.id));
     }
     isStarted_ = false;
@@ -381,15 +404,34 @@ double LiveSession::noticeDuration(const QString& notice) {
 }
 
 void LiveSession::saveSession() {
-    noteStored(database_->saveSession(state_->session()));
+    noteStored(pending_.write(
+        PendingWrites::Record::session, state_->session().id,
+        [database = database_, session = state_->session()] { return database->saveSession(session); }));
+}
+
+void LiveSession::saveMessage(const AIMessage& message) {
+    noteStored(pending_.write(PendingWrites::Record::answer, message.id,
+                              [database = database_, message] { return database->saveMessage(message); }));
+}
+
+void LiveSession::deleteMessage(const QString& id) {
+    pending_.discard(PendingWrites::Record::answer, id);
+    noteStored(database_->deleteMessage(id));
 }
 
 void LiveSession::noteStored(const Expected<void, SQLiteError>& stored) {
-    if (stored || storeFailureShown_ || !isStarted_) {
+    if (stored) {
+        // Once everything is stored again, a new failure is told again.
+        storeFailureShown_ = storeFailureShown_ && !pending_.isEmpty();
+        return;
+    }
+    if (storeFailureShown_ || !isStarted_) {
         return;
     }
     storeFailureShown_ = true;
-    show(QStringLiteral("The session could not be saved: ") + describe(stored.error()));
+    const QString waiting = pending_.summary();
+    show(waiting.isEmpty() ? QStringLiteral("The session could not be saved: ") + stored.error().reason()
+                           : waiting);
 }
 
 } // namespace velmo::core

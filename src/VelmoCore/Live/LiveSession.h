@@ -7,6 +7,7 @@
 #include "Live/LiveSessionDependencies.h"
 #include "Live/LiveSessionTiming.h"
 #include "Live/LiveState.h"
+#include "Live/PendingWrites.h"
 #include "Live/PracticeInterviewer.h"
 #include "Live/RefinementTasks.h"
 #include "Live/ScrollDirection.h"
@@ -56,6 +57,9 @@ class Scheduler;
 // thread or sends into the update stream.
 //
 // Database failures never stop the session; the first one of a run is told once as a notice.
+// Segments, answers and the session record that could not be stored stay in memory and are
+// written again after the next write that succeeds (a heartbeat, every few seconds, is one) and
+// at the end.
 class LiveSession final : public QObject {
     Q_OBJECT
 
@@ -69,6 +73,8 @@ public:
     static constexpr int maxAttachedScreens = AnswerGenerator::maxAttachedScreens;
     // How long the end waits for re-transcriptions still out.
     static constexpr double refinementWaitLimit = 6.0;
+    // How often a running session stores that it still runs.
+    static constexpr double heartbeatInterval = 5.0;
 
     // Starts nothing.
     LiveSession(Session session, Dependencies dependencies, Timing timing = {});
@@ -83,6 +89,10 @@ public:
     void setChatDraft(const QString& draft);
     void setHidden(bool hidden);
     void setPickingPosition(bool picking);
+
+    // What the store still lacks and why ("3 transcript lines are not saved yet: the disk is
+    // full"); empty when everything is stored.
+    QString unsavedRecords() const { return pending_.summary(); }
 
     // The message at currentIndex, when there is one.
     std::optional<AIMessage> currentMessage() const;
@@ -188,6 +198,8 @@ private:
     void followEchoPreference();
     void tick();
     void scheduleTick();
+    void scheduleHeartbeat();
+    void storeHeartbeat();
     void finishEnd(std::function<void()> done);
 
     void startSources(bool captureAudio, std::function<void()> done);
@@ -218,6 +230,8 @@ private:
     // Ignores a failure of the store but tells the first one of a run.
     void noteStored(const Expected<void, SQLiteError>& stored);
     void saveSession();
+    void saveMessage(const AIMessage& message);
+    void deleteMessage(const QString& id);
 
     AppSettings& settings_;
     std::shared_ptr<Database> database_;
@@ -235,10 +249,12 @@ private:
     LiveAudioSource systemAudio_;
     std::unique_ptr<SpeechUpdateStream> updateStream_;
     TaskSlot<> clockTask_;
+    TaskSlot<> heartbeatTask_;
     TaskSlot<> noticeTask_;
     AnswerGenerator answers_;
     PracticeInterviewer interviewer_;
     RefinementTasks refinementTasks_;
+    PendingWrites pending_;
     QMetaObject::Connection settingsObservation_;
     bool isStarted_ = false;
     bool storeFailureShown_ = false;

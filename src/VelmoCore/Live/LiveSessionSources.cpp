@@ -174,6 +174,7 @@ void LiveSession::clearTranscript() {
     assertMainThread();
     assembler_.clear();
     state_->setTurns({});
+    pending_.discardAll(PendingWrites::Record::transcriptLine);
     noteStored(database_->deleteSegments(state_->session().id));
     answers_.transcriptCleared();
     show(QStringLiteral("Transcript cleared"));
@@ -181,7 +182,9 @@ void LiveSession::clearTranscript() {
 
 void LiveSession::storeSegment(const TranscriptSegment& segment) {
     if (state_->session().saveTranscript) {
-        noteStored(database_->saveSegment(segment));
+        noteStored(
+            pending_.write(PendingWrites::Record::transcriptLine, segment.id,
+                           [database = database_, segment] { return database->saveSegment(segment); }));
     }
 }
 

@@ -74,6 +74,17 @@ const std::vector<std::vector<const char*>> schemaSteps = {
         "    answer_length, answer_format, answer_tone, use_star, save_transcript, status, started_at,\n"
         "    ended_at)",
     },
+    // Version 3: the sessions a crash left live, found at start-up without reading every row; the
+    // time each live session was last known to run; and the answers still streaming per session.
+    {
+        "CREATE INDEX IF NOT EXISTS idx_sessions_live ON sessions(status) WHERE status = 'live'",
+        "CREATE TABLE IF NOT EXISTS session_heartbeats (\n"
+        "    session_id TEXT PRIMARY KEY NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,\n"
+        "    at REAL NOT NULL\n"
+        ")",
+        "CREATE INDEX IF NOT EXISTS idx_messages_streaming ON ai_messages(session_id) WHERE status = "
+        "'streaming'",
+    },
 };
 
 // Every table with its columns, as pairs of names, read the same way from a file and from a fresh
@@ -113,6 +124,13 @@ const SchemaColumns& expectedColumns() {
     }();
     return expected;
 }
+
+// The latest time anything of the session in `sessions.id` was stored while it ran.
+const char* lastStoredTime =
+    "(SELECT MAX(at) FROM (\n"
+    "    SELECT MAX(ended_at) AS at FROM transcript_segments WHERE session_id = sessions.id\n"
+    "    UNION ALL SELECT MAX(created_at) FROM ai_messages WHERE session_id = sessions.id\n"
+    "    UNION ALL SELECT at FROM session_heartbeats WHERE session_id = sessions.id))";
 
 const QString saveSessionStatement = QStringLiteral(
     "INSERT INTO sessions (id, title, kind, company, role, background, briefing, extra_instructions,\n"
@@ -494,13 +512,33 @@ Expected<void, SQLiteError> Database::deleteSession(const QString& id) {
 }
 
 Expected<std::int64_t, SQLiteError> Database::closeInterruptedSessions(double now) {
-    auto updated = connection_->execute(
-        QStringLiteral(
-            "UPDATE sessions SET status = 'ended', ended_at = COALESCE(ended_at, ?) WHERE status = 'live'"),
-        {SQLValue::date(now)});
-    if (!updated)
-        return Unexpected{updated.error()};
-    return connection_->changes();
+    return connection_->transaction([&]() -> Expected<std::int64_t, SQLiteError> {
+        // An answer that was streaming keeps its text and says it was cut short.
+        auto answers = connection_->execute(
+            QStringLiteral(
+                "UPDATE ai_messages SET status = 'failed', error_text = ? WHERE status = 'streaming' "
+                "AND session_id IN (SELECT id FROM sessions WHERE status = 'live')"),
+            {SQLValue::text(interruptedAnswerText)});
+        if (!answers)
+            return Unexpected{answers.error()};
+        // The next start is often much later than the crash: the session ends where its stored
+        // records do.
+        auto updated = connection_->execute(
+            QStringLiteral("UPDATE sessions SET status = 'ended', ended_at = COALESCE(ended_at, %1, ?) "
+                           "WHERE status = 'live'")
+                .arg(QLatin1String(lastStoredTime)),
+            {SQLValue::date(now)});
+        if (!updated)
+            return Unexpected{updated.error()};
+        return connection_->changes();
+    });
+}
+
+Expected<void, SQLiteError> Database::saveHeartbeat(const QString& sessionID, double at) {
+    return connection_->execute(
+        QStringLiteral("INSERT INTO session_heartbeats (session_id, at) VALUES (?, ?)\n"
+                       "ON CONFLICT(session_id) DO UPDATE SET at = excluded.at"),
+        {SQLValue::text(sessionID), SQLValue::date(at)});
 }
 
 Expected<std::vector<TranscriptSegment>, SQLiteError> Database::segments(const QString& sessionID) {

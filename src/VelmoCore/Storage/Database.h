@@ -25,9 +25,12 @@ namespace velmo::core {
 class Database {
 public:
     static constexpr QLatin1String defaultDirectoryName{"TalkZaffo"};
-    // Version 2 added the index the session list is read from. A file of an earlier version is
-    // upgraded when opened, one of a later version used as it stands.
-    static constexpr std::int64_t currentSchemaVersion = 2;
+    // Version 2 added the index the session list is read from, version 3 the index of live
+    // sessions, their heartbeats and the index of streaming answers. A file of an earlier version
+    // is upgraded when opened, one of a later version used as it stands.
+    static constexpr std::int64_t currentSchemaVersion = 3;
+    // The error text of an answer that was streaming when its session was interrupted.
+    static constexpr QLatin1String interruptedAnswerText{"The answer was interrupted before it finished."};
 
     // The per-user data folder: $XDG_DATA_HOME when it is an absolute path, else ~/.local/share;
     // absent when no home folder is known.
@@ -61,9 +64,14 @@ public:
     Expected<void, SQLiteError> saveSession(const Session& session);
     // Its segments and messages go with it.
     Expected<void, SQLiteError> deleteSession(const QString& id);
-    // Marks live sessions ended, keeping an end time they had and giving now to the others;
-    // returns how many were live. Call once at start-up, before any other writer.
+    // Marks live sessions ended and returns how many were live. A session keeps an end time it had;
+    // the others end at the latest time stored for them (their last segment's end, their last
+    // answer's creation, their heartbeat), or at now when nothing was. Their answers still
+    // streaming fail with interruptedAnswerText and keep their text. Call once at start-up, before
+    // any other writer.
     Expected<std::int64_t, SQLiteError> closeInterruptedSessions(double now);
+    // The live session `sessionID` was still running at `at`.
+    Expected<void, SQLiteError> saveHeartbeat(const QString& sessionID, double at);
 
     // By start time, then insertion order.
     Expected<std::vector<TranscriptSegment>, SQLiteError> segments(const QString& sessionID);
@@ -83,8 +91,8 @@ public:
     Expected<void, SQLiteError> saveBackground(const SavedBackground& background);
     Expected<void, SQLiteError> deleteBackground(const QString& id);
 
-    // Deletes every row of the four tables in one transaction, then rewrites the file and empties
-    // the journal so that no erased text stays readable on disk.
+    // Deletes every row of the four tables (heartbeats go with their sessions) in one transaction,
+    // then rewrites the file and empties the journal so that no erased text stays readable on disk.
     Expected<void, SQLiteError> eraseAll();
 
 private:

@@ -14,6 +14,11 @@ struct SQLiteError {
 
     // "SQLite error <code>: <message>", then " [<statement>]" when a statement failed.
     QString description() const;
+    // The disk (or the file's size limit) left no room for the write.
+    bool isDiskFull() const;
+    // What went wrong in the user's words, without the statement: "the disk is full", else the
+    // connection's message.
+    QString reason() const;
 
     bool operator==(const SQLiteError&) const = default;
 };

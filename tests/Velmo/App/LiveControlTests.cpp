@@ -245,6 +245,27 @@ TEST_F(LiveControlTests, endsTheSessionBeforeClosingItsOverlayThenShowsItsReview
     EXPECT_EQ(model->sessions()[0].status, core::SessionStatus::ended);
 }
 
+TEST_F(LiveControlTests, saysAfterTheEndWhatTheFullDiskKeptFromTheStore) {
+    auto kept = storedSession(QStringLiteral("A"));
+    kept.saveTranscript = true;
+    ASSERT_TRUE(database->saveSession(kept));
+    build();
+    start(QStringLiteral("A"));
+    // SQLite's page limit stands in for a full disk; a long remark needs new pages.
+    const auto pages = database->connection().query(QStringLiteral("PRAGMA page_count"));
+    ASSERT_TRUE(pages && !pages->empty());
+    const auto count = pages->front().value(QStringLiteral("page_count"), core::SQLValue::null()).intValue();
+    ASSERT_TRUE(database->connection().query(QStringLiteral("PRAGMA max_page_count = %1").arg(*count)));
+    model->live()->ingest({QStringLiteral("Tell me about the outage. ").repeated(300), true, 0, 5},
+                          core::Speaker::them);
+
+    end();
+
+    ASSERT_TRUE(model->banner().has_value());
+    EXPECT_EQ(model->banner()->text, QStringLiteral("1 transcript line is not saved yet: the disk is full"));
+    EXPECT_TRUE(model->banner()->isError);
+}
+
 TEST_F(LiveControlTests, overlappingEndsShareOneEnding) {
     auto backend = std::make_shared<FakeAudioBackend>(time);
     audioBackend = backend;

@@ -187,7 +187,7 @@ TEST(AnswerContentTest, AStreamingAnswerThinksUntilTextArrivesAndHasAFooterOnlyW
     EXPECT_EQ(card.copyButton(), nullptr);
 }
 
-TEST(AnswerContentTest, AFailedAnswerShowsOnlyItsErrorAndTryAgainWhereItCanBeRetried) {
+TEST(AnswerContentTest, AFailedAnswerShowsItsTextItsErrorAndTryAgainWhereItCanBeRetried) {
     int retries = 0;
     AIMessage failed = message(AIMessageKind::answer, AIMessageStatus::failed, QStringLiteral("Why us?"),
                                QStringLiteral("Partial text before the failure"));
@@ -195,7 +195,9 @@ TEST(AnswerContentTest, AFailedAnswerShowsOnlyItsErrorAndTryAgainWhereItCanBeRet
     AnswerContent& card = *withRetry.card;
     ASSERT_NE(card.errorView(), nullptr);
     EXPECT_EQ(card.errorView()->text(), QStringLiteral("The answer could not be generated."));
-    EXPECT_EQ(card.markdownView(), nullptr);
+    // What arrived before the failure stays readable.
+    ASSERT_NE(card.markdownView(), nullptr);
+    EXPECT_EQ(card.markdownView()->markdown(), QStringLiteral("Partial text before the failure"));
     EXPECT_EQ(card.footerView(), nullptr);
     ASSERT_NE(card.retryButton(), nullptr);
     EXPECT_EQ(card.retryButton()->text(), QStringLiteral("Try again"));
@@ -210,6 +212,11 @@ TEST(AnswerContentTest, AFailedAnswerShowsOnlyItsErrorAndTryAgainWhereItCanBeRet
               QStringLiteral("Could not reach the model server: <timed out>"));
     EXPECT_EQ(review.card->errorView()->textFormat(), Qt::PlainText);
     EXPECT_EQ(review.card->retryButton(), nullptr);
+
+    failed.content.clear();
+    ShownCard empty(failed);
+    EXPECT_EQ(empty.card->markdownView(), nullptr);
+    EXPECT_NE(empty.card->errorView(), nullptr);
 }
 
 TEST(AnswerContentTest, TheFooterNamesKindTimeAndEngineAndCopiesThePlainAnswer) {

@@ -226,13 +226,18 @@ TEST_F(ReviewTabsTest, AnswersLeaveOutNotesAndWhileLiveShowEveryStateOfAnAnswer)
     }
     storeMessage(ended.id, u"a1"_s, AIMessageKind::answer, u"Say yes."_s);
     storeMessage(ended.id, u"a2"_s, AIMessageKind::answer, u"It failed"_s, core::AIMessageStatus::failed);
+    storeMessage(ended.id, u"a3"_s, AIMessageKind::answer, QString(), core::AIMessageStatus::failed);
     model->reload();
     {
         const auto review = makeReview(ended, ReviewTab::answers);
         const auto* tab = tabOf<AnswersTab>(*review);
-        EXPECT_EQ(answerContents(*tab), QStringList{u"Say yes."_s});
+        // An answer cut short shows the text it had, with its error and nothing to retry.
+        EXPECT_EQ(answerContents(*tab), (QStringList{u"Say yes."_s, u"It failed"_s}));
         EXPECT_FALSE(tab->emptyState()->isVisibleTo(review.get()));
         EXPECT_EQ(tab->answers()[0]->retryButton(), nullptr);
+        ASSERT_NE(tab->answers()[1]->errorView(), nullptr);
+        ASSERT_NE(tab->answers()[1]->markdownView(), nullptr);
+        EXPECT_EQ(tab->answers()[1]->retryButton(), nullptr);
     }
 
     const auto stored = storedSession(u"live"_s);

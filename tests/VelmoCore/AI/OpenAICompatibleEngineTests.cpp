@@ -49,6 +49,9 @@ QByteArray delta(const QByteArray& text) {
     return "data: {\"id\":\"c1\",\"choices\":[{\"index\":0,\"delta\":{\"content\":\"" + text + "\"}}]}\n\n";
 }
 
+// The end of a whole streamed answer.
+const QByteArray done = "data: [DONE]\n\n";
+
 ScriptedReply events(std::vector<QByteArray> lines) {
     std::vector<ScriptedReply::Chunk> chunks;
     for (auto& line : lines) {
@@ -198,7 +201,7 @@ TEST_F(OpenAICompatibleEngineTest, StreamsEachPieceAndSendsTheRequestAsConfigure
 }
 
 TEST_F(OpenAICompatibleEngineTest, LeavesOutWhatIsNotConfigured) {
-    server.setFallback(chatPath, events({delta("ok")}));
+    server.setFallback(chatPath, events({delta("ok"), done}));
     ModelServerConfiguration settings = configuration();
     settings.apiKey = u" \t\n"_s;
     settings.fallbackModels = {model()};
@@ -251,7 +254,7 @@ TEST_F(OpenAICompatibleEngineTest, ABrokenStreamKeepsItsPiecesAndEndsWithANetwor
 TEST_F(OpenAICompatibleEngineTest, AServerElsewhereThatStallsBeforeTheHeadIsHedged) {
     TestHttpServer& server = remote();
     server.enqueue(chatPath, stalled(events({delta("late")})));
-    server.enqueue(chatPath, events({delta("from the second connection")}));
+    server.enqueue(chatPath, events({delta("from the second connection"), done}));
     auto sender = engine(configuration(server));
     ASSERT_FALSE(sender.configuration().isLocal());
 
@@ -319,7 +322,7 @@ TEST_F(OpenAICompatibleEngineTest, ATransientStatusThenSuccessStreamsAndTheRetry
     TestHttpServer& server = remote();
     server.enqueue(chatPath, ScriptedReply::text(502, "bad gateway"));
     server.enqueue(chatPath, stalled(events({delta("never")})));
-    server.enqueue(chatPath, events({delta("after all")}));
+    server.enqueue(chatPath, events({delta("after all"), done}));
     auto sender = engine(configuration(server));
 
     const auto answer = ask(sender);
@@ -368,7 +371,7 @@ TEST_F(OpenAICompatibleEngineTest, ARefusalOfTheReasoningEffortStepsItDownAndIsR
                                  400, R"({"error":{"message":"Reasoning effort 'none' is not supported"}})"));
     server.enqueue(chatPath,
                    ScriptedReply::json(400, R"({"error":{"message":"this model has no REASONING"}})"));
-    server.setFallback(chatPath, events({delta("fine")}));
+    server.setFallback(chatPath, events({delta("fine"), done}));
     ModelServerConfiguration settings = configuration();
     settings.reasoningEffort = u"none"_s;
     auto sender = engine(settings);
@@ -662,15 +665,16 @@ INSTANTIATE_TEST_SUITE_P(
             "errorLineAfterText",
             events({delta("Partly"), "error: {\"error\":{\"code\":500,\"message\":\"slot lost\"}}\n\n"}),
             u"Partly"_s, refused(u"slot lost"_s), u"slot lost"_s},
-        ServerShape{"surrogateHalvesInTwoEvents", events({delta("Smile \\ud83d"), delta("\\ude00 please")}),
+        ServerShape{"surrogateHalvesInTwoEvents",
+                    events({delta("Smile \\ud83d"), delta("\\ude00 please"), done}),
                     u"Smile \U0001F600 please"_s, AnswerStream::End::completed()},
         ServerShape{"loneSurrogateHalves",
-                    events({delta("a\\ud83d"), delta("b"), delta("\\ude00c"), delta("d\\ud83d")}),
+                    events({delta("a\\ud83d"), delta("b"), delta("\\ude00c"), delta("d\\ud83d"), done}),
                     u"a\uFFFDb\uFFFDcd\uFFFD"_s, AnswerStream::End::completed()},
         ServerShape{
             "eventsOverSeveralDataLines",
             events({"data: {\"choices\":[{\"delta\":\n", "data: {\"content\":\"Hel\"}}]}\n\n", "data: {\n",
-                    "data:   \"choices\": [{\"delta\": {\"content\": \"lo\"}}]\n", "data: }\n\n"}),
+                    "data:   \"choices\": [{\"delta\": {\"content\": \"lo\"}}]\n", "data: }\n\n", done}),
             u"Hello"_s, AnswerStream::End::completed()},
         ServerShape{"bodyLeftOpenAfterDone",
                     heldOpenAfter({delta("Four"), "data: [DONE]\n\n"}),
@@ -691,6 +695,20 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerStream::End::completed(),
                     {},
                     true},
+        ServerShape{"closedWithoutDoneOrFinishReason", events({delta("Four"), delta(" and")}), u"Four and"_s,
+                    AnswerStream::End::failed(AnswerEngineError::cutOff()),
+                    u"The answer was cut off: the model server closed the connection before it finished."_s},
+        ServerShape{"nullFinishReasonsWithoutDone",
+                    events({"data: "
+                            "{\"choices\":[{\"index\":0,\"delta\":{\"content\":\"Four\"},\"finish_reason\":"
+                            "null}]}\n\n"}),
+                    u"Four"_s, AnswerStream::End::failed(AnswerEngineError::cutOff()),
+                    u"The answer was cut off: the model server closed the connection before it finished."_s},
+        ServerShape{
+            "finishReasonWithoutDone",
+            events({delta("Four."),
+                    "data: {\"choices\":[{\"index\":0,\"delta\":{},\"finish_reason\":\"stop\"}]}\n\n"}),
+            u"Four."_s, AnswerStream::End::completed()},
         ServerShape{"connectionBrokenAfterDone", cutAfter(delta("Four") + "data: [DONE]\n\n", delta(" lost")),
                     u"Four"_s, AnswerStream::End::completed()},
         ServerShape{

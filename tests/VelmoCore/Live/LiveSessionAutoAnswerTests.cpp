@@ -322,7 +322,9 @@ TEST_F(LiveSessionAutoAnswer, AFailureAfterShowingKeepsTheErrorInTheAnswer) {
     EXPECT_FALSE(live->state().notice().has_value());
     EXPECT_EQ(live->answeredThrough(), started + 2);
     EXPECT_EQ(live->state().autoAnswer(), AutoAnswerStatus::waiting);
-    EXPECT_EQ(storedMessageCount(), 0u);
+    // Its text is kept with the error, in the store too.
+    EXPECT_EQ(failed.content, QStringLiteral("Start"));
+    EXPECT_EQ(storedMessage(failed.id), failed);
 }
 
 TEST_F(LiveSessionAutoAnswer, ARemarkDuringAnAnswerIsCheckedOnceItEnds) {

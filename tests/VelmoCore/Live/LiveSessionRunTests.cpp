@@ -284,7 +284,8 @@ TEST_F(LiveSessionRun, TheFirstStoreFailureOfARunShowsOneNotice) {
     EXPECT_EQ(live->state().notice(), std::nullopt);
     live->ingest({QStringLiteral("first words"), true, 0, 1}, Speaker::them);
     ASSERT_TRUE(live->state().notice().has_value());
-    EXPECT_TRUE(live->state().notice()->startsWith(QStringLiteral("The session could not be saved: ")));
+    EXPECT_EQ(live->state().notice(),
+              QStringLiteral("1 transcript line is not saved yet: no such table: transcript_segments"));
     time.advance(20);
     live->ingest({QStringLiteral("more words later"), true, 30, 31}, Speaker::them);
     EXPECT_EQ(live->state().notice(), std::nullopt);

@@ -81,7 +81,7 @@ protected:
 
 } // namespace
 
-TEST_F(DatabaseTest, SchemaVersionTwoHasItsTablesAndIndexesAndIsCreatedOnce) {
+TEST_F(DatabaseTest, TheCurrentSchemaHasItsTablesAndIndexesAndIsCreatedOnce) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("db.sqlite"));
     const QString schemaQuery =
@@ -91,14 +91,15 @@ TEST_F(DatabaseTest, SchemaVersionTwoHasItsTablesAndIndexesAndIsCreatedOnce) {
     {
         auto opened = Database::open(path);
         ASSERT_TRUE(opened.hasValue());
-        EXPECT_EQ((*opened)->connection().userVersion(), 2);
+        EXPECT_EQ((*opened)->connection().userVersion(), 3);
         schema = valueOrFail((*opened)->connection().query(schemaQuery));
         std::vector<QString> names;
         for (const auto& row : schema)
             names.push_back(*row.value(QStringLiteral("name"), SQLValue::null()).stringValue());
-        EXPECT_EQ(names, (std::vector<QString>{"ai_messages", "idx_messages_session", "idx_segments_session",
-                                               "idx_sessions_list", "saved_backgrounds", "sessions",
-                                               "transcript_segments"}));
+        EXPECT_EQ(names, (std::vector<QString>{"ai_messages", "idx_messages_session",
+                                               "idx_messages_streaming", "idx_segments_session",
+                                               "idx_sessions_list", "idx_sessions_live", "saved_backgrounds",
+                                               "session_heartbeats", "sessions", "transcript_segments"}));
         ASSERT_TRUE((*opened)->saveSession(makeSession(QStringLiteral("kept"), 1)));
     }
     auto reopened = Database::open(path);
@@ -400,6 +401,88 @@ TEST_F(DatabaseTest, CloseInterruptedSessionsEndsOnlyLiveOnesAndKeepsAnEndTime) 
     EXPECT_EQ(read(QStringLiteral("ready")), ready);
     EXPECT_EQ(read(QStringLiteral("ended")), ended);
     EXPECT_EQ(valueOrFail(database->closeInterruptedSessions(2000)), 0);
+}
+
+TEST_F(DatabaseTest, AnInterruptedSessionEndsAtTheLastThingStoredForIt) {
+    // Each case: what the crashed session stored (segment end, answer creation, heartbeat) and the
+    // end it gets when the next start comes an hour later.
+    struct Case {
+        const char* name;
+        std::optional<double> segmentEnd, answerCreated, heartbeat;
+        double expectedEnd;
+    };
+    const Case cases[] = {
+        {"nothing", std::nullopt, std::nullopt, std::nullopt, 3600},
+        {"segment", 400, std::nullopt, std::nullopt, 400},
+        {"answer after segment", 400, 450, std::nullopt, 450},
+        {"heartbeat last", 400, 450, 470, 470},
+        {"heartbeat before records", 400, 450, 300, 450},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("crashed-%1").arg(index++);
+        Session session = makeSession(id, 1, 100);
+        session.status = SessionStatus::live;
+        session.endedAt = std::nullopt;
+        ASSERT_TRUE(database->saveSession(session));
+        // Another session's later records must not count.
+        const QString other = id + QStringLiteral("-other");
+        ASSERT_TRUE(database->saveSession(makeSession(other, 1, 100)));
+        ASSERT_TRUE(database->saveSegment(makeSegment(other + QStringLiteral("-s"), other, 2000)));
+        ASSERT_TRUE(database->saveHeartbeat(other, 2500));
+        if (c.segmentEnd) {
+            ASSERT_TRUE(
+                database->saveSegment(makeSegment(id + QStringLiteral("-s"), id, *c.segmentEnd - 1.5)));
+        }
+        if (c.answerCreated) {
+            ASSERT_TRUE(database->saveMessage(makeMessage(id + QStringLiteral("-m"), id, *c.answerCreated)));
+        }
+        if (c.heartbeat) {
+            ASSERT_TRUE(database->saveHeartbeat(id, *c.heartbeat));
+        }
+
+        EXPECT_EQ(valueOrFail(database->closeInterruptedSessions(3600)), 1);
+        const auto closed = valueOrFail(database->session(id)).value_or(Session{});
+        EXPECT_EQ(closed.status, SessionStatus::ended);
+        EXPECT_EQ(closed.endedAt, c.expectedEnd);
+    }
+}
+
+TEST_F(DatabaseTest, AnAnswerStreamingInAnInterruptedSessionIsKeptAsInterrupted) {
+    Session crashed = makeSession(QStringLiteral("crashed"), 1, 100);
+    crashed.status = SessionStatus::live;
+    crashed.endedAt = std::nullopt;
+    ASSERT_TRUE(database->saveSession(crashed));
+    ASSERT_TRUE(database->saveSession(makeSession(QStringLiteral("ended"), 1, 100)));
+    AIMessage streaming = makeMessage(QStringLiteral("streaming"), QStringLiteral("crashed"), 200);
+    streaming.status = AIMessageStatus::streaming;
+    streaming.content = QStringLiteral("The first half of");
+    AIMessage done = makeMessage(QStringLiteral("done"), QStringLiteral("crashed"), 150);
+    AIMessage elsewhere = makeMessage(QStringLiteral("elsewhere"), QStringLiteral("ended"), 200);
+    elsewhere.status = AIMessageStatus::streaming;
+    for (const AIMessage& message : {streaming, done, elsewhere})
+        ASSERT_TRUE(database->saveMessage(message));
+
+    ASSERT_EQ(valueOrFail(database->closeInterruptedSessions(3600)), 1);
+    AIMessage interrupted = streaming;
+    interrupted.status = AIMessageStatus::failed;
+    interrupted.errorText = QString(Database::interruptedAnswerText);
+    EXPECT_EQ(valueOrFail(database->messages(QStringLiteral("crashed"))),
+              (std::vector<AIMessage>{done, interrupted}));
+    EXPECT_EQ(valueOrFail(database->messages(QStringLiteral("ended"))), std::vector<AIMessage>{elsewhere});
+}
+
+TEST_F(DatabaseTest, ClosingInterruptedSessionsReadsOnlyTheLiveOnesThroughAnIndex) {
+    // A full scan would read every session's long texts at each start.
+    auto plan = valueOrFail(database->connection().query(
+        QStringLiteral("EXPLAIN QUERY PLAN UPDATE sessions SET status = 'ended' WHERE status = 'live'")));
+    ASSERT_FALSE(plan.empty());
+    QStringList steps;
+    for (const auto& row : plan)
+        steps.append(row.value(QStringLiteral("detail"), SQLValue::null()).stringValue().value_or(QString()));
+    EXPECT_TRUE(steps.join(QLatin1Char('\n')).contains(QStringLiteral("USING INDEX idx_sessions_live")))
+        << steps.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(DatabaseTest, DeletingASessionTakesItsSegmentsAndMessages) {

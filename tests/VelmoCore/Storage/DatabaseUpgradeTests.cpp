@@ -72,18 +72,26 @@ TEST_F(DatabaseUpgradeTest, AFileOfVersionOneIsUpgradedInPlaceWithEveryRecordKep
     auto opened = Database::open(path);
     ASSERT_TRUE(opened.hasValue()) << opened.error().description().toStdString();
     Database& database = **opened;
-    EXPECT_EQ(database.connection().userVersion(), 2);
+    EXPECT_EQ(database.connection().userVersion(), 3);
 
-    // Version 2 adds the list's index and changes nothing that was there.
+    // Versions 2 and 3 add indexes and a table, and change nothing that was there.
     auto after = schemaOf(database.connection());
-    const auto added = std::find_if(after.begin(), after.end(), [](const SQLiteConnection::Row& row) {
-        return row.value(QStringLiteral("name"), SQLValue::null()).stringValue() ==
-               QStringLiteral("idx_sessions_list");
-    });
-    ASSERT_NE(added, after.end());
-    EXPECT_EQ(added->value(QStringLiteral("tbl_name"), SQLValue::null()).stringValue(),
-              QStringLiteral("sessions"));
-    after.erase(added);
+    const std::pair<const char*, const char*> additions[] = {
+        {"idx_sessions_list", "sessions"},
+        {"idx_sessions_live", "sessions"},
+        {"idx_messages_streaming", "ai_messages"},
+        {"session_heartbeats", "session_heartbeats"},
+        {"sqlite_autoindex_session_heartbeats_1", "session_heartbeats"},
+    };
+    for (const auto& [name, table] : additions) {
+        const auto added = std::find_if(after.begin(), after.end(), [name](const SQLiteConnection::Row& row) {
+            return row.value(QStringLiteral("name"), SQLValue::null()).stringValue() == QLatin1String(name);
+        });
+        ASSERT_NE(added, after.end()) << name;
+        EXPECT_EQ(added->value(QStringLiteral("tbl_name"), SQLValue::null()).stringValue(),
+                  QLatin1String(table));
+        after.erase(added);
+    }
     EXPECT_EQ(after, before);
 
     auto sessions = VersionOneRecords::sessions();
@@ -120,18 +128,18 @@ TEST_F(DatabaseUpgradeTest, OpeningAnUpgradedFileAgainChangesNothing) {
     }
     auto reopened = Database::open(path);
     ASSERT_TRUE(reopened.hasValue());
-    EXPECT_EQ((*reopened)->connection().userVersion(), 2);
+    EXPECT_EQ((*reopened)->connection().userVersion(), 3);
     EXPECT_EQ(schemaOf((*reopened)->connection()), upgraded);
 }
 
-// A program that knows only version 1 opens a version-2 file as it stands (it only upgrades
+// A program that knows only version 1 opens a version-3 file as it stands (it only upgrades
 // earlier versions) and runs its own statements on the unchanged tables; SQLite keeps the new
 // index up to date under its writes, so neither program misreads what the other wrote.
-TEST_F(DatabaseUpgradeTest, AVersionTwoFileWrittenByAVersionOneProgramReadsTheSame) {
+TEST_F(DatabaseUpgradeTest, ACurrentFileWrittenByAVersionOneProgramReadsTheSame) {
     ASSERT_TRUE(Database::open(path).hasValue());
     {
         auto older = bare();
-        ASSERT_EQ(older->userVersion(), 2);
+        ASSERT_EQ(older->userVersion(), 3);
         ASSERT_TRUE(older->execute(QStringLiteral(
             "INSERT INTO sessions (id, title, kind, background, status, created_at, started_at) "
             "VALUES ('OLDER', 'From the older program', 'general', 'long text', 'ended', 1750000000, "

@@ -89,6 +89,24 @@ TEST(SQLiteConnection, FailuresCarryCodeMessageAndStatement) {
               SQLValue::integer(5));
 }
 
+TEST(SQLiteConnection, AFullDiskIsToldInWordsWithoutTheStatement) {
+    auto connection = openOrFail(QStringLiteral(":memory:"));
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(connection->execute(QStringLiteral("CREATE TABLE t (v TEXT NOT NULL)")));
+    const auto pages = single(*connection, QStringLiteral("PRAGMA page_count"), QStringLiteral("page_count"));
+    ASSERT_TRUE(connection->query(QStringLiteral("PRAGMA max_page_count = %1").arg(*pages.intValue())));
+    auto full = connection->execute(QStringLiteral("INSERT INTO t (v) VALUES (?)"),
+                                    {SQLValue::text(QString(20000, QLatin1Char('x')))});
+    ASSERT_FALSE(full.hasValue());
+    EXPECT_TRUE(full.error().isDiskFull());
+    EXPECT_EQ(full.error().reason(), QStringLiteral("the disk is full"));
+
+    auto syntax = connection->execute(QStringLiteral("SELEC 1"));
+    ASSERT_FALSE(syntax.hasValue());
+    EXPECT_FALSE(syntax.error().isDiskFull());
+    EXPECT_EQ(syntax.error().reason(), QStringLiteral("near \"SELEC\": syntax error"));
+}
+
 TEST(SQLiteConnection, ValuesRoundTripByStorageClass) {
     auto connection = openOrFail(QStringLiteral(":memory:"));
     ASSERT_TRUE(connection);

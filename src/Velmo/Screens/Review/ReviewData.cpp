@@ -21,10 +21,15 @@ void ReviewData::refresh() {
                          : QList<core::TranscriptSegment>{};
     turns_.reset();
     messages_.clear();
+    // An answer cut short (interrupted, cut off, failed midway) is kept with its text and shown with
+    // why; notes count only when complete.
     if (auto messages = database.messages(sessionID_))
-        std::copy_if(
-            messages->begin(), messages->end(), std::back_inserter(messages_),
-            [](const core::AIMessage& message) { return message.status == core::AIMessageStatus::complete; });
+        std::copy_if(messages->begin(), messages->end(), std::back_inserter(messages_),
+                     [](const core::AIMessage& message) {
+                         return message.status == core::AIMessageStatus::complete ||
+                                (message.status == core::AIMessageStatus::failed &&
+                                 message.kind != core::AIMessageKind::summary && !message.content.isEmpty());
+                     });
 }
 
 const QList<core::TranscriptSegment>& ReviewData::segments() {

@@ -22,7 +22,7 @@ public:
     const QList<core::TranscriptSegment>& segments();
     // The stored segments merged into turns, as the assembler's defaults merge them.
     const QList<core::TranscriptTurn>& turns();
-    // The complete answers and notes, by creation time.
+    // The complete answers and notes, and the answers cut short that kept text, by creation time.
     const QList<core::AIMessage>& messages();
     // The newest complete summary: notes or practice feedback.
     std::optional<core::AIMessage> summary();
