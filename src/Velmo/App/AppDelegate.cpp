@@ -59,7 +59,8 @@ bool AppDelegate::launch() {
         store_ = services_.store();
     }
     auto& settings = testSettings_ ? *testSettings_ : services_.settings();
-    const auto config = core::AppConfig::bundled(core::AppConfig::defaultResourceDirectory());
+    const auto config =
+        core::AppConfig::load(core::AppConfig::defaultResourceDirectory(), core::AppConfig::userFile());
     std::optional<QString> directKey;
     if (uiTestReport_) {
         directKey = qEnvironmentVariable("VELMO_OPENROUTER_KEY");
