@@ -9,8 +9,8 @@
 #include "Platform/DesktopSession.h"
 #include "Services/DesktopPermissionsBackend.h"
 #include "Services/OwnWindows.h"
-#include "Services/Platform/EspeakVoice.h"
 #include "Services/Platform/PulseSpeechPlayer.h"
+#include "Services/Platform/SystemVoiceForLocale.h"
 #include "Services/ScreenCaptureService.h"
 
 #include <AI/NoOnDeviceModel.h>
@@ -66,7 +66,7 @@ AppModelServices ProductServices::modelServices(core::AppSettings& settings,
         .engines =
             std::make_shared<ProductEngineFactory>(std::make_shared<core::NoOnDeviceModel>(), scheduler),
         .speechPlayer = std::make_shared<PulseSpeechPlayer>(pulse, scheduler),
-        .systemVoice = std::make_shared<EspeakVoice>(scheduler),
+        .systemVoice = makeSystemVoice(QLocale::system(), scheduler),
         .saveLocations = std::make_shared<FileDialogSaveLocationChooser>(),
         .clipboard = std::make_shared<SystemClipboard>(),
         .speechRecognizer = recognizer_,
