@@ -45,7 +45,8 @@ bool AppDelegate::launch() {
     const std::shared_ptr<core::Database> database = *opened;
     store_ = stores_.store;
     auto& settings = *stores_.settings;
-    const auto config = core::AppConfig::bundled(core::AppConfig::defaultResourceDirectory());
+    const auto config =
+        core::AppConfig::load(core::AppConfig::defaultResourceDirectory(), core::AppConfig::userFile());
     if (!stores_.directKey && config.cloud.isConfigured()) {
         account_ = std::make_unique<AccountModel>(
             config.cloud,

@@ -10,8 +10,8 @@
 #include "Platform/ScreenCaptureService.h"
 #include "Services/DesktopPermissionsBackend.h"
 #include "Services/DesktopSession.h"
-#include "Services/Platform/EspeakVoice.h"
 #include "Services/Platform/PulseSpeechPlayer.h"
+#include "Services/Platform/SystemVoiceForLocale.h"
 
 #include <AI/NoOnDeviceModel.h>
 #include <Audio/AudioDevices.h>
@@ -66,7 +66,7 @@ AppModelServices ProductServices::modelServices(core::AppSettings& settings,
         .engines =
             std::make_shared<ProductEngineFactory>(std::make_shared<core::NoOnDeviceModel>(), scheduler),
         .speechPlayer = std::make_shared<PulseSpeechPlayer>(pulse, scheduler),
-        .systemVoice = std::make_shared<EspeakVoice>(scheduler),
+        .systemVoice = makeSystemVoice(QLocale::system(), scheduler),
         .saveLocations = std::make_shared<FileDialogSaveLocationChooser>(),
         .clipboard = std::make_shared<SystemClipboard>(),
         .speechRecognizer = recognizer_,

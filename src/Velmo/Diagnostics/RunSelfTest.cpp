@@ -1,8 +1,10 @@
 #include "Diagnostics/RunSelfTest.h"
 
 #include "Diagnostics/SelfTest.h"
+#include "Diagnostics/SpeechSelfCheck.h"
 #include "Platform/DesktopKeyGrabber.h"
 #include "Services/DesktopPermissionsBackend.h"
+#include "Services/Platform/SystemVoiceForLocale.h"
 
 #include <AI/NoOnDeviceModel.h>
 #include <Audio/AudioDevices.h>
@@ -26,7 +28,7 @@ int runSelfTest(const SelfTestOptions& options) {
     services.temporaryFolder = QDir::tempPath();
     services.onDeviceModel = std::make_shared<core::NoOnDeviceModel>();
     services.recognizer = &recognizer;
-    services.speechTool = QStringLiteral("espeak-ng");
+    services.systemVoice = makeSystemVoice(QLocale(SpeechSelfCheck::locale), mainThread);
     services.inputDevices = [&devices] { return devices.inputDevices(); };
     services.processesUsingInput = [&devices] { return devices.processesUsingInput(); };
     services.makeKeyGrabber = [session] { return makeDesktopKeyGrabber(session); };

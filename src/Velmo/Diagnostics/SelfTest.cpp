@@ -211,8 +211,11 @@ json SelfTest::modelCheck() const {
 }
 
 json SelfTest::speechCheck() const {
-    return SpeechSelfCheck(*services_.recognizer, *services_.mainThread, services_.speechTool)
-        .run(temporaryPath(QStringLiteral(".wav")), speechSentence);
+    if (!services_.systemVoice) {
+        return json{{"ok", false}, {"error", utf8(SpeechSelfCheck::voiceFailed)}};
+    }
+    return SpeechSelfCheck(*services_.recognizer, *services_.mainThread, *services_.systemVoice)
+        .run(speechSentence);
 }
 
 json SelfTest::audioDeviceCheck() const {

@@ -3,6 +3,7 @@
 #include "Services/DesktopSession.h"
 #include "Services/GlobalKeyGrabber.h"
 #include "Services/PermissionsBackend.h"
+#include "Services/SystemVoice.h"
 
 #include <AI/OnDeviceModel.h>
 #include <Audio/AudioInputDevice.h>
@@ -20,13 +21,13 @@ namespace velmo::app {
 // stand in for any of them. The referenced objects outlive the self-test.
 struct SelfTestServices {
     core::Scheduler* mainThread = nullptr;
-    // Where the database check and the speech check make their temporary files.
+    // Where the database check makes its temporary files.
     QString temporaryFolder;
     std::shared_ptr<core::OnDeviceModel> onDeviceModel;
     // Configured as live sessions configure it: the general model, no grammar.
     core::SpeechRecognizer* recognizer = nullptr;
-    // The program that speaks a sentence into a WAV file: `speechTool -w file sentence`.
-    QString speechTool;
+    // The voice the interviewer speaks English with; it speaks the speech check's sentence.
+    std::shared_ptr<SystemVoice> systemVoice;
     std::function<std::vector<core::AudioInputDevice>()> inputDevices;
     std::function<std::vector<core::AudioInputProcess>()> processesUsingInput;
     std::function<std::unique_ptr<GlobalKeyGrabber>()> makeKeyGrabber;

@@ -1,10 +1,7 @@
 #include "Diagnostics/SpeechSelfCheck.h"
 
 #include "Diagnostics/MainLoopWait.h"
-#include "Services/WavSound.h"
 
-#include <QFile>
-#include <QProcess>
 #include <Speech/SpeechPipeline.h>
 #include <algorithm>
 #include <cstring>
@@ -16,7 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-// How long the speech program may take to write a sentence.
+// How long the voice may take to render a sentence.
 constexpr double speakingLimit = 30;
 // Preparing the recogniser loads its model.
 constexpr double startLimit = 60;
@@ -49,10 +46,10 @@ json failed(json result, const QString& error) {
 } // namespace
 
 SpeechSelfCheck::SpeechSelfCheck(core::SpeechRecognizer& recognizer, core::Scheduler& mainThread,
-                                 QString speechTool)
-    : recognizer_(recognizer), mainThread_(mainThread), speechTool_(std::move(speechTool)) {}
+                                 SystemVoice& voice)
+    : recognizer_(recognizer), mainThread_(mainThread), voice_(voice) {}
 
-json SpeechSelfCheck::run(const QString& wavPath, const QString& sentence) {
+json SpeechSelfCheck::run(const QString& sentence) {
     if (!recognizer_.isAvailable()) {
         return json{{"ok", false}, {"reason", unavailableReason.toStdString()}};
     }
@@ -65,40 +62,27 @@ json SpeechSelfCheck::run(const QString& wavPath, const QString& sentence) {
     json result{{"installedLocales", installedLocales},
                 {"supportedLocales", core::SpeechPipeline::supportedLocales(recognizer_).size()}};
 
-    if (const auto error = speak(wavPath, sentence)) {
-        result = failed(std::move(result), *error);
-    } else {
-        result = recognize(wavPath, std::move(result));
+    const auto speech = speak(sentence);
+    if (!speech) {
+        return failed(std::move(result), speech.error());
     }
-    QFile::remove(wavPath);
-    return result;
+    return recognize(*speech, std::move(result));
 }
 
-std::optional<QString> SpeechSelfCheck::speak(const QString& wavPath, const QString& sentence) const {
-    QProcess speaker;
-    speaker.setProgram(speechTool_);
-    speaker.setArguments({QStringLiteral("-w"), wavPath, sentence});
-    speaker.setStandardOutputFile(QProcess::nullDevice());
-    speaker.setStandardErrorFile(QProcess::nullDevice());
-    speaker.start();
-    if (!speaker.waitForStarted()) {
-        return QStringLiteral("could not start %1: %2").arg(speechTool_, speaker.errorString());
+core::Expected<core::SynthesizedSpeech, QString> SpeechSelfCheck::speak(const QString& sentence) const {
+    std::optional<SystemVoice::Result> spoken;
+    const core::RequestHandle rendering =
+        voice_.render(sentence, [&spoken](SystemVoice::Result speech) { spoken = std::move(speech); });
+    if (!MainLoopWait::until([&] { return spoken.has_value(); }, speakingLimit)) {
+        return core::Unexpected{QStringLiteral("the system voice did not finish speaking")};
     }
-    if (!MainLoopWait::until([&] { return speaker.state() == QProcess::NotRunning; }, speakingLimit)) {
-        speaker.kill();
-        speaker.waitForFinished();
-        return QStringLiteral("%1 did not finish speaking").arg(speechTool_);
+    if (!*spoken || spoken->value().sampleRate <= 0) {
+        return core::Unexpected{voiceFailed};
     }
-    return std::nullopt;
+    return std::move(**spoken);
 }
 
-json SpeechSelfCheck::recognize(const QString& wavPath, json result) {
-    const auto sound = WavSound::read(wavPath);
-    if (!sound || sound->sampleRate <= 0 || sound->channelCount <= 0) {
-        return failed(std::move(result),
-                      QStringLiteral("could not read the spoken sentence from ") + wavPath);
-    }
-
+json SpeechSelfCheck::recognize(const core::SynthesizedSpeech& speech, json result) {
     auto collector = std::make_shared<Collector>();
     core::SpeechPipeline pipeline(locale, 0, recognizer_, mainThread_);
     std::optional<core::Expected<void, core::SpeechStartError>> started;
@@ -117,11 +101,11 @@ json SpeechSelfCheck::recognize(const QString& wavPath, json result) {
         return failed(std::move(result), started->error().description());
     }
 
-    const core::AudioFormat format{static_cast<double>(sound->sampleRate), sound->channelCount,
-                                   core::SampleType::int16, true};
-    const qsizetype frameBytes = qsizetype(sound->channelCount) * 2;
-    const qsizetype framesPerPiece = sound->sampleRate / 10;
-    const qsizetype totalFrames = sound->pcm.size() / frameBytes;
+    // System voices speak mono 16-bit samples.
+    const core::AudioFormat format{static_cast<double>(speech.sampleRate), 1, core::SampleType::int16, true};
+    const qsizetype frameBytes = 2;
+    const auto framesPerPiece = qsizetype(std::max<qint64>(speech.sampleRate / 10, 1));
+    const qsizetype totalFrames = speech.pcm.size() / frameBytes;
     for (qsizetype frame = 0; frame < totalFrames; frame += framesPerPiece) {
         auto buffer = core::AudioBuffer::create(format, framesPerPiece);
         if (!buffer) {
@@ -129,7 +113,7 @@ json SpeechSelfCheck::recognize(const QString& wavPath, json result) {
         }
         const qsizetype frames = std::min(framesPerPiece, totalFrames - frame);
         buffer->setFrameLength(frames);
-        std::memcpy(buffer->block(0).data(), sound->pcm.constData() + frame * frameBytes,
+        std::memcpy(buffer->block(0).data(), speech.pcm.constData() + frame * frameBytes,
                     static_cast<std::size_t>(frames * frameBytes));
         pipeline.append(*buffer);
         MainLoopWait::pause(0.01);

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "Services/SystemVoice.h"
+
 #include <QString>
+#include <Runtime/Expected.h>
 #include <Runtime/Scheduler.h>
 #include <Speech/SpeechRecognizer.h>
 #include <nlohmann/json.hpp>
 
 namespace velmo::app {
 
-// The self-test's speech check: a sentence spoken by the system's speech program into a WAV file
-// is fed, about ten times faster than it plays, through the recogniser as live sessions use it.
+// The self-test's speech check: a sentence spoken by the system voice the interviewer speaks English
+// with is fed, about ten times faster than it plays, through the recogniser as live sessions use it.
 // The result is reported as heard; nothing helps the recogniser that a live session would not have.
 class SpeechSelfCheck {
 public:
@@ -16,18 +19,19 @@ public:
     static inline const QString expectedPhrase = QStringLiteral("rate limiter");
     static inline const QString unavailableReason = QStringLiteral("The speech recogniser is not available");
 
-    SpeechSelfCheck(core::SpeechRecognizer& recognizer, core::Scheduler& mainThread, QString speechTool);
+    static inline const QString voiceFailed = QStringLiteral("the system voice could not speak the sentence");
 
-    // Speaks `sentence` into `wavPath`, which is removed afterwards on every path.
-    nlohmann::json run(const QString& wavPath, const QString& sentence);
+    SpeechSelfCheck(core::SpeechRecognizer& recognizer, core::Scheduler& mainThread, SystemVoice& voice);
+
+    nlohmann::json run(const QString& sentence);
 
 private:
-    std::optional<QString> speak(const QString& wavPath, const QString& sentence) const;
-    nlohmann::json recognize(const QString& wavPath, nlohmann::json result);
+    core::Expected<core::SynthesizedSpeech, QString> speak(const QString& sentence) const;
+    nlohmann::json recognize(const core::SynthesizedSpeech& speech, nlohmann::json result);
 
     core::SpeechRecognizer& recognizer_;
     core::Scheduler& mainThread_;
-    const QString speechTool_;
+    SystemVoice& voice_;
 };
 
 } // namespace velmo::app

@@ -236,7 +236,7 @@ Timer OpenAICompatibleEngine::availability(std::function<void(EngineAvailability
     if (!endpoint(u"models"_s)) {
         unavailable(AnswerEngineError::invalidEndpoint(configuration_.baseURL).description());
     } else if (configuration_.model.isEmpty()) {
-        unavailable(u"No model is set for the server (SERVER_MODEL in the app's .env file)."_s);
+        unavailable(u"No model is set for the server ("_s + configuration_.modelSetting + u")."_s);
     } else if (configuration_.requiresKey && text::trimmed(configuration_.apiKey).isEmpty()) {
         unavailable(u"There is no API key for the answer service on this computer."_s);
     } else if (configuration_.validationPath) {

@@ -18,6 +18,8 @@ struct ModelServerConfiguration {
     QString baseURL;
     // Also the engine's name when displayName is empty.
     QString model;
+    // Where the user sets the model, named when none is set.
+    QString modelSetting = QStringLiteral("SERVER_MODEL");
     // Blank after trimming means no credential is sent.
     QString apiKey;
     bool acceptsImages = false;

@@ -1,9 +1,12 @@
 #include "Settings/AppConfig.h"
 
+#include "Settings/Platform/UserDefaults.h"
 #include "Text/TextRules.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QUrl>
 #include <cstdio>
@@ -74,6 +77,20 @@ bool isDecimalInteger(QStringView text) {
     return true;
 }
 
+void printLine(const QString& text) {
+    const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+}
+
+std::optional<QString> decodedUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 } // namespace
 
 const QSet<QString>& AppConfig::movedToServer() {
@@ -93,22 +110,81 @@ AppConfig AppConfig::bundled(const QString& resourceDirectory) {
         return AppConfig();
     }
     const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError() || file.error() != QFileDevice::NoError) {
+    const auto text = decodedUtf8(bytes);
+    if (!text || file.error() != QFileDevice::NoError) {
         return AppConfig();
     }
-    Parsed parsed = parse(text);
+    Parsed parsed = parse(*text);
     for (const QString& problem : parsed.problems) {
-        const QByteArray line = (QStringLiteral("config.env: ") + problem + QLatin1Char('\n')).toUtf8();
-        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+        printLine(QStringLiteral("config.env: ") + problem);
+    }
+    std::fflush(stdout);
+    return parsed.config;
+}
+
+QString AppConfig::userFile() {
+    return UserDefaults::defaultConfigHome() + QStringLiteral("/talkzaffo/") + resourceName +
+           QLatin1Char('.') + resourceExtension;
+}
+
+QString AppConfig::shownPath(const QString& path) {
+    const QString home = QDir::homePath();
+    if (home.isEmpty() || home == u"/" || !path.startsWith(home + QLatin1Char('/'))) {
+        return path;
+    }
+    return QStringLiteral("~") + path.sliced(home.size());
+}
+
+AppConfig AppConfig::load(const QString& resourceDirectory, const QString& userFile) {
+    const AppConfig installed = bundled(resourceDirectory);
+    const QString shown = shownPath(userFile);
+    const auto refuse = [&](const QString& why) {
+        printLine(shown + QStringLiteral(": ") + why +
+                  QStringLiteral("; only the installed configuration is used."));
+        std::fflush(stdout);
+        return installed;
+    };
+    const QFileInfo info(userFile);
+    if (!info.exists()) {
+        return installed;
+    }
+    if (info.isDir()) {
+        return refuse(QStringLiteral("is a folder, not a file"));
+    }
+    // A pipe or a device could block the start or never end.
+    if (!info.isFile()) {
+        return refuse(QStringLiteral("is not a regular file"));
+    }
+    QFile file(userFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return refuse(QStringLiteral("could not be read (") + file.errorString() + QLatin1Char(')'));
+    }
+    // Read one byte past the limit, so a file that grows while it is read is still refused.
+    const QByteArray bytes = file.read(userFileLimit + 1);
+    if (file.error() != QFileDevice::NoError) {
+        return refuse(QStringLiteral("could not be read (") + file.errorString() + QLatin1Char(')'));
+    }
+    if (bytes.size() > userFileLimit) {
+        return refuse(QStringLiteral("is larger than 64 KiB"));
+    }
+    const auto text = decodedUtf8(bytes);
+    if (!text) {
+        return refuse(QStringLiteral("is not UTF-8 text"));
+    }
+    Parsed parsed = parse(*text, installed);
+    for (const QString& problem : parsed.problems) {
+        printLine(shown + QStringLiteral(": ") + problem);
     }
     std::fflush(stdout);
     return parsed.config;
 }
 
 AppConfig::Parsed AppConfig::parse(QStringView text) {
-    Parsed result;
+    return parse(text, AppConfig());
+}
+
+AppConfig::Parsed AppConfig::parse(QStringView text, const AppConfig& base) {
+    Parsed result{base, {}};
     const QList<QStringView> lines = splitLines(text);
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const QString lineNumber = QString::number(index + 1);

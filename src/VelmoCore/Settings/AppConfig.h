@@ -13,9 +13,9 @@
 namespace velmo::core {
 
 // The values fixed when the application is built, read from the KEY=value file "config.env"
-// installed among the application's resources. Reading never fails: each problem is one line,
-// the line in question is ignored. Keys and values that look like secrets are refused, since the
-// file ships with the application.
+// installed among the application's resources, then from the user's own file of the same form,
+// whose lines win. Reading never fails: each problem is one line, the line in question is ignored.
+// Keys and values that look like secrets are refused, since the file ships with the application.
 struct AppConfig {
     struct Parsed;
 
@@ -45,7 +45,18 @@ struct AppConfig {
     // defaults silently.
     static AppConfig bundled(const QString& resourceDirectory);
 
-    // Pure: no output.
+    // <XDG config home>/talkzaffo/config.env.
+    static QString userFile();
+    // `path` as the user would type it: the home folder as "~".
+    static QString shownPath(const QString& path);
+    // bundled(), then `userFile` read over it the same way, its problems prefixed with its shown
+    // path. A user file that is missing is skipped silently; one that cannot be used (unreadable,
+    // not UTF-8, not a file, larger than userFileLimit) is one line, and the bundled values stay.
+    static AppConfig load(const QString& resourceDirectory, const QString& userFile);
+    static constexpr qint64 userFileLimit = 64 * 1024;
+
+    // Pure: no output. Lines are applied over `base`, or over the defaults.
+    static Parsed parse(QStringView text, const AppConfig& base);
     static Parsed parse(QStringView text);
 
     static bool looksSecret(const QString& key, const QString& value);

@@ -89,6 +89,8 @@ ModelServerConfiguration AppSettings::serverConfiguration(const QString& apiKey)
     ModelServerConfiguration configuration;
     configuration.baseURL = serverBaseURL_;
     configuration.model = serverModel_;
+    configuration.modelSetting =
+        QStringLiteral("SERVER_MODEL in ") + AppConfig::shownPath(AppConfig::userFile());
     configuration.apiKey = apiKey;
     configuration.acceptsImages = serverAcceptsImages_;
     configuration.contextTokenLimit = saturatedToInt(serverContextTokens_);

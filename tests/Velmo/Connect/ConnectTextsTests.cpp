@@ -67,9 +67,23 @@ TEST(ConnectTextsTest, TheEngineCaptionNamesTheEngineOrWhyItCannotAnswer) {
          local,
          EngineAvailability::ready(),
          QStringLiteral("TalkZaffo AI in the cloud. The conversation is sent to it to write answers.")},
+        // Why not, and which server and model were tried.
         {EngineChoice::server, QStringLiteral("llama3"), local,
          EngineAvailability::unavailable(QStringLiteral("The model server is not running.")),
-         QStringLiteral("The model server is not running.")},
+         QStringLiteral(
+             "The model server is not running.\nllama3 at http://localhost:11434/v1 (this computer)")},
+        {EngineChoice::server,
+         {},
+         QStringLiteral("http://127.0.0.1:9/v1"),
+         EngineAvailability::unavailable(QStringLiteral("No model is set for the server (SERVER_MODEL).")),
+         QStringLiteral(
+             "No model is set for the server (SERVER_MODEL).\nNo model selected at http://127.0.0.1:9/v1 "
+             "(this computer)")},
+        {EngineChoice::cloud,
+         {},
+         local,
+         EngineAvailability::unavailable(QStringLiteral("Sign in.")),
+         QStringLiteral("Sign in.")},
     };
     for (const auto& c : cases) {
         velmo::core::AppSettings settings(std::make_shared<velmo::core::InMemoryStore>());

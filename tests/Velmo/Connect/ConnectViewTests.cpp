@@ -265,7 +265,9 @@ TEST_F(ConnectViewTest, TheEngineRowShowsCheckingReadyAndUnavailable) {
     engineReports(EngineAvailability::unavailable(QStringLiteral("The model server is not running.")));
     EXPECT_EQ(row->statusLabel()->text(), "Unavailable");
     EXPECT_EQ(row->statusLabel()->symbol(), "exclamationmark.triangle.fill");
-    EXPECT_EQ(row->captionLabel()->text(), "The model server is not running.");
+    EXPECT_EQ(
+        row->captionLabel()->text(),
+        "The model server is not running.\nNo model selected at http://localhost:11434/v1 (this computer)");
     EXPECT_FALSE(view->practiseButton()->isEnabled());
     EXPECT_TRUE(view->startButton()->isEnabled());
 }

@@ -1,4 +1,5 @@
 #include "Diagnostics/SelfTest.h"
+#include "Diagnostics/SpeechSelfCheck.h"
 #include "Diagnostics/SystemAudioSelfCheck.h"
 #include "Services/HotkeyAction.h"
 #include "Services/UnavailableKeyGrabber.h"
@@ -31,6 +32,19 @@ struct FakeMachine {
     float soundLevel = 0;
     int soundsPlayed = 0;
     AudioCapturing::Handler tapHandler;
+};
+
+// A system voice that cannot speak, as one whose library failed to start.
+class SilentVoice final : public SystemVoice {
+public:
+    explicit SilentVoice(velmo::core::Scheduler& mainThread) : mainThread_(mainThread) {}
+    velmo::core::RequestHandle render(const QString&, std::function<void(Result)> done) override {
+        mainThread_.post([done = std::move(done)] { done(std::nullopt); });
+        return {};
+    }
+
+private:
+    velmo::core::Scheduler& mainThread_;
 };
 
 class FakeKeyGrabber final : public GlobalKeyGrabber {
@@ -122,7 +136,7 @@ protected:
         services.temporaryFolder = temporary.path();
         services.onDeviceModel = std::make_shared<velmo::core::NoOnDeviceModel>();
         services.recognizer = &recognizer;
-        services.speechTool = QStringLiteral("/nonexistent/speech-tool");
+        services.systemVoice = std::make_shared<SilentVoice>(mainThread);
         services.inputDevices = [] {
             return std::vector<velmo::core::AudioInputDevice>{
                 {QStringLiteral("mic"), QStringLiteral("Desk microphone"), true},
@@ -207,7 +221,7 @@ TEST_F(SelfTestTest, ModelCheckTimesAndCutsTheAnswer) {
     EXPECT_FALSE(silent["error"].get<std::string>().empty()) << silent.dump();
 }
 
-TEST_F(SelfTestTest, SpeechCheckWithoutRecogniserOrSpeechProgram) {
+TEST_F(SelfTestTest, SpeechCheckWithoutRecogniserOrVoice) {
     velmo::test::ScriptedSpeechRecognizer::Script script;
     script.available = false;
     velmo::test::ScriptedSpeechRecognizer unavailable(script);
@@ -216,12 +230,15 @@ TEST_F(SelfTestTest, SpeechCheckWithoutRecogniserOrSpeechProgram) {
               (json{{"ok", false}, {"reason", "The speech recogniser is not available"}}));
 
     services.recognizer = &recognizer;
-    const json missingTool = SelfTest(services).speechCheck();
-    EXPECT_EQ(missingTool["ok"], false);
-    EXPECT_EQ(missingTool["installedLocales"], json::array({"en-US"}));
-    EXPECT_EQ(missingTool["supportedLocales"], 1);
-    EXPECT_NE(missingTool["error"].get<std::string>().find("/nonexistent/speech-tool"), std::string::npos);
+    const json silent = SelfTest(services).speechCheck();
+    EXPECT_EQ(silent["ok"], false);
+    EXPECT_EQ(silent["installedLocales"], json::array({"en-US"}));
+    EXPECT_EQ(silent["supportedLocales"], 1);
+    EXPECT_EQ(silent["error"], SpeechSelfCheck::voiceFailed.toStdString());
     EXPECT_TRUE(leftovers().isEmpty());
+
+    services.systemVoice = nullptr;
+    EXPECT_EQ(SelfTest(services).speechCheck()["error"], SpeechSelfCheck::voiceFailed.toStdString());
 }
 
 TEST_F(SelfTestTest, AudioDevicesAreListedWithoutTheirIds) {

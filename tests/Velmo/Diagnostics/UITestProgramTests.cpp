@@ -3,15 +3,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 using nlohmann::json;
 
 namespace {
 
 // The program installed into a folder of its own, so that it reads a build configuration that
-// points its engine at the test model server on 127.0.0.1.
+// points its engine at the test model server on 127.0.0.1. The model is the user's to set.
 QString installProgram(const QTemporaryDir& prefix, const QUrl& server) {
     const QDir root(prefix.path());
     EXPECT_TRUE(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("share/talkzaffo/sounds")));
@@ -21,9 +23,47 @@ QString installProgram(const QTemporaryDir& prefix, const QUrl& server) {
                             root.filePath(QStringLiteral("share/talkzaffo/sounds/system-audio-check.wav"))));
     QFile config(root.filePath(QStringLiteral("share/talkzaffo/config.env")));
     EXPECT_TRUE(config.open(QIODevice::WriteOnly));
-    // The model the test server lists.
-    config.write("ANSWER_ENGINE=server\nSERVER_URL=" + server.toEncoded() + "\nSERVER_MODEL=test-model\n");
+    config.write("ANSWER_ENGINE=server\nSERVER_URL=" + server.toEncoded() + "\n");
     return program;
+}
+
+// The user's own build configuration, where the README says it goes.
+const QString userFile = QStringLiteral(".config/talkzaffo/config.env");
+
+// The scripted interface test run with a home of its own; its report, or null when there is none.
+json runScriptedTest(const QString& program, const QTemporaryDir& home, const QString& reportFolder) {
+    const QDir reports(reportFolder);
+    EXPECT_TRUE(reports.mkpath(QStringLiteral(".")));
+    const QString report = reports.filePath(QStringLiteral("ui-test-report.json"));
+    QFile::remove(report);
+
+    QProcess run;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    for (const auto& [variable, folder] : {std::pair{"XDG_DATA_HOME", ".local/share"},
+                                           {"XDG_CONFIG_HOME", ".config"},
+                                           {"XDG_CACHE_HOME", ".cache"},
+                                           {"XDG_STATE_HOME", ".local/state"}}) {
+        const QString path = home.filePath(QString::fromLatin1(folder));
+        QDir().mkpath(path);
+        environment.insert(QString::fromLatin1(variable), path);
+    }
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(program, {QStringLiteral("--ui-test"), report});
+    EXPECT_TRUE(run.waitForStarted());
+    EXPECT_TRUE(run.waitForFinished(240'000)) << "the scripted run did not end";
+    std::printf("%s", run.readAllStandardOutput().constData());
+
+    QFile file(report);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << "no report";
+    const QByteArray bytes = file.readAll();
+    std::printf("%s\n", bytes.constData());
+    json results = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (results.is_object()) {
+        results["exitCode"] = run.exitCode();
+    }
+    return results;
 }
 
 // Where the test model server's fixture listens.
@@ -33,40 +73,28 @@ QUrl modelServer() {
 }
 
 // The whole application driven by its scripted interface test on the X test server and the
-// private sound server, against the test model server. Every check must pass.
+// private sound server, against the test model server whose model the user's own configuration
+// names. Every check must pass.
 TEST(UITestProgramTest, EveryCheckOfTheScriptedRunPasses) {
     const QUrl server = modelServer();
     ASSERT_EQ(server.host(), QStringLiteral("127.0.0.1"));
     QTemporaryDir prefix;
     QTemporaryDir home;
     const QString program = installProgram(prefix, server);
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".config/talkzaffo")));
+    QFile config(home.filePath(userFile));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    // The model the test server lists.
+    config.write("SERVER_MODEL=test-model\n");
+    config.close();
+
     const QDir reports(QStringLiteral(VELMO_REPORT_DIR));
-    ASSERT_TRUE(reports.mkpath(QStringLiteral(".")));
-    const QString report = reports.filePath(QStringLiteral("ui-test-report.json"));
-    QFile::remove(report);
-
-    QProcess run;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    for (const char* folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QString path = home.filePath(QString::fromLatin1(folder));
-        QDir().mkpath(path);
-        environment.insert(QString::fromLatin1(folder), path);
-    }
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    run.start(program, {QStringLiteral("--ui-test"), report});
-    ASSERT_TRUE(run.waitForStarted());
-    ASSERT_TRUE(run.waitForFinished(240'000)) << "the scripted run did not end";
-
-    QFile file(report);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no report";
-    const QByteArray bytes = file.readAll();
-    std::printf("%s\n", bytes.constData());
-    const json results = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    const json results = runScriptedTest(program, home, reports.path());
     ASSERT_TRUE(results.is_object());
     EXPECT_EQ(results["failures"], json::array());
     EXPECT_EQ(results["passed"], true);
-    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_EQ(results["exitCode"], 0);
+    EXPECT_EQ(results["answer"]["engine"], "test-model");
     for (const char* picture :
          {"ui-test-overlay.png", "ui-test-overlay-bottom-right.png", "ui-test-overlay-practice.png"}) {
         EXPECT_TRUE(QFile::exists(reports.filePath(QString::fromLatin1(picture)))) << picture;

@@ -3,7 +3,9 @@
 #include "Runtime/EventLoopScheduler.h"
 #include "Services/InterviewerVoice.h"
 #include "Services/Platform/EspeakVoice.h"
+#include "Services/Platform/FliteVoice.h"
 #include "Services/Platform/PulseSpeechPlayer.h"
+#include "Services/Platform/SystemVoiceForLocale.h"
 #include "support/EventLoopWait.h"
 
 #include <QtEndian>
@@ -97,10 +99,19 @@ protected:
     core::PulseContext context;
     MonitorRecorder monitor{context};
     std::shared_ptr<PulseSpeechPlayer> player = std::make_shared<PulseSpeechPlayer>(context, mainThread);
-    std::shared_ptr<EspeakVoice> systemVoice = std::make_shared<EspeakVoice>(mainThread);
+    std::shared_ptr<SystemVoice> systemVoice = makeSystemVoice(QLocale(QLocale::English), mainThread);
 };
 
-TEST_F(InterviewerVoiceAudioTest, TheSystemVoiceIsHeardAndStopCutsItOffAtOnce) {
+// The system voice made for a locale: flite for English, espeak-ng for the others.
+class SystemVoiceAudioTest : public InterviewerVoiceAudioTest,
+                             public testing::WithParamInterface<const char*> {};
+
+TEST_P(SystemVoiceAudioTest, TheSystemVoiceIsHeardAndStopCutsItOffAtOnce) {
+    const QLocale locale{QString::fromLatin1(GetParam())};
+    systemVoice = makeSystemVoice(locale, mainThread);
+    const bool english = locale.language() == QLocale::English;
+    EXPECT_EQ(dynamic_cast<FliteVoice*>(systemVoice.get()) != nullptr, english);
+    EXPECT_EQ(dynamic_cast<EspeakVoice*>(systemVoice.get()) != nullptr, !english);
     InterviewerVoice voice(mainThread, {}, player, systemVoice);
     int released = 0;
     core::Timer line =
@@ -118,6 +129,8 @@ TEST_F(InterviewerVoiceAudioTest, TheSystemVoiceIsHeardAndStopCutsItOffAtOnce) {
     EXPECT_EQ(monitor.loudFramesAfter(stoppedAt + allowance), 0) << "heard more than 100 ms after the stop";
     EXPECT_TRUE(waitUntil([&] { return released == 1; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, SystemVoiceAudioTest, testing::Values("en_US", "de_DE"));
 
 TEST_F(InterviewerVoiceAudioTest, CloudSpeechPlaysToItsEndAtTheVoicesVolume) {
     for (const float volume : {1.0f, 0.0f}) {

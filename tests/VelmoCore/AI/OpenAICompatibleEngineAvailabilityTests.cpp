@@ -78,10 +78,11 @@ TEST_F(OpenAICompatibleEngineAvailabilityTest, ChecksTheConfigurationFirstInOrde
     noScheme.model.clear();
     ModelServerConfiguration noModel = keyed(u""_s);
     noModel.model.clear();
+    noModel.modelSetting = u"SERVER_MODEL in ~/.config/talkzaffo/config.env"_s;
     ModelServerConfiguration noKey = keyed(u" \n\t"_s);
     const std::vector<Case> cases{
         {noScheme, u"\" localhost:11434/v1 \" is not a valid server address."_s},
-        {noModel, u"No model is set for the server (SERVER_MODEL in the app's .env file)."_s},
+        {noModel, u"No model is set for the server (SERVER_MODEL in ~/.config/talkzaffo/config.env)."_s},
         {noKey, u"There is no API key for the answer service on this computer."_s},
     };
     for (const auto& [configuration, reason] : cases) {

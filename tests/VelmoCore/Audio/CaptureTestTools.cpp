@@ -23,12 +23,8 @@ QProcessEnvironment environmentFor(const QString& server) {
 QString speechFile(const QString& dir, const QString& name, const QString& text) {
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".wav");
     QProcess process;
-    // espeak-ng opens a playback stream even when it writes a file: keep it off the servers.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PULSE_SERVER"),
-                       QStringLiteral("unix:") + dir + QStringLiteral("/none"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), path, text});
+    process.start(QStringLiteral("flite"), {QStringLiteral("-voice"), QStringLiteral("slt"),
+                                            QStringLiteral("-t"), text, QStringLiteral("-o"), path});
     process.waitForFinished(30000);
     return path;
 }

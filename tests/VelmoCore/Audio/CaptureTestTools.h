@@ -16,7 +16,7 @@
 // capture handed out.
 namespace capture_test {
 
-// espeak-ng speech as a WAV file in `dir`.
+// flite's US English speech as a WAV file in `dir`: the recogniser hears it almost word for word.
 QString speechFile(const QString& dir, const QString& name, const QString& text);
 
 QString pactl(const QString& server, const QStringList& arguments);

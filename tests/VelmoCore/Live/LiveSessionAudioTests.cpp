@@ -74,7 +74,7 @@ protected:
         return live;
     }
 
-    // Plays espeak-ng speech of `text` into the default sink until it has been played.
+    // Plays flite speech of `text` into the default sink until it has been played.
     void play(const QString& text) {
         const QString clip = capture_test::speechFile(dir.path(), QStringLiteral("them"), text);
         capture_test::Player player(server.address(), QStringLiteral("spk"), clip);

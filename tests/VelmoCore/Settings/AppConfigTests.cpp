@@ -1,8 +1,12 @@
 #include "Settings/AppConfig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using velmo::core::AppConfig;
 using velmo::core::EngineChoice;
@@ -278,6 +282,110 @@ TEST_F(BundledConfig, TheShippedFileHasNoProblemAndSelectsTheLocalModelServer) {
         EXPECT_EQ(config.engine, EngineChoice::server);
         EXPECT_EQ(config.serverBaseURL, QStringLiteral("http://localhost:11434/v1"));
     }
+}
+
+// The installed file and the user's own one, read as the program reads them at start.
+class UserConfig : public BundledConfig {
+protected:
+    UserConfig() {
+        writeConfig("ANSWER_ENGINE=server\nSERVER_MODEL=installed\nSERVER_CONTEXT_TOKENS=4096\n");
+    }
+
+    void writeUserFile(const QByteArray& contents) {
+        QFile file(userFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+
+    AppConfig loadCapturingOutput(std::string& output) {
+        testing::internal::CaptureStdout();
+        AppConfig config = AppConfig::load(folder.path(), userFile);
+        output = testing::internal::GetCapturedStdout();
+        return config;
+    }
+
+    AppConfig installed() {
+        std::string ignored;
+        return readCapturingOutput(folder.path(), ignored);
+    }
+
+    QTemporaryDir userFolder;
+    const QString userFile = userFolder.filePath(QStringLiteral("config.env"));
+};
+
+TEST_F(UserConfig, ItsLinesWinOverTheInstalledOnesAndItsProblemsNameIt) {
+    writeUserFile("export SERVER_MODEL=mine\nSERVER_URL=http://127.0.0.1:9/v1\nbad line\nAPI_KEY=x\n"
+                  "SERVER_CONTEXT_TOKENS=12\n");
+    std::string output;
+    const AppConfig config = loadCapturingOutput(output);
+    const std::string shown = userFile.toStdString();
+    EXPECT_EQ(output, shown + ": line 3: expected KEY=value\n" + shown +
+                          ": line 4: API_KEY looks like a key or password. Keys do not belong in this file "
+                          "(it ships inside the app); it was ignored.\n" +
+                          shown + ": line 5: SERVER_CONTEXT_TOKENS must be a number of at least 1024\n");
+    EXPECT_EQ(config.engine, EngineChoice::server);
+    EXPECT_EQ(config.serverModel, QStringLiteral("mine"));
+    EXPECT_EQ(config.serverBaseURL, QStringLiteral("http://127.0.0.1:9/v1"));
+    EXPECT_EQ(config.serverContextTokens, 4096);
+}
+
+TEST_F(UserConfig, AMissingFileLeavesTheInstalledConfigurationSilently) {
+    std::string output;
+    EXPECT_EQ(loadCapturingOutput(output), installed());
+    EXPECT_EQ(output, "");
+}
+
+TEST_F(UserConfig, AnUnusableFileIsOneLineAndTheInstalledConfigurationAlone) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"not UTF-8", [&] { writeUserFile("SERVER_MODEL=caf\xe9\n"); }, "is not UTF-8 text"},
+        {"huge", [&] { writeUserFile("SERVER_MODEL=big\n" + QByteArray(AppConfig::userFileLimit, '#')); },
+         "is larger than 64 KiB"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(userFile)); }, "is a folder, not a file"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(qPrintable(userFile), 0600), 0); }, "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        std::string output;
+        EXPECT_EQ(loadCapturingOutput(output), installed()) << c.name;
+        EXPECT_EQ(output,
+                  userFile.toStdString() + ": " + c.why + "; only the installed configuration is used.\n")
+            << c.name;
+        QFile::remove(userFile);
+        QDir().rmdir(userFile);
+    }
+}
+
+TEST_F(UserConfig, AFileThatCannotBeOpenedIsOneLine) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    writeUserFile("SERVER_MODEL=mine\n");
+    ASSERT_TRUE(QFile::setPermissions(userFile, QFileDevice::WriteOwner));
+    std::string output;
+    EXPECT_EQ(loadCapturingOutput(output), installed());
+    EXPECT_EQ(output.rfind(userFile.toStdString() + ": could not be read (", 0), 0u) << output;
+}
+
+TEST(AppConfig, TheUserFileIsInTheConfigHomeAndShownFromTheHomeFolder) {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", "/somewhere/config");
+    EXPECT_EQ(AppConfig::userFile(), QStringLiteral("/somewhere/config/talkzaffo/config.env"));
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(AppConfig::userFile(), QDir::homePath() + QStringLiteral("/.config/talkzaffo/config.env"));
+    qputenv("XDG_CONFIG_HOME", saved);
+
+    EXPECT_EQ(AppConfig::shownPath(QDir::homePath() + QStringLiteral("/.config/talkzaffo/config.env")),
+              QStringLiteral("~/.config/talkzaffo/config.env"));
+    EXPECT_EQ(AppConfig::shownPath(QStringLiteral("/etc/talkzaffo/config.env")),
+              QStringLiteral("/etc/talkzaffo/config.env"));
+    // A folder beside the home whose name begins with the home's.
+    EXPECT_EQ(AppConfig::shownPath(QDir::homePath() + QStringLiteral("x/config.env")),
+              QDir::homePath() + QStringLiteral("x/config.env"));
 }
 
 } // namespace

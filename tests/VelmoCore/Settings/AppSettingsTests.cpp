@@ -469,6 +469,8 @@ TEST_F(AppSettingsTest, PracticeSetupAndServerConfigurationAreBuiltFromThePrefer
     expected.apiKey = QStringLiteral("  key ");
     expected.acceptsImages = true;
     expected.contextTokenLimit = 1000;
+    // The model is set in the user's own build configuration.
+    expected.modelSetting = QStringLiteral("SERVER_MODEL in ") + AppConfig::shownPath(AppConfig::userFile());
     EXPECT_EQ(loaded.serverConfiguration(QStringLiteral("  key ")), expected);
     EXPECT_TRUE(loaded.serverConfiguration(QString()).model.isEmpty());
 }

@@ -30,15 +30,21 @@ namespace {
 
 constexpr double rate = 16000;
 
-// Speech made by espeak-ng, converted without dither so that it is the same on every run.
-std::vector<qint16> spoken(const QString& text) {
+// flite's US English voice, which the recogniser hears almost word for word; espeak-ng's, which
+// it hears poorly, where a test needs a voice that a cold decoder mishears.
+enum class Voice { flite, espeak };
+
+// Speech converted without dither so that it is the same on every run.
+std::vector<qint16> spoken(const QString& text, Voice voice) {
     QTemporaryDir dir;
     const QString wav = dir.filePath("speech.wav");
     const QString raw = dir.filePath("speech.raw");
-    if (QProcess::execute("espeak-ng", {"-w", wav, text}) != 0 ||
-        QProcess::execute(
-            "sox", {"-D", wav, "-r", "16000", "-c", "1", "-b", "16", "-e", "signed-integer", raw}) != 0) {
-        ADD_FAILURE() << "espeak-ng or sox failed";
+    const bool made = voice == Voice::flite
+                          ? QProcess::execute("flite", {"-voice", "slt", "-t", text, "-o", wav}) == 0
+                          : QProcess::execute("espeak-ng", {"-w", wav, text}) == 0;
+    if (!made || QProcess::execute("sox", {"-D", wav, "-r", "16000", "-c", "1", "-b", "16", "-e",
+                                           "signed-integer", raw}) != 0) {
+        ADD_FAILURE() << "the speech program or sox failed";
         return {};
     }
     QFile file(raw);
@@ -77,8 +83,8 @@ struct Stream {
         const auto q = quiet(seconds);
         samples.insert(samples.end(), q.begin(), q.end());
     }
-    void addSpeech(const QString& text) {
-        const auto s = spoken(text);
+    void addSpeech(const QString& text, Voice voice = Voice::flite) {
+        const auto s = spoken(text, voice);
         const auto loud = [](qint16 x) { return std::abs(x) > 300; };
         const auto first = std::find_if(s.begin(), s.end(), loud);
         const auto last = std::find_if(s.rbegin(), s.rend(), loud);
@@ -293,7 +299,8 @@ TEST_F(PocketSphinxSessionTest, UninterruptedSpeechIsCutAfterTwentySeconds) {
     for (int i = 0; i < 8; ++i) {
         text += "the quick brown fox jumps over the lazy dog and keeps on running ";
     }
-    stream.addSpeech(text);
+    // Where the cut falls is measured on espeak-ng's steady speech.
+    stream.addSpeech(text, Voice::espeak);
     stream.addQuiet(1.5);
     ASSERT_GT(stream.speech[0].end - stream.speech[0].start, 24);
     PocketSphinxRecognizer recognizer(PocketSphinxModelDirectory::system(), grammarFile(wordLoop));
@@ -382,7 +389,7 @@ TEST_F(PocketSphinxSessionTest, AWarmStartHearsTheFirstUtteranceThatAColdStartMi
     const std::vector<QString> sentences{"tell me about yourself", "please open the window",
                                          "turn off the lights", "what time does the train leave"};
     for (const QString& sentence : sentences) {
-        clean.addSpeech(sentence);
+        clean.addSpeech(sentence, Voice::espeak);
         clean.addQuiet(1.5);
     }
     const Stream room = inARoom(clean);

@@ -21,22 +21,26 @@ QString systemAudioCaption(PermissionState systemAudio) {
 
 QString engineCaption(const std::optional<core::EngineAvailability>& status,
                       const core::AppSettings& settings) {
+    const bool server = settings.engine() == core::EngineChoice::server;
     if (status && !status->isReady())
-        return status->reason();
+        return server ? status->reason() + QLatin1Char('\n') + serverInUse(settings) : status->reason();
     switch (settings.engine()) {
     case core::EngineChoice::onDevice:
         return QStringLiteral("On-device model on this computer. Nothing leaves the device.");
-    case core::EngineChoice::server: {
-        const QString model =
-            settings.serverModel().isEmpty() ? QStringLiteral("No model selected") : settings.serverModel();
-        const bool local = settings.serverConfiguration(QString()).isLocal();
-        return model + QStringLiteral(" at ") + shownAddress(settings.serverBaseURL()) +
-               (local ? QStringLiteral(" (this computer)") : QStringLiteral(" (remote)"));
-    }
+    case core::EngineChoice::server:
+        return serverInUse(settings);
     case core::EngineChoice::cloud:
         break;
     }
     return QStringLiteral("TalkZaffo AI in the cloud. The conversation is sent to it to write answers.");
+}
+
+QString serverInUse(const core::AppSettings& settings) {
+    const QString model =
+        settings.serverModel().isEmpty() ? QStringLiteral("No model selected") : settings.serverModel();
+    const bool local = settings.serverConfiguration(QString()).isLocal();
+    return model + QStringLiteral(" at ") + shownAddress(settings.serverBaseURL()) +
+           (local ? QStringLiteral(" (this computer)") : QStringLiteral(" (remote)"));
 }
 
 QString shownAddress(const QString& address) {

@@ -16,9 +16,9 @@ struct EngineLine {
     QString help;
 
     // `status` absent: the check has not finished. `engineName` names the engine the preferences
-    // build now.
+    // build now; `serverInUse` names the model server's model and address, for the server engine.
     static EngineLine of(const std::optional<core::EngineAvailability>& status, core::EngineChoice engine,
-                         const QString& engineName);
+                         const QString& engineName, const QString& serverInUse);
 };
 
 } // namespace velmo::app

@@ -11,6 +11,7 @@
 #include "Components/ToggleSwitch.h"
 #include "Components/Wordmark.h"
 #include "Model/AppModel.h"
+#include "Screens/Connect/ConnectTexts.h"
 #include "Screens/Shell/EngineLine.h"
 #include "Screens/Shell/LiveCard.h"
 #include "Screens/Shell/SidebarItem.h"
@@ -132,8 +133,8 @@ void Sidebar::updateLiveCard() {
 }
 
 void Sidebar::updateEngineLine() {
-    const EngineLine line =
-        EngineLine::of(model_.engineStatus(), settings_.engine(), model_.makeEngine()->name());
+    const EngineLine line = EngineLine::of(model_.engineStatus(), settings_.engine(),
+                                           model_.makeEngine()->name(), ConnectTexts::serverInUse(settings_));
     engineDot_->setColor(line.dot);
     engineText_->setText(line.text);
     engineLine_->setToolTip(line.help);

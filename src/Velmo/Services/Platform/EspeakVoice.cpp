@@ -1,31 +1,10 @@
 #include "Services/Platform/EspeakVoice.h"
 
-#include "Runtime/Scheduler.h"
-
 #include <QByteArray>
-#include <atomic>
 #include <espeak-ng/speak_lib.h>
+#include <mutex>
 
 namespace velmo::app {
-
-struct EspeakVoice::Job {
-    QString text;
-    std::atomic<bool> cancelled = false;
-    // Main thread only.
-    std::function<void(Result)> done;
-};
-
-class EspeakVoice::JobHandle final : public core::RequestHandle::Operation {
-public:
-    explicit JobHandle(std::shared_ptr<Job> job) : job_(std::move(job)) {}
-    ~JobHandle() override {
-        job_->cancelled = true;
-        job_->done = nullptr;
-    }
-
-private:
-    std::shared_ptr<Job> job_;
-};
 
 namespace {
 
@@ -49,13 +28,18 @@ int onSamples(short* samples, int count, espeak_EVENT* events) {
     return rendering->cancelled->load() ? 1 : 0;
 }
 
-SystemVoice::Result rendered(const QString& text, const std::atomic<bool>& cancelled) {
+SystemVoice::Result rendered(const QString& text, const QByteArray& language,
+                             const std::atomic<bool>& cancelled) {
     const std::lock_guard lock(libraryMutex());
     static const int sampleRate =
         espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
     if (sampleRate <= 0) {
         return std::nullopt;
     }
+    // The voice is global too, so every rendering sets its own; an unknown language keeps the last one.
+    espeak_VOICE voice{};
+    voice.languages = language.constData();
+    espeak_SetVoiceByProperties(&voice);
     espeak_SetSynthCallback(&onSamples);
     Rendering rendering{&cancelled, {}};
     const QByteArray utf8 = text.toUtf8();
@@ -69,59 +53,15 @@ SystemVoice::Result rendered(const QString& text, const std::atomic<bool>& cance
 
 } // namespace
 
-EspeakVoice::EspeakVoice(core::Scheduler& mainThread) : mainThread_(mainThread), thread_([this] { run(); }) {}
-
-EspeakVoice::~EspeakVoice() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-        if (rendering_) {
-            rendering_->cancelled = true;
-        }
-    }
-    changed_.notify_all();
-    thread_.join();
-}
+EspeakVoice::EspeakVoice(core::Scheduler& mainThread, QString language)
+    : language_(std::move(language)),
+      queue_(mainThread, [this](const QString& text, const std::atomic<bool>& cancelled) {
+          // espeak-ng names its voices in lower case: "pt-br".
+          return rendered(text, language_.toLower().toUtf8(), cancelled);
+      }) {}
 
 core::RequestHandle EspeakVoice::render(const QString& text, std::function<void(Result)> done) {
-    auto job = std::make_shared<Job>();
-    job->text = text;
-    job->done = std::move(done);
-    {
-        const std::lock_guard lock(mutex_);
-        jobs_.push_back(job);
-    }
-    changed_.notify_all();
-    return core::RequestHandle(std::make_unique<JobHandle>(job));
-}
-
-void EspeakVoice::run() {
-    for (;;) {
-        std::shared_ptr<Job> job;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_) {
-                return;
-            }
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-            rendering_ = job;
-        }
-        Result speech = job->cancelled ? std::nullopt : rendered(job->text, job->cancelled);
-        {
-            const std::lock_guard lock(mutex_);
-            rendering_.reset();
-        }
-        if (job->cancelled) {
-            continue;
-        }
-        mainThread_.post([job, speech = std::move(speech)] {
-            if (auto done = std::exchange(job->done, nullptr)) {
-                done(speech);
-            }
-        });
-    }
+    return queue_.render(text, std::move(done));
 }
 
 } // namespace velmo::app
