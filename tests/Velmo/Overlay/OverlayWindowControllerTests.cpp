@@ -143,10 +143,12 @@ TEST_F(OverlayWindowControllerTest, APrivacyRebuildReplacesThePanelKeepingItsSta
     settings.setOverlayTheme(velmo::core::ThemeChoice::light);
     QCoreApplication::processEvents();
     controller->show();
-    given->updateInteractiveRects({QRectF(100, 100, 600, 44)});
-    pointAt({150, 120});
+    QCoreApplication::processEvents();
     OverlayRootView* root = controller->rootView();
     const QRectF handle = root->handleFrame();
+    // Over the toolbar the root view reports, which no later tick can move the pointer off.
+    pointAt(handle.center().toPoint());
+    ASSERT_FALSE(controller->ignoresMouseEvents());
 
     for (bool hide : {false, true}) {
         QPointer<OverlayPanel> before = controller->panel();
