@@ -47,6 +47,17 @@ QByteArray utf8Tail(const QString& text, qsizetype bytes) {
     return tail.last(std::min(bytes, tail.size()));
 }
 
+// Where the first whole line of a piece cut from the end begins, failing that its first whole
+// word: the index of the line break or space before it, or -1.
+qsizetype wordStart(QStringView piece) {
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        if (isLineBreak(piece[i])) {
+            return i;
+        }
+    }
+    return piece.indexOf(u' ');
+}
+
 bool fits(const QString& text, int tokens) {
     if (text.isEmpty()) {
         return true;
@@ -115,22 +126,50 @@ QString TokenEstimator::truncateTail(const QString& text, int tokens) {
     if (fits(text, tokens)) {
         return text;
     }
-    QString piece = QString::fromUtf8(utf8Tail(text, bytesForTokens(tokens)));
-    // Drop the partial first line, or failing that the partial first word.
-    qsizetype cut = -1;
-    for (qsizetype i = 0; i < piece.size(); ++i) {
-        if (isLineBreak(piece[i])) {
-            cut = i;
+    // The cut is found on the text itself: a long transcript would otherwise be encoded, decoded
+    // and copied several times over. Where the encoding changes the text (a character cut in half
+    // with no word start after it, a lone surrogate) the encoded piece is cut instead.
+    const qsizetype bytes = bytesForTokens(tokens);
+    qsizetype start = text.size();
+    qsizetype taken = 0;
+    bool regular = true;
+    while (start > 0) {
+        const QChar last = text[start - 1];
+        const bool pair = start >= 2 && last.isLowSurrogate() && text[start - 2].isHighSurrogate();
+        if (last.isSurrogate() && !pair) {
+            regular = false;
             break;
         }
+        const qsizetype units = pair ? 2 : 1;
+        const qsizetype width = utf8Length(QStringView(text).sliced(start - units, units));
+        if (taken + width > bytes) {
+            break;
+        }
+        taken += width;
+        start -= units;
     }
+    const qsizetype cut = regular ? wordStart(QStringView(text).sliced(start)) : -1;
     if (cut < 0) {
-        cut = piece.indexOf(u' ');
+        QString piece = QString::fromUtf8(utf8Tail(text, bytes));
+        const qsizetype encodedCut = wordStart(piece);
+        if (encodedCut >= 0) {
+            piece.remove(0, encodedCut + 1);
+        }
+        return QStringLiteral("… ") + text::trimmed(piece);
     }
-    if (cut >= 0) {
-        piece.remove(0, cut + 1);
+    QStringView kept = QStringView(text).sliced(start + cut + 1);
+    // White space lies in the Basic Multilingual Plane, so code units can be tested one by one.
+    while (!kept.isEmpty() && text::isWhitespaceOrNewline(kept.front().unicode())) {
+        kept = kept.sliced(1);
     }
-    return QStringLiteral("… ") + text::trimmed(piece);
+    while (!kept.isEmpty() && text::isWhitespaceOrNewline(kept.back().unicode())) {
+        kept.chop(1);
+    }
+    QString result;
+    result.reserve(kept.size() + 2);
+    result += QStringLiteral("… ");
+    result += kept;
+    return result;
 }
 
 } // namespace velmo::core
