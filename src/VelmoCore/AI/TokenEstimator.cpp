@@ -27,6 +27,20 @@ bool isLineBreak(QChar c) {
     }
 }
 
+// The UTF-8 size of a text without surrogates, in a loop without branches that the compiler can
+// vectorise; `surrogates` tells whether the text has any, for which the size is not exact.
+qsizetype utf8SizeWithoutSurrogates(QStringView text, bool& surrogates) {
+    qsizetype bytes = 0;
+    bool seen = false;
+    for (const QChar character : text) {
+        const char16_t c = character.unicode();
+        bytes += 1 + qsizetype(c >= 0x80) + qsizetype(c >= 0x800);
+        seen |= (c & 0xF800) == 0xD800;
+    }
+    surrogates = seen;
+    return bytes;
+}
+
 // At most `bytes` UTF-8 bytes from the start (or the end) of the text. Each UTF-16 unit takes at least one
 // byte, so only that many units, kept whole as characters, need encoding.
 QByteArray utf8Head(const QString& text, qsizetype bytes) {
@@ -79,6 +93,10 @@ int TokenEstimator::estimate(QStringView text) {
 }
 
 qsizetype TokenEstimator::utf8Length(QStringView text) {
+    bool surrogates = false;
+    if (const qsizetype size = utf8SizeWithoutSurrogates(text, surrogates); !surrogates) {
+        return size;
+    }
     qsizetype bytes = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
@@ -127,28 +145,17 @@ QString TokenEstimator::truncateTail(const QString& text, int tokens) {
         return text;
     }
     // The cut is found on the text itself: a long transcript would otherwise be encoded, decoded
-    // and copied several times over. Where the encoding changes the text (a character cut in half
-    // with no word start after it, a lone surrogate) the encoded piece is cut instead.
+    // and copied several times over. Only the characters before the kept bytes are walked. Where
+    // the encoding changes the text (a surrogate, a character cut in half with no word start after
+    // it) the encoded piece is cut instead.
     const qsizetype bytes = bytesForTokens(tokens);
-    qsizetype start = text.size();
-    qsizetype taken = 0;
-    bool regular = true;
-    while (start > 0) {
-        const QChar last = text[start - 1];
-        const bool pair = start >= 2 && last.isLowSurrogate() && text[start - 2].isHighSurrogate();
-        if (last.isSurrogate() && !pair) {
-            regular = false;
-            break;
-        }
-        const qsizetype units = pair ? 2 : 1;
-        const qsizetype width = utf8Length(QStringView(text).sliced(start - units, units));
-        if (taken + width > bytes) {
-            break;
-        }
-        taken += width;
-        start -= units;
+    bool surrogates = false;
+    const qsizetype excess = utf8SizeWithoutSurrogates(text, surrogates) - bytes;
+    qsizetype start = 0;
+    for (qsizetype skipped = 0; !surrogates && skipped < excess; ++start) {
+        skipped += utf8Length(QStringView(text).sliced(start, 1));
     }
-    const qsizetype cut = regular ? wordStart(QStringView(text).sliced(start)) : -1;
+    const qsizetype cut = surrogates ? -1 : wordStart(QStringView(text).sliced(start));
     if (cut < 0) {
         QString piece = QString::fromUtf8(utf8Tail(text, bytes));
         const qsizetype encodedCut = wordStart(piece);
