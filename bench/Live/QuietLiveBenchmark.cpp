@@ -3,7 +3,8 @@
 // nothing, on the real Qt event loop. Over a run of the given length the process's CPU share and
 // its threads' wake-ups (voluntary context switches) are read from /proc in windows; the counters
 // give the first and the last window, so that growth over the run shows. The threads of the last
-// window are listed on standard error. Needs pulseaudio and the pocketsphinx-en-us model; run it
+// window are listed on standard error. A run may follow minutes of speech on both sources, to show
+// what the speech leaves behind. Needs pulseaudio, espeak-ng and the pocketsphinx-en-us model; run it
 // under `strace -c -f` for the system calls.
 #include "../../tests/VelmoCore/Audio/PrivateSoundServer.h"
 #include "Audio/Platform/PulseContext.h"
@@ -18,14 +19,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -117,6 +123,40 @@ void turnFor(double seconds) {
     turnUntilDone([seconds](std::function<void()> done) { QTimer::singleShot(int(seconds * 1000), done); });
 }
 
+// Plays espeak-ng speech into both devices, over and over, for `seconds`.
+void speakFor(const PrivateSoundServer& server, double seconds) {
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("speech.wav"));
+    QProcess::execute(QStringLiteral("espeak-ng"),
+                      {QStringLiteral("-w"), clip,
+                       QStringLiteral("We built a service that handles requests from clients and caches the "
+                                      "results in memory, so latency stays low during peaks. The database "
+                                      "queries were slow because of locks, so we split the orders table by "
+                                      "customer and moved the reports to a replica.")});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), server.address());
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < qint64(seconds * 1000)) {
+        std::vector<std::unique_ptr<QProcess>> players;
+        turnUntilDone([&](std::function<void()> done) {
+            auto playing = std::make_shared<int>(2);
+            for (const QString& sink : {QStringLiteral("micsink"), QStringLiteral("spk")}) {
+                auto player = std::make_unique<QProcess>();
+                player->setProcessEnvironment(environment);
+                QObject::connect(player.get(), &QProcess::finished, [playing, done] {
+                    if (--*playing == 0) {
+                        done();
+                    }
+                });
+                player->start(QStringLiteral("paplay"), {QStringLiteral("-d"), sink, clip});
+                players.push_back(std::move(player));
+            }
+        });
+    }
+}
+
+// range(0): seconds measured; range(1): seconds of speech on both sources before.
 void QuietLive(benchmark::State& state) {
     application();
     const double runSeconds = double(state.range(0));
@@ -150,6 +190,11 @@ void QuietLive(benchmark::State& state) {
     }
     // The first stream on an idle null sink gets no data for a second or two.
     turnFor(5);
+    if (state.range(1) > 0) {
+        speakFor(server, double(state.range(1)));
+        // The last finals come in.
+        turnFor(5);
+    }
     Window first;
     Window last;
     for (auto _ : state) {
@@ -170,6 +215,8 @@ void QuietLive(benchmark::State& state) {
     state.counters["last_cpu_percent"] = last.cpuPercent;
     state.counters["last_wakeups_per_s"] = last.wakeupsPerSecond;
     state.counters["last_main_wakeups_per_s"] = last.mainWakeupsPerSecond;
+    // What the speech left in the transcript.
+    state.counters["turns"] = double(live.state().turns().size());
     for (const auto& [id, thread] : last.perSecond) {
         std::fprintf(stderr, "%8s %-20s %7.1f wake-ups/s %6.2f %% CPU\n", qPrintable(id),
                      qPrintable(thread.name), double(thread.wakeups) / windowSeconds,
@@ -177,6 +224,12 @@ void QuietLive(benchmark::State& state) {
     }
     turnUntilDone([&live](std::function<void()> done) { live.end(std::move(done)); });
 }
-BENCHMARK(QuietLive)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Arg(40)->Arg(600);
+BENCHMARK(QuietLive)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Args({40, 0})
+    ->Args({600, 0})
+    ->Args({40, 180});
 
 } // namespace
