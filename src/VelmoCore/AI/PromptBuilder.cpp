@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <initializer_list>
 
 using namespace Qt::StringLiterals;
 
@@ -184,11 +185,34 @@ QString transcriptTail(const QList<TranscriptTurn>& turns, int tokens) {
     return TokenEstimator::truncateTail(PromptBuilder::render(turns.mid(first)), tokens);
 }
 
+// The pieces in one string, allocated once: the transcript in them may be long.
+QString joined(std::initializer_list<QStringView> pieces) {
+    qsizetype size = 0;
+    for (const QStringView piece : pieces) {
+        size += piece.size();
+    }
+    QString text;
+    text.reserve(size);
+    for (const QStringView piece : pieces) {
+        text += piece;
+    }
+    return text;
+}
+
+// text::trimmed, without a copy when there is nothing to trim.
+QString trimmedPrompt(const QString& text) {
+    if (!text.isEmpty() && !text::isWhitespaceOrNewline(text.front().unicode()) &&
+        !text::isWhitespaceOrNewline(text.back().unicode())) {
+        return text;
+    }
+    return text::trimmed(text);
+}
+
 QString transcriptSection(const QString& transcript) {
     if (transcript.isEmpty()) {
         return u"The conversation has not started yet."_s;
     }
-    return u"Conversation so far (most recent last):\n"_s + transcript;
+    return joined({u"Conversation so far (most recent last):\n", transcript});
 }
 
 QString latestSaid(const std::optional<QString>& latest) {
@@ -252,7 +276,12 @@ QString PromptBuilder::coreInstructions(const Session& session, const Mode& mode
 }
 
 QString PromptBuilder::render(const QList<TranscriptTurn>& turns) {
+    qsizetype size = 0;
+    for (const TranscriptTurn& turn : turns) {
+        size += turn.text.size() + 7;
+    }
     QString text;
+    text.reserve(size);
     for (const TranscriptTurn& turn : turns) {
         if (turn.text.isEmpty()) {
             continue;
@@ -260,7 +289,8 @@ QString PromptBuilder::render(const QList<TranscriptTurn>& turns) {
         if (!text.isEmpty()) {
             text += u'\n';
         }
-        text += (turn.speaker == Speaker::me ? u"Me"_s : u"Them"_s) + u": "_s + turn.text;
+        text += turn.speaker == Speaker::me ? u"Me: " : u"Them: ";
+        text += turn.text;
     }
     return text;
 }
@@ -307,14 +337,18 @@ PromptBuilder::Output PromptBuilder::build(const Session& session, const QList<T
 
     const QString transcript = transcriptTail(turns, transcriptBudget);
     const QString section = transcriptSection(transcript);
-    const std::optional<QString> latest = QuestionDetector::latestPrompt(turns);
+    // Only these modes name the latest question, which takes a walk over all the turns.
+    const std::optional<QString> latest = holds<AnswerLatest>(mode) || holds<AnotherAngle>(mode)
+                                              ? QuestionDetector::latestPrompt(turns)
+                                              : std::nullopt;
     const QString latestPoint = latest.value_or(u"Latest point in the conversation"_s);
 
     QString prompt;
     QString question;
     if (const auto* autoAnswer = std::get_if<AutoAnswer>(&mode)) {
-        prompt = section + u"\n\nTheir latest remarks: \""_s + autoAnswer->remarks + u"\"\n\n"_s +
-                 (autoAnswer->confirm ? noQuestionInstruction() : u"Write what I should say now."_s);
+        prompt = joined({section, u"\n\nTheir latest remarks: \"", autoAnswer->remarks, u"\"\n\n",
+                         autoAnswer->confirm ? QStringView(noQuestionInstruction())
+                                             : QStringView(u"Write what I should say now.")});
         question = lastSentences(autoAnswer->remarks);
     } else if (holds<AnswerLatest>(mode)) {
         prompt = section + u"\n\n"_s + (latest ? latestSaid(latest) : u"Nothing has been asked yet."_s) +
@@ -377,7 +411,7 @@ PromptBuilder::Output PromptBuilder::build(const Session& session, const QList<T
         question = u"Practice feedback"_s;
     }
 
-    return Output{AnswerRequest{instructions, text::trimmed(prompt), imageJPEG, reply.maxResponseTokens,
+    return Output{AnswerRequest{instructions, trimmedPrompt(prompt), imageJPEG, reply.maxResponseTokens,
                                 reply.temperature},
                   question};
 }

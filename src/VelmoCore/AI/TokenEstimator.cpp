@@ -27,6 +27,20 @@ bool isLineBreak(QChar c) {
     }
 }
 
+// The UTF-8 size of a text without surrogates, in a loop without branches that the compiler can
+// vectorise; `surrogates` tells whether the text has any, for which the size is not exact.
+qsizetype utf8SizeWithoutSurrogates(QStringView text, bool& surrogates) {
+    qsizetype bytes = 0;
+    bool seen = false;
+    for (const QChar character : text) {
+        const char16_t c = character.unicode();
+        bytes += 1 + qsizetype(c >= 0x80) + qsizetype(c >= 0x800);
+        seen |= (c & 0xF800) == 0xD800;
+    }
+    surrogates = seen;
+    return bytes;
+}
+
 // At most `bytes` UTF-8 bytes from the start (or the end) of the text. Each UTF-16 unit takes at least one
 // byte, so only that many units, kept whole as characters, need encoding.
 QByteArray utf8Head(const QString& text, qsizetype bytes) {
@@ -45,6 +59,17 @@ QByteArray utf8Tail(const QString& text, qsizetype bytes) {
     }
     const QByteArray tail = QStringView(text).mid(start).toUtf8();
     return tail.last(std::min(bytes, tail.size()));
+}
+
+// Where the first whole line of a piece cut from the end begins, failing that its first whole
+// word: the index of the line break or space before it, or -1.
+qsizetype wordStart(QStringView piece) {
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        if (isLineBreak(piece[i])) {
+            return i;
+        }
+    }
+    return piece.indexOf(u' ');
 }
 
 bool fits(const QString& text, int tokens) {
@@ -68,6 +93,10 @@ int TokenEstimator::estimate(QStringView text) {
 }
 
 qsizetype TokenEstimator::utf8Length(QStringView text) {
+    bool surrogates = false;
+    if (const qsizetype size = utf8SizeWithoutSurrogates(text, surrogates); !surrogates) {
+        return size;
+    }
     qsizetype bytes = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
@@ -115,22 +144,39 @@ QString TokenEstimator::truncateTail(const QString& text, int tokens) {
     if (fits(text, tokens)) {
         return text;
     }
-    QString piece = QString::fromUtf8(utf8Tail(text, bytesForTokens(tokens)));
-    // Drop the partial first line, or failing that the partial first word.
-    qsizetype cut = -1;
-    for (qsizetype i = 0; i < piece.size(); ++i) {
-        if (isLineBreak(piece[i])) {
-            cut = i;
-            break;
-        }
+    // The cut is found on the text itself: a long transcript would otherwise be encoded, decoded
+    // and copied several times over. Only the characters before the kept bytes are walked. Where
+    // the encoding changes the text (a surrogate, a character cut in half with no word start after
+    // it) the encoded piece is cut instead.
+    const qsizetype bytes = bytesForTokens(tokens);
+    bool surrogates = false;
+    const qsizetype excess = utf8SizeWithoutSurrogates(text, surrogates) - bytes;
+    qsizetype start = 0;
+    for (qsizetype skipped = 0; !surrogates && skipped < excess; ++start) {
+        skipped += utf8Length(QStringView(text).sliced(start, 1));
     }
+    const qsizetype cut = surrogates ? -1 : wordStart(QStringView(text).sliced(start));
     if (cut < 0) {
-        cut = piece.indexOf(u' ');
+        QString piece = QString::fromUtf8(utf8Tail(text, bytes));
+        const qsizetype encodedCut = wordStart(piece);
+        if (encodedCut >= 0) {
+            piece.remove(0, encodedCut + 1);
+        }
+        return QStringLiteral("… ") + text::trimmed(piece);
     }
-    if (cut >= 0) {
-        piece.remove(0, cut + 1);
+    QStringView kept = QStringView(text).sliced(start + cut + 1);
+    // White space lies in the Basic Multilingual Plane, so code units can be tested one by one.
+    while (!kept.isEmpty() && text::isWhitespaceOrNewline(kept.front().unicode())) {
+        kept = kept.sliced(1);
     }
-    return QStringLiteral("… ") + text::trimmed(piece);
+    while (!kept.isEmpty() && text::isWhitespaceOrNewline(kept.back().unicode())) {
+        kept.chop(1);
+    }
+    QString result;
+    result.reserve(kept.size() + 2);
+    result += QStringLiteral("… ");
+    result += kept;
+    return result;
 }
 
 } // namespace velmo::core

@@ -110,7 +110,9 @@ Expected<void, AudioCaptureError> MicrophoneCapture::startEngine(const Plan& pla
                                              },
                                              [this] { supervisor_.requestRestart(); }};
         stream_ = PulseRecordStream::create(context, plan.format, "Microphone", std::move(handlers));
-        int status = stream_ ? stream_->connect(plan.source) : pa_context_errno(context);
+        const double fragment =
+            canceller_ ? voiceProcessingFragmentSeconds : PulseRecordStream::fragmentSeconds;
+        int status = stream_ ? stream_->connect(plan.source, fragment) : pa_context_errno(context);
         if (status != 0 || !pending_) {
             // Choosing the device and starting on it are one call on the sound server.
             result = Unexpected{
@@ -131,7 +133,7 @@ Expected<void, AudioCaptureError> MicrophoneCapture::startEngine(const Plan& pla
             [this] { supervisor_.requestRestart(); }};
         reference_ = PulseRecordStream::create(context, processedFormat, "Echo reference",
                                                std::move(referenceHandlers));
-        status = reference_ ? reference_->connect(plan.reference) : pa_context_errno(context);
+        status = reference_ ? reference_->connect(plan.reference, fragment) : pa_context_errno(context);
         if (status != 0) {
             result = Unexpected{
                 AudioCaptureError::soundServer(QStringLiteral("Switching on voice processing"), status)};

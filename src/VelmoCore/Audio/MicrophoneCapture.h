@@ -55,6 +55,8 @@ public:
     using InterruptionHandler = CaptureSupervisor::InterruptionHandler;
 
     static constexpr qsizetype bufferFrames = 4096;
+    // The canceller takes the microphone and the reference in step only in short fragments.
+    static constexpr double voiceProcessingFragmentSeconds = 0.02;
     static constexpr int voiceProcessingRate = 48000;
 
     MicrophoneCapture(PulseContext& context, Scheduler& scheduler);

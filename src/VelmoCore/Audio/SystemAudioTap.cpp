@@ -71,7 +71,7 @@ Expected<void, AudioCaptureError> SystemAudioTap::createTapAndStart(const Plan& 
                                              QStringLiteral("no sound server or output device was found")}};
             return;
         }
-        // A fragment is about 20 ms; room for a few keeps the delivery free of allocations.
+        // Room for a few fragments keeps the delivery free of allocations.
         buffer_ =
             AudioBuffer::create(plan.format, static_cast<qsizetype>(plan.format.sampleRate *
                                                                     PulseRecordStream::fragmentSeconds * 4));

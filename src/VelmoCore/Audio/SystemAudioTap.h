@@ -16,7 +16,7 @@
 namespace velmo::core {
 
 // Captures what the computer plays (the other side of a call): a record stream on the monitor of
-// the default sink, in the monitor's own format, handed out fragment by fragment (about 20 ms).
+// the default sink, in the monitor's own format, handed out fragment by fragment (about 100 ms).
 // When the default sink changes, or the stream dies, it moves to the new default sink's monitor
 // by itself; a rebuild that fails is tried again on the next server event and every 2 s, and is
 // reported.

@@ -5,6 +5,7 @@
 #include "Runtime/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmo::core {
 
@@ -174,18 +175,24 @@ void LiveAudioSource::started(const Expected<void, SpeechStartError>& result, st
     auto* target = starting.get();
     const std::weak_ptr<int> alive = alive_;
     auto handler = [this, target, run, alive, scheduler = &mainThread_, clock = &clock_,
-                    lastPosted = std::optional<double>()](const AudioBuffer& buffer) mutable {
+                    lastRead = std::optional<double>(),
+                    lastPosted = std::optional<float>()](const AudioBuffer& buffer) mutable {
         // The recogniser counts from its first sample: the time base is when that was heard.
         if (!run->heard.exchange(true) && buffer.format().sampleRate > 0) {
             run->streamStart = clock->now() - double(buffer.frameLength()) / buffer.format().sampleRate;
         }
         target->append(buffer);
         const double now = clock->monotonicNow();
-        if ((lastPosted && now - *lastPosted < levelInterval) || alive.expired()) {
+        if ((lastRead && now - *lastRead < levelInterval) || alive.expired()) {
             return;
         }
-        lastPosted = now;
+        lastRead = now;
         const float level = AudioLevel::rms(buffer);
+        // A level that stays where it was (silence, mostly) is not worth a turn of the main thread.
+        if (lastPosted && std::abs(level - *lastPosted) < levelStep) {
+            return;
+        }
+        lastPosted = level;
         scheduler->post([this, alive, level] {
             if (alive.lock() && events_.level) {
                 events_.level(level);

@@ -32,12 +32,15 @@ class Scheduler;
 //
 // Threads: main thread only, except the capture's buffer handler. That handler appends the buffer
 // to the recogniser, takes the time base from the first buffer, and posts at most one level
-// reading per `levelInterval`; it never waits for the main thread. The clock is read there too,
+// reading per `levelInterval`, none while the level stays within `levelStep` of the last one
+// posted; it never waits for the main thread. The clock is read there too,
 // so it must be readable from any thread.
 class LiveAudioSource {
 public:
     // The shortest time between two level readings posted by one capture.
     static constexpr double levelInterval = 0.08;
+    // The least change of level, against the last reading posted, that is posted.
+    static constexpr float levelStep = 0.001f;
 
     struct Events {
         // Every change of the source's state.

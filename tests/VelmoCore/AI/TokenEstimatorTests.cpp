@@ -65,6 +65,12 @@ TEST(TokenEstimator, TruncateTailKeepsTheEndFromALineOrWordStart) {
         // The last six bytes start in the middle of an é; with no space the repaired piece stays.
         {QStringLiteral("\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9x"), 2,
          QStringLiteral("… \uFFFD\u00E9\u00E9x")},
+        // A character cut in half goes with the partial word before the space.
+        {QStringLiteral("\u00E9\u00E9\u00E9 \u00E9b"), 2, QStringLiteral("… \u00E9b")},
+        {QStringLiteral("\U0001F600\U0001F600 ab"), 2, "… ab"},
+        // White space after the cut goes too.
+        {"alpha beta\n\n  gamma", 3, "… gamma"},
+        {"one two three   ", 3, "… three"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TokenEstimator::truncateTail(c.text, c.tokens), c.result) << c.text.toStdString();

@@ -74,7 +74,7 @@ TEST_F(SystemAudioTapTest, SpeechIntoTheDefaultSinkArrivesFromItsMonitor) {
 
         EXPECT_TRUE(tally.allOnLoopThread());
         EXPECT_EQ(tally.format(), monitorFormat);
-        // Fragments of about 20 ms, never empty.
+        // Fragments of about 100 ms, never empty.
         for (const qsizetype frames : tally.frameLengths()) {
             EXPECT_GT(frames, 0);
             EXPECT_LT(frames, monitorFormat->sampleRate * 0.2);

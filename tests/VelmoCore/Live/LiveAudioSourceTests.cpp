@@ -204,9 +204,12 @@ TEST_F(LiveAudioSourceTest, TheCaptureThreadPostsAtMostOneLevelPerInterval) {
     auto buffer = AudioBuffer::create(AudioFormat{16000, 1}, 160);
     ASSERT_TRUE(buffer);
     buffer->setFrameLength(160);
-    std::fill_n(buffer->floatChannel(0), 160, 0.5f);
+    float level = 0.5f;
     const auto deliverFor = [&](int buffers) {
         for (int i = 0; i < buffers; ++i) {
+            // A level that changes with every buffer.
+            level += 0.01f;
+            std::fill_n(buffer->floatChannel(0), 160, level);
             backend.captures[0]->handler(*buffer);
             time.advance(0.01);
         }
@@ -217,6 +220,29 @@ TEST_F(LiveAudioSourceTest, TheCaptureThreadPostsAtMostOneLevelPerInterval) {
     EXPECT_EQ(backend.recognizers[0]->appended, 10);
     deliverFor(8);
     EXPECT_EQ(levels.size(), 3u);
+}
+
+TEST_F(LiveAudioSourceTest, ALevelThatStaysPutIsPostedOnce) {
+    source.start(parts(), {});
+    time.runPending();
+    auto buffer = AudioBuffer::create(AudioFormat{16000, 1}, 160);
+    ASSERT_TRUE(buffer);
+    buffer->setFrameLength(160);
+    const auto deliver = [&](float value, int buffers) {
+        std::fill_n(buffer->floatChannel(0), 160, value);
+        for (int i = 0; i < buffers; ++i) {
+            backend.captures[0]->handler(*buffer);
+            time.advance(0.01);
+        }
+    };
+    // Half a second of silence, then of a level that wavers below the step, then a sound.
+    deliver(0, 50);
+    deliver(LiveAudioSource::levelStep / 2, 50);
+    EXPECT_EQ(levels, std::vector<float>{0});
+    deliver(0.25f, 10);
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_FLOAT_EQ(levels.back(), 0.25f);
+    EXPECT_EQ(backend.recognizers[0]->appended, 110);
 }
 
 TEST_F(LiveAudioSourceTest, AStopCutsOffAStartAndALaterStartRunsAlone) {

@@ -34,7 +34,7 @@ PulseRecordStream::~PulseRecordStream() {
     endPulseStream(stream_);
 }
 
-int PulseRecordStream::connect(const QByteArray& source) {
+int PulseRecordStream::connect(const QByteArray& source, double fragment) {
     source_ = source;
     const pa_sample_spec* spec = pa_stream_get_sample_spec(stream_);
     pa_buffer_attr attributes{};
@@ -42,10 +42,8 @@ int PulseRecordStream::connect(const QByteArray& source) {
     attributes.tlength = static_cast<uint32_t>(-1);
     attributes.prebuf = static_cast<uint32_t>(-1);
     attributes.minreq = static_cast<uint32_t>(-1);
-    // Small fragments: with the server's default of about 2 s, a stopped recorder loses its tail
-    // and every consumer lags.
-    attributes.fragsize = static_cast<uint32_t>(
-        pa_usec_to_bytes(static_cast<pa_usec_t>(fragmentSeconds * PA_USEC_PER_SEC), spec));
+    attributes.fragsize =
+        static_cast<uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(fragment * PA_USEC_PER_SEC), spec));
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(stream_, source.constData(), &attributes, flags) < 0) {
         failed_ = true;

@@ -13,9 +13,9 @@
 
 namespace velmo::core {
 
-// One record stream on a PulseContext, from a named source in a fixed format, in fragments of
-// about 20 ms. Everything here, construction and destruction included, runs with the context's
-// loop lock held (inside `PulseContext::withLock` or a loop callback).
+// One record stream on a PulseContext, from a named source in a fixed format, in fragments of a
+// length chosen at connection (about 100 ms by default). Everything here, construction and destruction
+// included, runs with the context's loop lock held (inside `PulseContext::withLock` or a loop callback).
 //
 // The handlers run on the loop thread with the lock held. `data` gets every fragment in order as
 // whole frames of `format`; a hole in the stream comes as silence of its length, so the timeline
@@ -36,14 +36,18 @@ public:
     PulseRecordStream(const PulseRecordStream&) = delete;
     PulseRecordStream& operator=(const PulseRecordStream&) = delete;
 
-    // Starts recording from `source`. 0, or the server's error code.
-    int connect(const QByteArray& source);
+    // Starts recording from `source` in fragments of about `fragment` seconds. 0, or the server's
+    // error code.
+    int connect(const QByteArray& source, double fragment = fragmentSeconds);
 
     const AudioFormat& format() const { return format_; }
     const QByteArray& source() const { return source_; }
     bool hasFailed() const { return failed_; }
 
-    static constexpr double fragmentSeconds = 0.02;
+    // Every fragment wakes the sound-server thread and each consumer down the line, and costs a
+    // few library calls: shorter ones only pay where the streams must stay in step (echo
+    // cancelling). With the server's default of about 2 s a stopped recorder loses its tail.
+    static constexpr double fragmentSeconds = 0.1;
 
 private:
     PulseRecordStream(pa_stream* stream, const AudioFormat& format, Handlers handlers);
