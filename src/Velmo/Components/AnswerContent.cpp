@@ -86,6 +86,19 @@ void AnswerContent::setMessage(const core::AIMessage& message) {
     rebuild();
 }
 
+void AnswerContent::appendContent(const QString& tail) {
+    if (tail.isEmpty()) {
+        return;
+    }
+    message_.content += tail;
+    // No Markdown view while nothing had arrived: "Thinking…" gives way to one.
+    if (markdown_) {
+        markdown_->appendMarkdown(tail);
+        return;
+    }
+    rebuild();
+}
+
 void AnswerContent::setFontSize(double fontSize) {
     if (fontSize == fontSize_) {
         return;

@@ -36,6 +36,9 @@ public:
     const core::AIMessage& message() const { return message_; }
     // A new state of the message; text streaming in only updates the answer's last blocks.
     void setMessage(const core::AIMessage& message);
+    // Text streamed in at the end of the message's content: only the blocks it can change are
+    // parsed and laid out again.
+    void appendContent(const QString& tail);
     void setFontSize(double fontSize);
     void setMetrics(const Metrics& metrics);
 
