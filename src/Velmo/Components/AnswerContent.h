@@ -6,10 +6,9 @@
 #include <QWidget>
 #include <functional>
 
-class QVBoxLayout;
-
 namespace velmo::app {
 
+class BlockColumnLayout;
 class CopyButton;
 class GlassButton;
 class LineLimitedLabel;
@@ -64,7 +63,7 @@ private:
     void rebuild();
     void clear();
     void addQuestion();
-    void addBody(QVBoxLayout* answer);
+    void addBody(BlockColumnLayout* answer);
     void addFooter();
     // The fields whose change needs more than new answer text.
     static bool sameShape(const core::AIMessage& a, const core::AIMessage& b);
@@ -73,7 +72,7 @@ private:
     double fontSize_;
     std::function<void()> retry_;
     Metrics metrics_;
-    QVBoxLayout* column_;
+    BlockColumnLayout* column_;
     TextLabel* kind_ = nullptr;
     LineLimitedLabel* question_ = nullptr;
     TextLabel* couldSay_ = nullptr;

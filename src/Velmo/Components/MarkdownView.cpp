@@ -1,5 +1,6 @@
 #include "Components/MarkdownView.h"
 
+#include "Components/BlockColumnLayout.h"
 #include "Components/CodeBlockView.h"
 #include "Components/Divider.h"
 #include "Components/MarkdownListView.h"
@@ -21,7 +22,7 @@ constexpr qreal rulePadding = 2;
 } // namespace
 
 MarkdownView::MarkdownView(const QString& markdown, qreal fontSize, QWidget* parent)
-    : QWidget(parent), stream_(markdown), fontSize_(fontSize), column_(new QVBoxLayout(this)) {
+    : QWidget(parent), stream_(markdown), fontSize_(fontSize), column_(new BlockColumnLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(metrics_.pixels(blockSpacing(fontSize_)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

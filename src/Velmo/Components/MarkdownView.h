@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <vector>
 
-class QVBoxLayout;
-
 namespace velmo::app {
+
+class BlockColumnLayout;
 
 // Markdown as the answer engines write it (MarkdownParser's blocks), drawn as a column of one
 // widget per block with every size derived from one base font size: headings, paragraphs, lists,
@@ -52,7 +52,7 @@ private:
     core::MarkdownStream stream_;
     qreal fontSize_;
     Metrics metrics_;
-    QVBoxLayout* column_;
+    BlockColumnLayout* column_;
     // The blocks the widgets show, one widget each.
     std::vector<core::MarkdownBlock> shown_;
     std::vector<QWidget*> views_;
