@@ -1,5 +1,6 @@
 #include "Components/AnswerContent.h"
 
+#include "Components/BlockColumnLayout.h"
 #include "Components/CopyButton.h"
 #include "Components/Divider.h"
 #include "Components/GlassButton.h"
@@ -33,7 +34,7 @@ bool answersAQuestion(AIMessageKind kind) {
 AnswerContent::AnswerContent(const core::AIMessage& message, double fontSize, std::function<void()> retry,
                              QWidget* parent)
     : QWidget(parent), message_(message), fontSize_(fontSize), retry_(std::move(retry)),
-      column_(new QVBoxLayout(this)) {
+      column_(new BlockColumnLayout(this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // Growing as the answer streams in repaints only what is new.
     setAttribute(Qt::WA_StaticContents);
@@ -86,6 +87,19 @@ void AnswerContent::setMessage(const core::AIMessage& message) {
     rebuild();
 }
 
+void AnswerContent::appendContent(const QString& tail) {
+    if (tail.isEmpty()) {
+        return;
+    }
+    message_.content += tail;
+    // No Markdown view while nothing had arrived: "Thinking…" gives way to one.
+    if (markdown_) {
+        markdown_->appendMarkdown(tail);
+        return;
+    }
+    rebuild();
+}
+
 void AnswerContent::setFontSize(double fontSize) {
     if (fontSize == fontSize_) {
         return;
@@ -126,7 +140,7 @@ void AnswerContent::rebuild() {
     }
     auto* answer = new QWidget(this);
     answer->setAttribute(Qt::WA_StaticContents);
-    auto* answerColumn = new QVBoxLayout(answer);
+    auto* answerColumn = new BlockColumnLayout(answer);
     answerColumn->setContentsMargins(0, 0, 0, 0);
     // "You could say" sits closer to the answer than the card's spacing.
     answerColumn->setSpacing(metrics_.pixels(spacing - 6));
@@ -145,7 +159,7 @@ void AnswerContent::rebuild() {
 
 void AnswerContent::addQuestion() {
     auto* block = new QWidget(this);
-    auto* blockColumn = new QVBoxLayout(block);
+    auto* blockColumn = new BlockColumnLayout(block);
     blockColumn->setContentsMargins(0, 0, 0, 0);
     blockColumn->setSpacing(metrics_.pixels(3));
     const QString label = kindLabel(message_.kind);
@@ -164,7 +178,7 @@ void AnswerContent::addQuestion() {
     column_->addWidget(new Divider(0.5, this));
 }
 
-void AnswerContent::addBody(QVBoxLayout* answer) {
+void AnswerContent::addBody(BlockColumnLayout* answer) {
     QWidget* parent = answer->parentWidget();
     switch (message_.status) {
     case AIMessageStatus::streaming:

@@ -6,10 +6,9 @@
 #include <QWidget>
 #include <functional>
 
-class QVBoxLayout;
-
 namespace velmo::app {
 
+class BlockColumnLayout;
 class CopyButton;
 class GlassButton;
 class LineLimitedLabel;
@@ -36,6 +35,9 @@ public:
     const core::AIMessage& message() const { return message_; }
     // A new state of the message; text streaming in only updates the answer's last blocks.
     void setMessage(const core::AIMessage& message);
+    // Text streamed in at the end of the message's content: only the blocks it can change are
+    // parsed and laid out again.
+    void appendContent(const QString& tail);
     void setFontSize(double fontSize);
     void setMetrics(const Metrics& metrics);
 
@@ -61,7 +63,7 @@ private:
     void rebuild();
     void clear();
     void addQuestion();
-    void addBody(QVBoxLayout* answer);
+    void addBody(BlockColumnLayout* answer);
     void addFooter();
     // The fields whose change needs more than new answer text.
     static bool sameShape(const core::AIMessage& a, const core::AIMessage& b);
@@ -70,7 +72,7 @@ private:
     double fontSize_;
     std::function<void()> retry_;
     Metrics metrics_;
-    QVBoxLayout* column_;
+    BlockColumnLayout* column_;
     TextLabel* kind_ = nullptr;
     LineLimitedLabel* question_ = nullptr;
     TextLabel* couldSay_ = nullptr;

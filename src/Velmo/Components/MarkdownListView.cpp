@@ -1,18 +1,18 @@
 #include "Components/MarkdownListView.h"
 
+#include "Components/BlockColumnLayout.h"
 #include "Components/MarkdownText.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace velmo::app {
 
 MarkdownListView::MarkdownListView(const core::MarkdownBlock::List& list, qreal fontSize,
                                    const Metrics& metrics, QWidget* parent)
     : QWidget(parent), ordered_(list.ordered), fontSize_(fontSize), metrics_(metrics),
-      column_(new QVBoxLayout(this)) {
+      column_(new BlockColumnLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(metrics_.pixels(fontSize_ * 0.36));
     setItems(list.items);

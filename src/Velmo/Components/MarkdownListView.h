@@ -6,10 +6,9 @@
 #include <QWidget>
 #include <vector>
 
-class QVBoxLayout;
-
 namespace velmo::app {
 
+class BlockColumnLayout;
 class MarkdownText;
 class TextLabel;
 
@@ -51,7 +50,7 @@ private:
     std::vector<core::MarkdownListItem> items_;
     qreal fontSize_;
     Metrics metrics_;
-    QVBoxLayout* column_;
+    BlockColumnLayout* column_;
     std::vector<Row> rows_;
 };
 

@@ -1,11 +1,11 @@
 #include "Components/MarkdownView.h"
 
+#include "Components/BlockColumnLayout.h"
 #include "Components/CodeBlockView.h"
 #include "Components/Divider.h"
 #include "Components/MarkdownListView.h"
 #include "Components/MarkdownQuoteView.h"
 #include "Components/MarkdownText.h"
-#include "Markdown/MarkdownParser.h"
 
 #include <QVBoxLayout>
 
@@ -22,13 +22,13 @@ constexpr qreal rulePadding = 2;
 } // namespace
 
 MarkdownView::MarkdownView(const QString& markdown, qreal fontSize, QWidget* parent)
-    : QWidget(parent), markdown_(markdown), fontSize_(fontSize), column_(new QVBoxLayout(this)) {
+    : QWidget(parent), stream_(markdown), fontSize_(fontSize), column_(new BlockColumnLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(metrics_.pixels(blockSpacing(fontSize_)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // Growing as text streams in repaints only what is new, not every block above it.
     setAttribute(Qt::WA_StaticContents);
-    showBlocks();
+    showBlocks(0);
 }
 
 qreal MarkdownView::headingPoints(qreal fontSize, int level) {
@@ -39,34 +39,50 @@ qreal MarkdownView::headingPoints(qreal fontSize, int level) {
 }
 
 void MarkdownView::setMarkdown(const QString& markdown) {
-    if (markdown == markdown_) {
+    const QString& shown = stream_.text();
+    if (markdown == shown) {
         return;
     }
-    markdown_ = markdown;
-    showBlocks();
+    if (markdown.startsWith(shown)) {
+        appendMarkdown(QStringView(markdown).sliced(shown.size()));
+        return;
+    }
+    stream_.setText(markdown);
+    showBlocks(0);
 }
 
-void MarkdownView::showBlocks() {
-    std::vector<MarkdownBlock> blocks = core::MarkdownParser::parse(markdown_);
-    for (std::size_t index = 0; index < blocks.size(); ++index) {
+void MarkdownView::appendMarkdown(QStringView tail) {
+    if (tail.isEmpty()) {
+        return;
+    }
+    showBlocks(stream_.append(tail));
+}
+
+void MarkdownView::showBlocks(std::size_t from) {
+    const std::vector<MarkdownBlock>& blocks = stream_.blocks();
+    for (std::size_t index = from; index < blocks.size(); ++index) {
         if (index >= views_.size()) {
             views_.push_back(makeView(blocks[index]));
             column_->addWidget(views_.back());
+            shown_.push_back(blocks[index]);
             continue;
         }
-        if (blocks_[index] == blocks[index] || updateView(views_[index], blocks_[index], blocks[index])) {
+        if (shown_[index] == blocks[index]) {
             continue;
         }
-        QWidget* replacement = makeView(blocks[index]);
-        column_->insertWidget(int(index), replacement);
-        delete views_[index];
-        views_[index] = replacement;
+        if (!updateView(views_[index], shown_[index], blocks[index])) {
+            QWidget* replacement = makeView(blocks[index]);
+            column_->insertWidget(int(index), replacement);
+            delete views_[index];
+            views_[index] = replacement;
+        }
+        shown_[index] = blocks[index];
     }
     while (views_.size() > blocks.size()) {
         delete views_.back();
         views_.pop_back();
+        shown_.pop_back();
     }
-    blocks_ = std::move(blocks);
 }
 
 void MarkdownView::setFontSize(qreal fontSize) {
@@ -90,9 +106,9 @@ void MarkdownView::rebuild() {
         delete view;
     }
     views_.clear();
-    blocks_.clear();
+    shown_.clear();
     column_->setSpacing(metrics_.pixels(blockSpacing(fontSize_)));
-    showBlocks();
+    showBlocks(0);
 }
 
 QWidget* MarkdownView::makeView(const MarkdownBlock& block) {

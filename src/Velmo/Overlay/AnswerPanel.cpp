@@ -91,7 +91,18 @@ AnswerPanel::AnswerPanel(core::LiveSession& live, OverlayContext& context, bool 
         }
     };
     connect(&state, &core::LiveState::messageChanged, this, followMessage);
-    connect(&state, &core::LiveState::messageContentChanged, this, followMessage);
+    connect(&state, &core::LiveState::messageContentChanged, this,
+            [this](qsizetype index, const QString& tail) {
+                if (index != live_.state().currentIndex()) {
+                    return;
+                }
+                // The card of this message takes the new text alone.
+                if (content_ && shownID_ == live_.state().messages().at(index).id) {
+                    content_->appendContent(tail);
+                } else {
+                    showCurrentMessage();
+                }
+            });
     connect(&state, &core::LiveState::currentIndexChanged, this, [this] {
         // Another answer is always shown from its top.
         scrollAnimation_->stop();

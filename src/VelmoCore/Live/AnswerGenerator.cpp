@@ -389,7 +389,7 @@ void AnswerGenerator::receivePiece(GenerationToken token, const QString& piece) 
         return;
     }
     if (const auto index = indexOfMessage(held->message.id); index >= 0) {
-        state_.setMessageContent(index, held->message.content);
+        state_.appendMessageContent(index, piece);
         saveProgressSoon();
     }
 }

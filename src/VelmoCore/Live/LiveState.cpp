@@ -79,13 +79,13 @@ void LiveState::replaceMessage(qsizetype index, const AIMessage& message) {
     emit messagesChanged(messages_);
 }
 
-void LiveState::setMessageContent(qsizetype index, const QString& content) {
+void LiveState::appendMessageContent(qsizetype index, const QString& tail) {
     Q_ASSERT(index >= 0 && index < messages_.size());
-    if (messages_.at(index).content == content) {
+    if (tail.isEmpty()) {
         return;
     }
-    messages_[index].content = content;
-    emit messageContentChanged(index);
+    messages_[index].content += tail;
+    emit messageContentChanged(index, tail);
     emit messagesChanged(messages_);
 }
 

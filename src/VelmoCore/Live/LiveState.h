@@ -71,7 +71,7 @@ public:
     void appendMessage(const AIMessage& message);
     // Setters of one message by its index in messages().
     void replaceMessage(qsizetype index, const AIMessage& message);
-    void setMessageContent(qsizetype index, const QString& content);
+    void appendMessageContent(qsizetype index, const QString& tail);
     void removeMessage(qsizetype index);
     void setCurrentIndex(qsizetype value);
     void setHasUnseenAnswer(bool value);
@@ -109,8 +109,8 @@ signals:
     void messageAppended(qsizetype index);
     // Any of its fields, the content among them.
     void messageChanged(qsizetype index);
-    // The content alone, as an answer streams in.
-    void messageContentChanged(qsizetype index);
+    // The content alone grew at its end by `appended`, as an answer streams in.
+    void messageContentChanged(qsizetype index, const QString& appended);
     void messageRemoved(qsizetype index);
     void messagesReset();
     void currentIndexChanged(qsizetype value);

@@ -254,14 +254,41 @@ QString strippedInline(QStringView text, text::MatchBudget& budget) {
 } // namespace
 
 std::vector<MarkdownBlock> MarkdownParser::parse(QStringView markdown) {
-    QString normalized = markdown.toString();
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QList<QStringView> lines = QStringView(normalized).split(u'\n');
+    return parse(markdown, nullptr);
+}
+
+std::vector<MarkdownBlock> MarkdownParser::parse(QStringView markdown, Settled* settled) {
+    // Lines end at line feeds; a carriage return before a line feed is not part of its line. Each
+    // line is kept with the offset where it starts.
+    struct Line {
+        QStringView text;
+        qsizetype start;
+    };
+    QList<Line> lines;
+    for (qsizetype start = 0;;) {
+        const qsizetype end = markdown.indexOf(u'\n', start);
+        if (end < 0) {
+            lines.append({markdown.sliced(start), start});
+            break;
+        }
+        QStringView line = markdown.sliced(start, end - start);
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+        lines.append({line, start});
+        start = end + 1;
+    }
 
     std::vector<MarkdownBlock> blocks;
     OpenRun run(blocks);
+    if (settled) {
+        *settled = Settled{};
+    }
     for (qsizetype index = 0; index < lines.size(); ++index) {
-        const QStringView raw = lines[index];
+        if (settled && run.kind() == OpenRun::Kind::none) {
+            *settled = Settled{lines[index].start, blocks.size()};
+        }
+        const QStringView raw = lines[index].text;
         const QString line = text::trimmedHorizontal(raw);
 
         if (line.startsWith(u"```") || line.startsWith(u"~~~")) {
@@ -270,10 +297,10 @@ std::vector<MarkdownBlock> MarkdownParser::parse(QStringView markdown) {
             const QString info = text::trimmedHorizontal(QStringView(line).sliced(3));
             QStringList body;
             for (++index; index < lines.size(); ++index) {
-                if (text::trimmedHorizontal(lines[index]).startsWith(fence)) {
+                if (text::trimmedHorizontal(lines[index].text).startsWith(fence)) {
                     break;
                 }
-                body.append(lines[index].toString());
+                body.append(lines[index].text.toString());
             }
             std::optional<QString> language;
             if (!info.isEmpty()) {

@@ -15,7 +15,16 @@ class MarkdownParser {
 public:
     MarkdownParser() = delete;
 
+    // Where a text's blocks are settled however it goes on: the start of its last line that no
+    // open block reaches. Parsing the text from `length` on alone gives the blocks after the first
+    // `blocks`.
+    struct Settled {
+        qsizetype length = 0;
+        std::size_t blocks = 0;
+    };
+
     static std::vector<MarkdownBlock> parse(QStringView markdown);
+    static std::vector<MarkdownBlock> parse(QStringView markdown, Settled* settled);
     // Removes links, bold, italics with asterisks and inline code, keeping their text. Links are
     // removed in linear time; the other kinds by patterns whose work is bounded by the text's
     // length, past which the text keeps that kind of markup.

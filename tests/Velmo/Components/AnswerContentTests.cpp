@@ -1,4 +1,5 @@
 #include "Components/AnswerContent.h"
+#include "Components/CodeBlockView.h"
 #include "Components/CopyButton.h"
 #include "Components/Divider.h"
 #include "Components/GlassButton.h"
@@ -18,6 +19,8 @@
 #include <QLayout>
 #include <QLocale>
 #include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -246,6 +249,60 @@ TEST(AnswerContentTest, TheFooterNamesKindTimeAndEngineAndCopiesThePlainAnswer) 
               QStringLiteral("I wanted to grow.\n\n\u2022 More scope\n\u2022 Code"));
     EXPECT_TRUE(copy->showsCopied());
     EXPECT_EQ(copy->accessibleName(), QStringLiteral("Copied"));
+}
+
+// As the overlay shows it: in a scroll area whose content grows, each piece followed by one turn
+// of the posted events, as the event loop runs them between pieces. New heights reach the scroll
+// area one level per turn; meanwhile no block may be squeezed below its height or moved, or the
+// whole answer is painted again for a piece and code blocks stay cut short.
+TEST(AnswerContentTest, StreamedPiecesNeitherMoveNorSqueezeTheBlocksBeforeThem) {
+    QWidget window;
+    SchemePalette::apply(&window, ColorScheme::dark);
+    window.resize(640, 400);
+    auto* scroller = new QScrollArea(&window);
+    scroller->setGeometry(0, 0, 640, 400);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    auto* padded = new QVBoxLayout(content);
+    AIMessage shown = message(AIMessageKind::answer, AIMessageStatus::streaming, QStringLiteral("Why?"),
+                              QStringLiteral("## Plan\n\n"));
+    auto* card = new AnswerContent(shown, 14, {}, content);
+    padded->addWidget(card);
+    padded->addStretch(1);
+    scroller->setWidget(content);
+    window.show();
+    for (int turn = 0; turn < 4; ++turn) {
+        QCoreApplication::sendPostedEvents();
+    }
+
+    const QString text = QStringLiteral(
+        "Start with the **slowest queries** and check whether they use an index; a missing key is a "
+        "common mistake.\n\n```sql\nCREATE INDEX orders_by_customer ON orders (customer_id);\n"
+        "SELECT * FROM orders WHERE customer_id = 1;\n```\n\n1. Measure first\n2. Then add the index\n"
+        "   - and watch the locks\n\nA last paragraph that goes on and on, long enough to wrap over "
+        "several lines of the card while it streams in piece by piece.");
+    std::vector<QRect> settled;
+    for (qsizetype at = 0; at < text.size(); at += 3) {
+        card->appendContent(text.mid(at, 3));
+        QCoreApplication::sendPostedEvents();
+        MarkdownView* markdown = card->markdownView();
+        ASSERT_NE(markdown, nullptr);
+        const auto count = qsizetype(markdown->blocks().size());
+        // Blocks before the last two are closed: they keep the place they were given.
+        for (qsizetype index = 0; index + 2 < count && std::size_t(index) < settled.size(); ++index) {
+            EXPECT_EQ(markdown->blockView(index)->geometry(), settled[std::size_t(index)])
+                << "block " << index << " after " << at;
+        }
+        settled.clear();
+        for (qsizetype index = 0; index < count; ++index) {
+            QWidget* view = markdown->blockView(index);
+            settled.push_back(view->geometry());
+            if (auto* code = qobject_cast<CodeBlockView*>(view); code && code->isVisible()) {
+                EXPECT_GE(code->height(), code->sizeHint().height()) << "code block after " << at;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -15,8 +15,10 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <cmath>
@@ -443,6 +445,63 @@ TEST(MarkdownViewTest, StreamedTextKeepsTheBlocksBeforeTheChange) {
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(shown.view->blockView(1), first);
     EXPECT_NE(qobject_cast<CodeBlockView*>(shown.view->blockView(2)), nullptr);
+}
+
+// Every label inside a block's widget, in order, with its text: what the block shows.
+QStringList labelsOf(const QWidget& block) {
+    QStringList labels{QString::fromLatin1(block.metaObject()->className())};
+    for (const QLabel* label : block.findChildren<QLabel*>()) {
+        labels.append(label->text());
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(&block)) {
+        labels.append(label->text());
+    }
+    return labels;
+}
+
+TEST(MarkdownViewTest, TextStreamedInPiecesShowsWhatTheWholeTextShows) {
+    const QString texts[] = {
+        QStringLiteral("# Plan\r\n\r\nStart with **the goal**, then `measure`.\r\nMore of it.\r\n\r\n"
+                       "1. First\r\n2. Second\r\n  - nested\r\n    and continued\r\n\r\n---\r\n> quoted\r\n"),
+        QStringLiteral(
+            "Grüße 日本語 😀 👩‍💻 café\n\n```python\nprint('x')\n\n# not a heading\n```\n"
+            "after the fence\n- a\n- - -\n- b\n~~~\nunclosed"),
+        QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n\n## Table above\n\n* one\n3. two\n12) three\n"),
+    };
+    QRandomGenerator random(7);
+    for (const QString& text : texts) {
+        for (int round = 0; round < 5; ++round) {
+            Shown streamed(QString(), 14);
+            for (qsizetype at = 0; at < text.size();) {
+                const qsizetype length = std::min(text.size() - at, qsizetype(random.bounded(1, 9)));
+                // Both ways in: the tail alone, and the whole text that goes on from the shown one.
+                if (random.bounded(2) == 0) {
+                    streamed.view->appendMarkdown(QStringView(text).sliced(at, length));
+                } else {
+                    streamed.view->setMarkdown(text.first(at + length));
+                }
+                at += length;
+            }
+            Shown whole(text, 14);
+            ASSERT_EQ(streamed.view->markdown(), text);
+            ASSERT_TRUE(streamed.view->blocks() == whole.view->blocks()) << text.toStdString();
+            for (std::size_t index = 0; index < whole.view->blocks().size(); ++index) {
+                EXPECT_EQ(labelsOf(*streamed.view->blockView(qsizetype(index))),
+                          labelsOf(*whole.view->blockView(qsizetype(index))))
+                    << "block " << index << " of " << text.toStdString();
+            }
+            EXPECT_EQ(streamed.image(), whole.image()) << text.toStdString();
+        }
+    }
+}
+
+TEST(MarkdownViewTest, AnotherTextStartsOver) {
+    Shown shown(QStringLiteral("# Title\n\nFirst paragraph.\n\n- item"), 14);
+    shown.view->setMarkdown(QStringLiteral("Only a paragraph"));
+    Shown whole(QStringLiteral("Only a paragraph"), 14);
+    ASSERT_TRUE(shown.view->blocks() == whole.view->blocks());
+    EXPECT_EQ(labelsOf(*shown.view->blockView(0)), labelsOf(*whole.view->blockView(0)));
+    EXPECT_EQ(shown.image(), whole.image());
 }
 
 } // namespace

@@ -176,6 +176,27 @@ TEST_F(LiveSessionChanges, AStreamedPieceChangesTheContentOfItsMessageOnly) {
     EXPECT_EQ(live->state().messages().at(1).content, u"Start small."_s);
 }
 
+TEST_F(LiveSessionChanges, AStreamedPieceTellsTheTextItAddedAtTheEnd) {
+    auto live = makeAnswering();
+    const LiveState& state = live->state();
+    // What a view holds that knows the content only from its start and the tails.
+    QString followed;
+    QObject::connect(&state, &LiveState::messageAppended,
+                     [&](qsizetype at) { followed = state.messages().at(at).content; });
+    QObject::connect(&state, &LiveState::messageContentChanged, [&](qsizetype at, const QString& tail) {
+        followed += tail;
+        EXPECT_EQ(followed, state.messages().at(at).content);
+    });
+    live->requestAnswer();
+    time.runPending();
+    for (const QString& piece : {u"Start "_s, u"small"_s, u"\r"_s, u"\n\U0001F600"_s, u" done."_s}) {
+        engine->latestFeed().send(piece);
+        time.runPending();
+    }
+    EXPECT_EQ(state.messages().at(0).content, u"Start small\r\n\U0001F600 done."_s);
+    EXPECT_EQ(followed, state.messages().at(0).content);
+}
+
 // A scripted run of speech of both sides (also out of order and as echo), answers that stream,
 // fail, are cut off or cleared, and a cleared transcript: after every step the view holds the lists.
 TEST_F(LiveSessionChanges, AViewThatFollowsTheChangesHoldsTheLists) {

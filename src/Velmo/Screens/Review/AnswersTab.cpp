@@ -92,9 +92,9 @@ void AnswersTab::changed(qsizetype index) {
     showCurrent();
 }
 
-void AnswersTab::contentChanged(qsizetype index) {
+void AnswersTab::contentChanged(qsizetype index, const QString& tail) {
     if (auto* content = contentOf(cards_[std::size_t(index)]))
-        content->setMessage(live_->messages().at(index));
+        content->appendContent(tail);
 }
 
 void AnswersTab::removed(qsizetype index) {

@@ -41,7 +41,7 @@ private:
     void insert(qsizetype index, const core::AIMessage& message);
     void appended(qsizetype index);
     void changed(qsizetype index);
-    void contentChanged(qsizetype index);
+    void contentChanged(qsizetype index, const QString& tail);
     void removed(qsizetype index);
     void reset();
     void showCurrent();
