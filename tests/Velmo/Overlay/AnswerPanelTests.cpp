@@ -462,55 +462,56 @@ TEST_F(AnswerPanelTest, ADragFollowsThePointerAndStoresTheHeightOnceItEnds) {
     EXPECT_DOUBLE_EQ(settings.answerHeight(), 450);
     layOut();
     EXPECT_EQ(panel.body()->height(), 450);
+}
 
-    // Each piece is followed by one turn of the posted events, as the event loop runs them between
-    // pieces: a new height reaches the scroll area one level per turn. Meanwhile no closed block may
-    // be squeezed or moved, or the whole answer is painted again for one piece and code blocks are
-    // left cut short, at either zoom.
-    TEST_F(AnswerPanelTest, StreamedPiecesNeitherMoveNorSqueezeTheBlocksBeforeThem) {
-        const QString text = QStringLiteral(
-            "## Step 1: what to look at\n\nStart with the **slowest queries** and check whether they use "
-            "an index; a `LIMIT` without an order is a common mistake.\n\n1. Measure the p99 latency first\n"
-            "2. Add the index *concurrently*\n   - watch the locks\n\n```sql\nCREATE INDEX CONCURRENTLY "
-            "orders_by_customer ON orders (customer_id, created_at);\nSELECT * FROM orders LIMIT 20;\n```\n\n"
-            "## Step 2: what to look at\n\nStart with the **slowest queries** and check again.\n");
-        AnswerPanel& panel = makePanel();
-        for (const double zoom : {1.0, 1.5}) {
-            settings.setZoom(zoom);
-            answer({}, false);
-            layOut();
-            std::vector<QRect> settled;
-            int settledWidth = -1;
-            for (qsizetype at = 0; at < text.size(); at += 5) {
-                engine->latestFeed().send(text.mid(at, 5));
-                time.runPending();
-                panel.resize(panel.sizeHint());
-                QCoreApplication::sendPostedEvents();
-                MarkdownView* markdown = panel.content()->markdownView();
-                ASSERT_NE(markdown, nullptr);
-                const auto count = qsizetype(markdown->blocks().size());
-                // Blocks before the last two are closed: they keep the place they were given, unless
-                // the scroll bar that came narrowed them all.
-                for (qsizetype index = 0; markdown->width() == settledWidth && index + 2 < count &&
-                                          std::size_t(index) < settled.size();
-                     ++index) {
-                    EXPECT_EQ(markdown->blockView(index)->geometry(), settled[std::size_t(index)])
-                        << "block " << index << " after " << at << " at zoom " << zoom;
-                }
-                settled.clear();
-                settledWidth = markdown->width();
-                for (qsizetype index = 0; index < count; ++index) {
-                    QWidget* view = markdown->blockView(index);
-                    settled.push_back(view->geometry());
-                    if (auto* code = qobject_cast<CodeBlockView*>(view); code && code->isVisible()) {
-                        EXPECT_GE(code->height(), code->sizeHint().height())
-                            << "after " << at << " at zoom " << zoom;
-                    }
+// Each piece is followed by one turn of the posted events, as the event loop runs them between
+// pieces: a new height reaches the scroll area one level per turn. Meanwhile no closed block may
+// be squeezed or moved, or the whole answer is painted again for one piece and code blocks are
+// left cut short, at either zoom.
+TEST_F(AnswerPanelTest, StreamedPiecesNeitherMoveNorSqueezeTheBlocksBeforeThem) {
+    const QString text = QStringLiteral(
+        "## Step 1: what to look at\n\nStart with the **slowest queries** and check whether they use "
+        "an index; a `LIMIT` without an order is a common mistake.\n\n1. Measure the p99 latency first\n"
+        "2. Add the index *concurrently*\n   - watch the locks\n\n```sql\nCREATE INDEX CONCURRENTLY "
+        "orders_by_customer ON orders (customer_id, created_at);\nSELECT * FROM orders LIMIT 20;\n```\n\n"
+        "## Step 2: what to look at\n\nStart with the **slowest queries** and check again.\n");
+    AnswerPanel& panel = makePanel();
+    for (const double zoom : {1.0, 1.5}) {
+        settings.setZoom(zoom);
+        answer({}, false);
+        layOut();
+        std::vector<QRect> settled;
+        int settledWidth = -1;
+        for (qsizetype at = 0; at < text.size(); at += 5) {
+            engine->latestFeed().send(text.mid(at, 5));
+            time.runPending();
+            panel.resize(panel.sizeHint());
+            QCoreApplication::sendPostedEvents();
+            MarkdownView* markdown = panel.content()->markdownView();
+            ASSERT_NE(markdown, nullptr);
+            const auto count = qsizetype(markdown->blocks().size());
+            // Blocks before the last two are closed: they keep the place they were given, unless
+            // the scroll bar that came narrowed them all.
+            for (qsizetype index = 0; markdown->width() == settledWidth && index + 2 < count &&
+                                      std::size_t(index) < settled.size();
+                 ++index) {
+                EXPECT_EQ(markdown->blockView(index)->geometry(), settled[std::size_t(index)])
+                    << "block " << index << " after " << at << " at zoom " << zoom;
+            }
+            settled.clear();
+            settledWidth = markdown->width();
+            for (qsizetype index = 0; index < count; ++index) {
+                QWidget* view = markdown->blockView(index);
+                settled.push_back(view->geometry());
+                if (auto* code = qobject_cast<CodeBlockView*>(view); code && code->isVisible()) {
+                    EXPECT_GE(code->height(), code->sizeHint().height())
+                        << "after " << at << " at zoom " << zoom;
                 }
             }
-            engine->latestFeed().finish();
-            time.runPending();
         }
+        engine->latestFeed().finish();
+        time.runPending();
     }
+}
 
 } // namespace
