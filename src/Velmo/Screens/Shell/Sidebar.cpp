@@ -105,6 +105,7 @@ Sidebar::Sidebar(AppModel& model, core::AppSettings& settings, QWidget* parent)
     connect(&model_, &AppModel::accountChanged, this, &Sidebar::updateEngineLine);
     // The preferences that the engine's name comes from.
     connect(&settings_, &core::AppSettings::engineChanged, this, &Sidebar::updateEngineLine);
+    connect(&settings_, &core::AppSettings::serverBaseURLChanged, this, &Sidebar::updateEngineLine);
     connect(&settings_, &core::AppSettings::serverModelChanged, this, &Sidebar::updateEngineLine);
     connect(&settings_, &core::AppSettings::openRouterModelChanged, this, &Sidebar::updateEngineLine);
     connect(&settings_, &core::AppSettings::hideFromScreenShareChanged, privacy_, &ToggleSwitch::setChecked);
