@@ -17,7 +17,7 @@ MainWindow::MainWindow(AppModel& model, core::AppSettings& settings, ShellPages&
                        std::function<ColorScheme()> systemScheme, std::shared_ptr<core::KeyValueStore> store,
                        std::function<void(MenuCommand)> onCommand, QWidget* parent)
     : QMainWindow(parent), model_(model), settings_(settings), systemScheme_(std::move(systemScheme)),
-      store_(std::move(store)), onCommand_(std::move(onCommand)) {
+      state_(std::move(store)), onCommand_(std::move(onCommand)) {
     setWindowTitle(QStringLiteral("TalkZaffo"));
     shell_ = new ShellView(model, settings, pages, systemScheme_, this);
     setCentralWidget(shell_);
@@ -59,7 +59,7 @@ void MainWindow::applyAppearance() {
 }
 
 void MainWindow::restoreFrame() {
-    const auto saved = QByteArray::fromBase64(store_->value(frameKey).toString().toLatin1());
+    const auto saved = QByteArray::fromBase64(state_.windowFrame().toLatin1());
     if (!saved.isEmpty() && restoreGeometry(saved))
         return;
     resize(defaultSize);
@@ -71,7 +71,7 @@ void MainWindow::restoreFrame() {
 }
 
 void MainWindow::saveFrame() {
-    store_->setValue(QString::fromLatin1(saveGeometry().toBase64()), frameKey);
+    state_.setWindowFrame(QString::fromLatin1(saveGeometry().toBase64()));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -4,12 +4,12 @@
 #include "Components/ColorScheme.h"
 
 #include <QMainWindow>
+#include <Settings/LocalState.h>
 #include <functional>
 #include <memory>
 
 namespace velmo::core {
 class AppSettings;
-class KeyValueStore;
 } // namespace velmo::core
 
 namespace velmo::app {
@@ -24,7 +24,6 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    static inline const QString frameKey = QStringLiteral("windowFrame.VelmoMainWindow");
     static constexpr QSize defaultSize{1000, 690};
 
     MainWindow(AppModel& model, core::AppSettings& settings, ShellPages& pages,
@@ -47,7 +46,7 @@ private:
     AppModel& model_;
     core::AppSettings& settings_;
     std::function<ColorScheme()> systemScheme_;
-    std::shared_ptr<core::KeyValueStore> store_;
+    core::LocalState state_;
     std::function<void(MenuCommand)> onCommand_;
     ShellView* shell_ = nullptr;
     QList<QAction*> liveActions_;

@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <Runtime/SystemClock.h>
+#include <Settings/LocalState.h>
 #include <Settings/UserDefaultsStore.h>
 #include <Speech/Platform/PocketSphinxRecognizer.h>
 
@@ -38,7 +39,7 @@ ProductServices::~ProductServices() {
 }
 
 void ProductServices::adoptFormerPreferences() {
-    defaults_->adoptPreferences(formerDomain, {QStringLiteral("permissions.systemAudioVerified")});
+    defaults_->adoptPreferences(formerDomain, {core::LocalState::systemAudioVerifiedKey()});
 }
 
 AppModelServices ProductServices::modelServices(core::AppSettings& settings,

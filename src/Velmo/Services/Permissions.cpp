@@ -9,9 +9,9 @@ namespace velmo::app {
 Permissions::Permissions(std::unique_ptr<PermissionsBackend> backend,
                          std::shared_ptr<core::KeyValueStore> store, core::Scheduler& scheduler,
                          DesktopSession session, QObject* parent)
-    : QObject(parent), backend_(std::move(backend)), store_(std::move(store)), scheduler_(scheduler),
+    : QObject(parent), backend_(std::move(backend)), state_(std::move(store)), scheduler_(scheduler),
       session_(session) {
-    if (store_->value(systemAudioVerifiedKey).toBool()) {
+    if (state_.systemAudioVerified()) {
         systemAudio_ = PermissionState::granted;
     }
     refresh();
@@ -118,7 +118,7 @@ void Permissions::finishCheck() {
     setLevel(peak);
     const bool passed = peak > systemAudioThreshold;
     setSystemAudio(passed ? PermissionState::granted : PermissionState::denied);
-    store_->setValue(passed, systemAudioVerifiedKey);
+    state_.setSystemAudioVerified(passed);
     setTesting(false);
 }
 

@@ -7,6 +7,7 @@
 #include "Services/PermissionState.h"
 #include "Services/PermissionsBackend.h"
 #include "Settings/KeyValueStore.h"
+#include "Settings/LocalState.h"
 
 #include <QObject>
 #include <QString>
@@ -31,7 +32,6 @@ class Permissions final : public QObject {
 public:
     enum class Pane { microphone, systemAudio, screenRecording };
 
-    static inline const QString systemAudioVerifiedKey = QStringLiteral("permissions.systemAudioVerified");
     // A check passes when the loudest level it measured is above this root mean square.
     static constexpr float systemAudioThreshold = 0.0005f;
     // The check plays up to this many sounds.
@@ -93,7 +93,7 @@ private:
     void finishCheck();
 
     std::unique_ptr<PermissionsBackend> backend_;
-    std::shared_ptr<core::KeyValueStore> store_;
+    core::LocalState state_;
     core::Scheduler& scheduler_;
     const DesktopSession session_;
 

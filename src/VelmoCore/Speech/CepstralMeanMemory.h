@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Settings/KeyValueStore.h"
+#include "Settings/LocalState.h"
 
 #include <QString>
 #include <memory>
@@ -10,15 +11,12 @@ namespace velmo::core {
 
 // The cepstral mean that the last recogniser of one input device ended with, kept in the
 // preferences so that the device's next recogniser, in this run or a later one, starts from it
-// rather than from the model's start value. Stored under "speech.cmn.<device>" as
-// {"version": 1, "values": [numbers]}. A value of another version, or with values that are not
-// all finite numbers, reads as none; a recogniser ignores one of the wrong length.
+// rather than from the model's start value, as the device's warm start in LocalState; a
+// recogniser ignores one of the wrong length.
 //
 // A value: copies share the store. Main thread only, like the store.
 class CepstralMeanMemory {
 public:
-    static constexpr int version = 1;
-
     CepstralMeanMemory(std::shared_ptr<KeyValueStore> store, QString device);
 
     const QString& device() const { return device_; }
@@ -30,7 +28,7 @@ public:
     void remember(const std::vector<float>& estimate);
 
 private:
-    std::shared_ptr<KeyValueStore> store_;
+    LocalState state_;
     QString device_;
 };
 

@@ -166,7 +166,7 @@ TEST_F(ConnectViewTest, TheSystemAudioRowShowsTheCheckAndItsOutcome) {
     };
     for (const auto& c : {Case{false, true}, Case{true, true}, Case{false, false}, Case{true, false}}) {
         SCOPED_TRACE(testing::Message() << "verified " << c.verified << " capture " << c.capture);
-        store->setValue(c.verified, app::Permissions::systemAudioVerifiedKey);
+        store->setValue(c.verified, core::LocalState::systemAudioVerifiedKey());
         settings.setCaptureSystemAudio(c.capture);
         model.reset();
         makeModelAndSession();

@@ -13,6 +13,7 @@
 using namespace velmo::app;
 using velmo::core::EventLoopScheduler;
 using velmo::core::InMemoryStore;
+using velmo::core::LocalState;
 using velmo::core::PulseContext;
 using velmo::test::waitUntil;
 
@@ -40,7 +41,7 @@ public:
         return waitUntil([&] { return !permissions.isTestingSystemAudio(); }, 10000);
     }
 
-    QVariant stored() const { return store->value(Permissions::systemAudioVerifiedKey); }
+    QVariant stored() const { return store->value(LocalState::systemAudioVerifiedKey()); }
 
     EventLoopScheduler scheduler;
     std::shared_ptr<InMemoryStore> store = std::make_shared<InMemoryStore>();
@@ -80,7 +81,7 @@ TEST(PermissionsAudio, TheCheckFailsCleanlyWhenNothingReachesTheMonitor) {
     ASSERT_TRUE(server.start());
     server.pactl({QStringLiteral("set-sink-mute"), QStringLiteral("spk"), QStringLiteral("1")});
     RealPermissions real(server.address());
-    real.store->setValue(true, Permissions::systemAudioVerifiedKey);
+    real.store->setValue(true, LocalState::systemAudioVerifiedKey());
     ASSERT_TRUE(real.check());
     EXPECT_EQ(real.permissions.systemAudio(), PermissionState::denied);
     EXPECT_EQ(real.permissions.systemAudioTestLevel(), 0.0f);

@@ -11,6 +11,7 @@ using velmo::core::AudioBuffer;
 using velmo::core::AudioCaptureError;
 using velmo::core::AudioCapturing;
 using velmo::core::InMemoryStore;
+using velmo::core::LocalState;
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(PermissionsTest, StatesAtStartFromTheSoundServerTheSessionAndTheStoredChe
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         desktop->microphone = c.microphone;
-        store->setValue(c.stored, Permissions::systemAudioVerifiedKey);
+        store->setValue(c.stored, LocalState::systemAudioVerifiedKey());
         const auto permissions = make(c.session);
         EXPECT_EQ(permissions->microphone(), c.expectedMicrophone) << "case " << i;
         EXPECT_EQ(permissions->screenRecording(), c.expectedScreen) << "case " << i;
@@ -140,7 +141,7 @@ TEST_F(PermissionsTest, StatesAtStartFromTheSoundServerTheSessionAndTheStoredChe
 }
 
 TEST_F(PermissionsTest, RefreshReadsTheMicrophoneAgainAndLeavesTheSystemAudio) {
-    store->setValue(true, Permissions::systemAudioVerifiedKey);
+    store->setValue(true, LocalState::systemAudioVerifiedKey());
     const auto permissions = make();
     std::vector<PermissionState> seen;
     QObject::connect(permissions.get(), &Permissions::microphoneChanged,
@@ -196,7 +197,7 @@ TEST_F(PermissionsTest, ALoudFirstSoundPassesAfterOneSound) {
     EXPECT_EQ(permissions->systemAudio(), PermissionState::granted);
     EXPECT_TRUE(tapStoppedFirst);
     EXPECT_FLOAT_EQ(permissions->systemAudioTestLevel(), 0.0006f);
-    EXPECT_EQ(store->value(Permissions::systemAudioVerifiedKey), QVariant(true));
+    EXPECT_EQ(store->value(LocalState::systemAudioVerifiedKey()), QVariant(true));
 
     time.advance(5);
     EXPECT_EQ(desktop->soundsPlayed, 1);
@@ -205,7 +206,7 @@ TEST_F(PermissionsTest, ALoudFirstSoundPassesAfterOneSound) {
 TEST_F(PermissionsTest, APeakOfExactlyTheThresholdFailsAfterThreeSounds) {
     desktop->soundLevels = {0, 0.0002f, 0.0005f};
     ASSERT_EQ(velmo::core::AudioLevel::rms(frameAt(0.0005f)), Permissions::systemAudioThreshold);
-    store->setValue(true, Permissions::systemAudioVerifiedKey);
+    store->setValue(true, LocalState::systemAudioVerifiedKey());
     const auto permissions = make();
     std::vector<float> levels;
     QObject::connect(permissions.get(), &Permissions::systemAudioTestLevelChanged,
@@ -217,7 +218,7 @@ TEST_F(PermissionsTest, APeakOfExactlyTheThresholdFailsAfterThreeSounds) {
     EXPECT_FALSE(permissions->isTestingSystemAudio());
     EXPECT_EQ(desktop->soundsPlayed, 3);
     EXPECT_EQ(permissions->systemAudio(), PermissionState::denied);
-    EXPECT_EQ(store->value(Permissions::systemAudioVerifiedKey), QVariant(false));
+    EXPECT_EQ(store->value(LocalState::systemAudioVerifiedKey()), QVariant(false));
     EXPECT_EQ(levels, (std::vector<float>{0.0002f, 0.0005f}));
     EXPECT_FALSE(desktop->tapRunning);
 
@@ -276,7 +277,7 @@ TEST_F(PermissionsTest, ATapThatCannotStartDeniesAndStoresNothing) {
     permissions->testSystemAudio();
     EXPECT_FALSE(permissions->isTestingSystemAudio());
     EXPECT_EQ(permissions->systemAudio(), PermissionState::denied);
-    EXPECT_FALSE(store->value(Permissions::systemAudioVerifiedKey).isValid());
+    EXPECT_FALSE(store->value(LocalState::systemAudioVerifiedKey()).isValid());
     time.advance(5);
     EXPECT_EQ(desktop->soundsPlayed, 0);
 }
@@ -289,7 +290,7 @@ TEST_F(PermissionsTest, DestroyingItDuringACheckStopsTheTapAndTheSounds) {
     EXPECT_FALSE(desktop->tapRunning);
     time.advance(5);
     EXPECT_EQ(desktop->soundsPlayed, 1);
-    EXPECT_FALSE(store->value(Permissions::systemAudioVerifiedKey).isValid());
+    EXPECT_FALSE(store->value(LocalState::systemAudioVerifiedKey()).isValid());
 }
 
 } // namespace

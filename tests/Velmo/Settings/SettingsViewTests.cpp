@@ -2,8 +2,8 @@
 #include "Components/SchemePalette.h"
 #include "Components/SegmentedPicker.h"
 #include "Components/SettingRow.h"
-#include "Components/ToggleSwitch.h"
 #include "Components/TextLabel.h"
+#include "Components/ToggleSwitch.h"
 #include "Components/ValueStepper.h"
 #include "Screens/Settings/AboutSection.h"
 #include "Screens/Settings/AudioSection.h"
@@ -225,6 +225,42 @@ TEST_F(SettingsViewTest, EverySwitchWritesItsPreference) {
     }
     settings.setAutoAnswer(true);
     EXPECT_TRUE(switchNamed(u"Auto Answer"_s)->isChecked());
+}
+
+// Moving the overlay writes its offset many times a second; no section shows it.
+TEST_F(SettingsViewTest, AControlIsShownAgainOnlyWhenItsOwnPreferenceChanges) {
+    show();
+    const struct {
+        QString name;
+        std::function<void()> disturb;
+        std::function<bool()> showsStored;
+    } controls[] = {
+        {u"Meeting detection"_s, [this] { switchNamed(u"Meeting detection"_s)->setChecked(true); },
+         [this] { return switchNamed(u"Meeting detection"_s)->isChecked() == settings.detectMeetings(); }},
+        {u"Voice processing"_s, [this] { switchNamed(u"Voice processing"_s)->setChecked(true); },
+         [this] { return switchNamed(u"Voice processing"_s)->isChecked() == settings.voiceProcessing(); }},
+        {u"Default answer length"_s, [this] { picker(u"Default answer length"_s)->setCurrentIndex(0); },
+         [this] { return picker(u"Default answer length"_s)->currentIndex() == 1; }},
+        {u"Practice questions"_s, [this] { stepper(u"Practice questions"_s)->setLabel(u"?"_s); },
+         [this] { return stepper(u"Practice questions"_s)->label() == u"5"_s; }},
+        {u"Position"_s, [this] { combo(u"Position"_s)->setCurrentIndex(4); },
+         [this] { return combo(u"Position"_s)->currentIndex() == 1; }},
+    };
+    for (const auto& c : controls) {
+        c.disturb();
+        ASSERT_FALSE(c.showsStored()) << c.name.toStdString();
+    }
+    settings.setOffsetX(12);
+    for (const auto& c : controls)
+        EXPECT_FALSE(c.showsStored()) << c.name.toStdString();
+
+    settings.setDetectMeetings(false);
+    settings.setVoiceProcessing(false);
+    settings.setDefaultAnswerLength(core::AnswerLength::balanced);
+    settings.setPracticeQuestionCount(5);
+    settings.setAnchor(core::OverlayAnchor::topCenter);
+    for (const auto& c : controls)
+        EXPECT_TRUE(c.showsStored()) << c.name.toStdString();
 }
 
 TEST_F(SettingsViewTest, SegmentsAndPickersWriteTheirPreferences) {

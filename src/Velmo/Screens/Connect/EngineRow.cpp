@@ -7,6 +7,7 @@
 #include "Screens/Connect/StatusLabel.h"
 
 #include <QHBoxLayout>
+#include <Settings/AppSettings.h>
 
 namespace velmo::app {
 
@@ -23,7 +24,9 @@ EngineRow::EngineRow(AppModel& model, core::AppSettings& settings, QWidget* pare
     row->addWidget(status_);
     setTrailing(controls);
     connect(&model_, &AppModel::engineStatusChanged, this, &EngineRow::refresh);
-    connect(&settings_, &core::AppSettings::changed, this, &EngineRow::refresh);
+    connect(&settings_, &core::AppSettings::engineChanged, this, &EngineRow::refresh);
+    connect(&settings_, &core::AppSettings::serverModelChanged, this, &EngineRow::refresh);
+    connect(&settings_, &core::AppSettings::serverBaseURLChanged, this, &EngineRow::refresh);
     refresh();
 }
 

@@ -1,6 +1,7 @@
 #include "Screens/Connect/MicrophoneRow.h"
 
 #include "Components/LevelMeter.h"
+#include "Components/SettingBinding.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 #include "Components/ToggleSwitch.h"
@@ -39,11 +40,11 @@ MicrophoneRow::MicrophoneRow(core::AppSettings& settings, Permissions& permissio
     picker_ = new QComboBox(controls);
     picker_->setAccessibleName(QStringLiteral("Microphone"));
     picker_->setFixedWidth(180);
-    connect(picker_, &QComboBox::activated, this,
-            [this](int index) { settings_.setMicrophoneUID(picker_->itemData(index).toString()); });
+    // A stored device that is not connected now selects nothing.
+    storedDevice_ = SettingBinding::bind(picker_, settings_, core::setting::microphoneUID);
 
     switch_ = new ToggleSwitch(QStringLiteral("Use microphone"), controls);
-    connect(switch_, &ToggleSwitch::toggled, &settings_, &core::AppSettings::setCaptureMicrophone);
+    SettingBinding::bind(switch_, settings_, core::setting::captureMicrophone);
 
     row->addWidget(state_);
     row->addWidget(allow_);
@@ -55,7 +56,6 @@ MicrophoneRow::MicrophoneRow(core::AppSettings& settings, Permissions& permissio
     setDevices({});
     connect(&permissions_, &Permissions::microphoneChanged, this, &MicrophoneRow::refresh);
     connect(&settings_, &core::AppSettings::captureMicrophoneChanged, this, &MicrophoneRow::refresh);
-    connect(&settings_, &core::AppSettings::microphoneUIDChanged, this, &MicrophoneRow::selectStoredDevice);
     refresh();
 }
 
@@ -65,12 +65,7 @@ void MicrophoneRow::setDevices(const std::vector<core::AudioInputDevice>& device
     picker_->addItem(systemDefault, QString());
     for (const auto& device : devices)
         picker_->addItem(device.name, device.uid);
-    selectStoredDevice();
-}
-
-void MicrophoneRow::selectStoredDevice() {
-    // A stored device that is not connected now selects nothing.
-    picker_->setCurrentIndex(picker_->findData(settings_.microphoneUID()));
+    storedDevice_->show();
 }
 
 void MicrophoneRow::refresh() {
@@ -82,8 +77,6 @@ void MicrophoneRow::refresh() {
     meter_->setVisible(granted && settings_.captureMicrophone());
     picker_->setVisible(granted && settings_.captureMicrophone());
     switch_->setVisible(granted);
-    const QSignalBlocker blocker(switch_);
-    switch_->setChecked(settings_.captureMicrophone());
 }
 
 } // namespace velmo::app

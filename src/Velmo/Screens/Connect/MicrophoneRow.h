@@ -18,6 +18,7 @@ class ToggleSwitch;
 class LevelMeter;
 class MicrophonePreview;
 class Permissions;
+class SettingBinding;
 class TextLabel;
 
 // The microphone: until access is there, its state and a request button; then the level meter and
@@ -42,7 +43,6 @@ public:
 
 private:
     void refresh();
-    void selectStoredDevice();
 
     core::AppSettings& settings_;
     Permissions& permissions_;
@@ -50,6 +50,7 @@ private:
     QPushButton* allow_;
     LevelMeter* meter_;
     QComboBox* picker_;
+    SettingBinding* storedDevice_;
     ToggleSwitch* switch_;
 };
 

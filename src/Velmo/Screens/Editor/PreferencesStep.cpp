@@ -8,6 +8,7 @@
 #include "Components/PlaceholderTextEditor.h"
 #include "Components/SectionTitle.h"
 #include "Components/SegmentedPicker.h"
+#include "Components/SettingBinding.h"
 #include "Components/SettingRow.h"
 #include "Components/ToggleSwitch.h"
 #include "Model/AppModel.h"
@@ -79,8 +80,6 @@ PreferencesStep::PreferencesStep(AppModel& model, core::AppSettings& settings, Q
 
     connect(&model_, &AppModel::draftChanged, this, &PreferencesStep::refresh);
     connect(&model_, &AppModel::languagesChanged, this, &PreferencesStep::refreshLanguages);
-    connect(&settings_, &core::AppSettings::autoAnswerChanged, this,
-            [this] { autoAnswer_->setChecked(settings_.autoAnswer()); });
     refresh();
 }
 
@@ -128,8 +127,7 @@ QWidget* PreferencesStep::makeSessionCard() {
 
 QWidget* PreferencesStep::makeExtraCard() {
     autoAnswer_ = new ToggleSwitch(QStringLiteral("Auto Answer"), this);
-    autoAnswer_->setChecked(settings_.autoAnswer());
-    connect(autoAnswer_, &QAbstractButton::clicked, this, [this](bool on) { settings_.setAutoAnswer(on); });
+    SettingBinding::bind(autoAnswer_, settings_, core::setting::autoAnswer);
     auto* autoAnswerRow =
         new SettingRow(QStringLiteral("bolt"), QStringLiteral("Auto Answer"),
                        QStringLiteral("Answer questions automatically as they are asked"), autoAnswer_, this);

@@ -6,6 +6,7 @@
 #include "Components/PlaceholderTextEditor.h"
 #include "Components/ProminentButton.h"
 #include "Components/SegmentedPicker.h"
+#include "Components/SettingBinding.h"
 #include "Components/SettingRow.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
@@ -14,7 +15,6 @@
 #include "Services/Permissions.h"
 #include "Settings/AppSettings.h"
 
-#include <Models/EnumCases.h>
 #include <Models/EnumText.h>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -53,9 +53,16 @@ PracticeSetupView::PracticeSetupView(core::AppSettings& settings, Permissions& p
     column->addWidget(makeCodingCard());
     column->addWidget(makeButtons());
 
-    connect(&settings_, &core::AppSettings::changed, this, &PracticeSetupView::refresh);
-    connect(&permissions_, &Permissions::screenRecordingChanged, this, &PracticeSetupView::refresh);
-    refresh();
+    connect(&settings_, &core::AppSettings::practiceTopicsChanged, this,
+            &PracticeSetupView::refreshTopicsCaption);
+    connect(&settings_, &core::AppSettings::practiceCrossQuestionsChanged, this,
+            &PracticeSetupView::refreshCrossQuestionsCaption);
+    connect(&settings_, &core::AppSettings::practiceIncludesCodingChanged, this,
+            &PracticeSetupView::refreshCodingRows);
+    connect(&permissions_, &Permissions::screenRecordingChanged, this, &PracticeSetupView::refreshCodingRows);
+    refreshTopicsCaption();
+    refreshCrossQuestionsCaption();
+    refreshCodingRows();
 }
 
 QWidget* PracticeSetupView::makeHeading() {
@@ -98,30 +105,26 @@ QWidget* PracticeSetupView::makeInterviewCard() {
     auto* card = new Card(cardPadding, this);
 
     round_ = casePicker<core::PracticeRound>(QStringLiteral("Round"), card);
-    connect(round_, &SegmentedPicker::activated, this,
-            [this](int index) { settings_.setPracticeRound(core::caseAt<core::PracticeRound>(index)); });
+    SettingBinding::bind(round_, settings_, core::setting::practiceRound);
     card->addWidget(
         new SettingRow(QStringLiteral("person.2"), QStringLiteral("Round"), std::nullopt, round_, card));
     card->addWidget(new Divider(1.0, card));
 
     difficulty_ = casePicker<core::PracticeDifficulty>(QStringLiteral("Difficulty"), card);
-    connect(difficulty_, &SegmentedPicker::activated, this, [this](int index) {
-        settings_.setPracticeDifficulty(core::caseAt<core::PracticeDifficulty>(index));
-    });
+    SettingBinding::bind(difficulty_, settings_, core::setting::practiceDifficulty);
     card->addWidget(new SettingRow(QStringLiteral("dial.medium"), QStringLiteral("Difficulty"), std::nullopt,
                                    difficulty_, card));
     card->addWidget(new Divider(1.0, card));
 
     questions_ = makeStepper(QStringLiteral("Questions"), 1, 15, card);
-    connect(questions_, &QSpinBox::valueChanged, &settings_, &core::AppSettings::setPracticeQuestionCount);
+    SettingBinding::bind(questions_, settings_, core::setting::practiceQuestionCount);
     card->addWidget(new SettingRow(QStringLiteral("list.number"), QStringLiteral("Questions"),
                                    QStringLiteral("Including the opening \"introduce yourself\"."),
                                    questions_, card));
     card->addWidget(new Divider(1.0, card));
 
     crossQuestions_ = makeStepper(QStringLiteral("Cross-questions"), 0, 3, card);
-    connect(crossQuestions_, &QSpinBox::valueChanged, &settings_,
-            &core::AppSettings::setPracticeCrossQuestions);
+    SettingBinding::bind(crossQuestions_, settings_, core::setting::practiceCrossQuestions);
     crossQuestionsRow_ = new SettingRow(QStringLiteral("arrow.turn.down.right"),
                                         QStringLiteral("Cross-questions"), QString(), crossQuestions_, card);
     card->addWidget(crossQuestionsRow_);
@@ -132,7 +135,7 @@ QWidget* PracticeSetupView::makeCodingCard() {
     auto* card = new Card(cardPadding, this);
 
     coding_ = new ToggleSwitch(QStringLiteral("Coding exercise"), card);
-    connect(coding_, &ToggleSwitch::toggled, &settings_, &core::AppSettings::setPracticeIncludesCoding);
+    SettingBinding::bind(coding_, settings_, core::setting::practiceIncludesCoding);
     card->addWidget(new SettingRow(
         QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("Coding exercise"),
         QStringLiteral(
@@ -146,9 +149,10 @@ QWidget* PracticeSetupView::makeCodingCard() {
     language_ = new QComboBox(card);
     language_->setAccessibleName(QStringLiteral("Language"));
     language_->setFixedWidth(140);
-    language_->addItems(core::PracticeSetup::codingLanguages());
-    connect(language_, &QComboBox::activated, this,
-            [this](int index) { settings_.setPracticeCodingLanguage(language_->itemText(index)); });
+    for (const QString& language : core::PracticeSetup::codingLanguages())
+        language_->addItem(language, language);
+    // A stored language that is not offered selects nothing.
+    SettingBinding::bind(language_, settings_, core::setting::practiceCodingLanguage);
     languageRow_ = new SettingRow(QStringLiteral("curlybraces"), QStringLiteral("Language"), std::nullopt,
                                   language_, card);
     card->addWidget(languageRow_);
@@ -167,7 +171,7 @@ QWidget* PracticeSetupView::makeCodingCard() {
 
     card->addWidget(new Divider(1.0, card));
     suggest_ = new ToggleSwitch(QStringLiteral("Suggest answers"), card);
-    connect(suggest_, &ToggleSwitch::toggled, &settings_, &core::AppSettings::setAutoAnswer);
+    SettingBinding::bind(suggest_, settings_, core::setting::autoAnswer);
     card->addWidget(new SettingRow(
         QStringLiteral("sparkles"), QStringLiteral("Suggest answers while I practise"),
         QStringLiteral(
@@ -200,26 +204,17 @@ void PracticeSetupView::showEvent(QShowEvent* event) {
     permissions_.refresh();
 }
 
-void PracticeSetupView::refresh() {
+void PracticeSetupView::refreshTopicsCaption() {
     topicsCaption_->setText(
         PracticeTexts::topicsCaption(settings_.practiceTopics(), session_.role, session_.briefing));
-    round_->setCurrentIndex(core::caseIndex(settings_.practiceRound()));
-    difficulty_->setCurrentIndex(core::caseIndex(settings_.practiceDifficulty()));
-    {
-        const QSignalBlocker blockQuestions(questions_);
-        const QSignalBlocker blockCross(crossQuestions_);
-        const QSignalBlocker blockCoding(coding_);
-        const QSignalBlocker blockSuggest(suggest_);
-        questions_->setValue(int(settings_.practiceQuestionCount()));
-        crossQuestions_->setValue(int(settings_.practiceCrossQuestions()));
-        coding_->setChecked(settings_.practiceIncludesCoding());
-        suggest_->setChecked(settings_.autoAnswer());
-    }
+}
+
+void PracticeSetupView::refreshCrossQuestionsCaption() {
     crossQuestionsRow_->setCaption(
         PracticeTexts::crossQuestionsCaption(int(settings_.practiceCrossQuestions())));
-    // A stored language that is not offered selects nothing.
-    language_->setCurrentIndex(language_->findText(settings_.practiceCodingLanguage()));
+}
 
+void PracticeSetupView::refreshCodingRows() {
     const bool coding = settings_.practiceIncludesCoding();
     const bool needsScreen = coding && permissions_.screenRecording() != PermissionState::granted;
     languageDivider_->setVisible(coding);

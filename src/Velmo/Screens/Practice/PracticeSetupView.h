@@ -59,7 +59,9 @@ private:
     QWidget* makeInterviewCard();
     QWidget* makeCodingCard();
     QWidget* makeButtons();
-    void refresh();
+    void refreshTopicsCaption();
+    void refreshCrossQuestionsCaption();
+    void refreshCodingRows();
 
     core::AppSettings& settings_;
     Permissions& permissions_;

@@ -3,6 +3,7 @@
 #include "Components/LanguageChoice.h"
 #include "Components/Metrics.h"
 #include "Components/SegmentedPicker.h"
+#include "Components/SettingBinding.h"
 #include "Components/ToggleSwitch.h"
 #include "Model/AppModel.h"
 
@@ -30,21 +31,13 @@ AnswersSection::AnswersSection(AppModel& model, core::AppSettings& settings, QWi
     addSettingRow(QStringLiteral("text.alignleft"), QStringLiteral("Default answer length"),
                   QStringLiteral("Used for new sessions"), length_);
 
-    connect(autoAnswer_, &ToggleSwitch::clicked, this, [this](bool on) { settings_.setAutoAnswer(on); });
+    SettingBinding::bind(autoAnswer_, settings_, core::setting::autoAnswer);
+    SettingBinding::bind(length_, settings_, core::setting::defaultAnswerLength);
     connect(language_, &QComboBox::activated, this,
             [this](int index) { settings_.setDefaultLanguage(language_->itemData(index).toString()); });
-    connect(length_, &SegmentedPicker::activated, this,
-            [this](int index) { settings_.setDefaultAnswerLength(static_cast<core::AnswerLength>(index)); });
-    connect(&settings_, &core::AppSettings::changed, this, &AnswersSection::refresh);
     connect(&settings_, &core::AppSettings::defaultLanguageChanged, this, &AnswersSection::refreshLanguages);
     connect(&model_, &AppModel::languagesChanged, this, &AnswersSection::refreshLanguages);
-    refresh();
     refreshLanguages();
-}
-
-void AnswersSection::refresh() {
-    autoAnswer_->setChecked(settings_.autoAnswer());
-    length_->setCurrentIndex(static_cast<int>(settings_.defaultAnswerLength()));
 }
 
 void AnswersSection::refreshLanguages() {

@@ -22,7 +22,6 @@ public:
     AnswersSection(AppModel& model, core::AppSettings& settings, QWidget* parent = nullptr);
 
 private:
-    void refresh();
     void refreshLanguages();
 
     AppModel& model_;

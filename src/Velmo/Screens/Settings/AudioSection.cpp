@@ -1,6 +1,7 @@
 #include "Screens/Settings/AudioSection.h"
 
 #include "Components/Metrics.h"
+#include "Components/SettingBinding.h"
 #include "Components/SettingRow.h"
 #include "Components/ToggleSwitch.h"
 #include "Screens/Settings/SettingsTexts.h"
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <Settings/AppSettings.h>
 
 namespace velmo::app {
 
@@ -30,7 +30,7 @@ QWidget* controlRow(std::initializer_list<QWidget*> controls) {
 } // namespace
 
 AudioSection::AudioSection(core::AppSettings& settings, Permissions& permissions, QWidget* parent)
-    : SettingsSection(QStringLiteral("Audio"), parent), settings_(settings), permissions_(permissions),
+    : SettingsSection(QStringLiteral("Audio"), parent), permissions_(permissions),
       allowMicrophone_(makeButton(QStringLiteral("Allow access"))), microphones_(new QComboBox),
       test_(makeButton(QStringLiteral("Test"))), openSettings_(makeButton(QStringLiteral("Open Settings"))),
       allowScreen_(makeButton(QStringLiteral("Allow access"))),
@@ -64,18 +64,17 @@ AudioSection::AudioSection(core::AppSettings& settings, Permissions& permissions
     connect(openSettings_, &QPushButton::clicked, this,
             [this] { permissions_.openSettings(Permissions::Pane::systemAudio); });
     connect(allowScreen_, &QPushButton::clicked, &permissions_, &Permissions::requestScreenRecording);
-    connect(microphones_, &QComboBox::activated, this,
-            [this](int index) { settings_.setMicrophoneUID(microphones_->itemData(index).toString()); });
-    connect(suppressEcho_, &ToggleSwitch::clicked, this, [this](bool on) { settings_.setSuppressEcho(on); });
-    connect(voiceProcessing_, &ToggleSwitch::clicked, this,
-            [this](bool on) { settings_.setVoiceProcessing(on); });
+    // A stored device that is not plugged in selects nothing, and nothing is written until the user
+    // picks one.
+    microphone_ = SettingBinding::bind(microphones_, settings, core::setting::microphoneUID);
+    SettingBinding::bind(suppressEcho_, settings, core::setting::suppressEcho);
+    SettingBinding::bind(voiceProcessing_, settings, core::setting::voiceProcessing);
 
     connect(&permissions_, &Permissions::microphoneChanged, this, &AudioSection::refreshPermissions);
     connect(&permissions_, &Permissions::systemAudioChanged, this, &AudioSection::refreshPermissions);
     connect(&permissions_, &Permissions::screenRecordingChanged, this, &AudioSection::refreshPermissions);
     connect(&permissions_, &Permissions::isTestingSystemAudioChanged, this,
             &AudioSection::refreshPermissions);
-    connect(&settings_, &core::AppSettings::changed, this, &AudioSection::refreshSettings);
     setDevices({});
     refreshPermissions();
 }
@@ -86,7 +85,7 @@ void AudioSection::setDevices(const std::vector<core::AudioInputDevice>& devices
     microphones_->addItem(QStringLiteral("System default"), QString());
     for (const core::AudioInputDevice& device : devices_)
         microphones_->addItem(device.name, device.uid);
-    refreshSettings();
+    microphone_->show();
 }
 
 void AudioSection::refreshPermissions() {
@@ -103,14 +102,6 @@ void AudioSection::refreshPermissions() {
     const bool testing = permissions_.isTestingSystemAudio();
     test_->setEnabled(!testing);
     testSpinner_->setVisible(testing);
-}
-
-void AudioSection::refreshSettings() {
-    // A stored device that is not plugged in selects nothing, and nothing is written until the user
-    // picks one.
-    microphones_->setCurrentIndex(microphones_->findData(settings_.microphoneUID()));
-    suppressEcho_->setChecked(settings_.suppressEcho());
-    voiceProcessing_->setChecked(settings_.voiceProcessing());
 }
 
 } // namespace velmo::app

@@ -15,6 +15,7 @@ namespace velmo::app {
 
 class ButtonSpinner;
 class Permissions;
+class SettingBinding;
 class SettingRow;
 class ToggleSwitch;
 
@@ -31,9 +32,7 @@ public:
 
 private:
     void refreshPermissions();
-    void refreshSettings();
 
-    core::AppSettings& settings_;
     Permissions& permissions_;
     std::vector<core::AudioInputDevice> devices_;
     SettingRow* microphoneRow_;
@@ -41,6 +40,7 @@ private:
     SettingRow* screenRow_;
     QPushButton* allowMicrophone_;
     QComboBox* microphones_;
+    SettingBinding* microphone_;
     QPushButton* test_;
     ButtonSpinner* testSpinner_;
     QPushButton* openSettings_;

@@ -1,16 +1,16 @@
 #include "Screens/Settings/GeneralSection.h"
 
 #include "Components/SegmentedPicker.h"
+#include "Components/SettingBinding.h"
 #include "Components/ToggleSwitch.h"
 
 #include <QPushButton>
-#include <Settings/AppSettings.h>
 
 namespace velmo::app {
 
 GeneralSection::GeneralSection(core::AppSettings& settings, bool trayAvailable, std::function<void()> quit,
                                QWidget* parent)
-    : SettingsSection(QStringLiteral("General"), parent), settings_(settings),
+    : SettingsSection(QStringLiteral("General"), parent),
       appearance_(new SegmentedPicker(QStringLiteral("Appearance"))),
       hideFromSharing_(new ToggleSwitch(QStringLiteral("Hide from screen sharing"))),
       meetings_(new ToggleSwitch(QStringLiteral("Meeting detection"))),
@@ -50,27 +50,15 @@ GeneralSection::GeneralSection(core::AppSettings& settings, bool trayAvailable, 
                        "its window quits it."),
         quitButton);
 
-    connect(appearance_, &SegmentedPicker::activated, this,
-            [this](int index) { settings_.setAppTheme(static_cast<core::ThemeChoice>(index)); });
-    connect(hideFromSharing_, &ToggleSwitch::clicked, this,
-            [this](bool on) { settings_.setHideFromScreenShare(on); });
-    connect(meetings_, &ToggleSwitch::clicked, this, [this](bool on) { settings_.setDetectMeetings(on); });
-    connect(taskbar_, &ToggleSwitch::clicked, this, [this](bool on) { settings_.setShowDockIcon(on); });
-    connect(tray_, &ToggleSwitch::clicked, this, [this](bool on) { settings_.setShowMenuBarIcon(on); });
+    SettingBinding::bind(appearance_, settings, core::setting::appTheme);
+    SettingBinding::bind(hideFromSharing_, settings, core::setting::hideFromScreenShare);
+    SettingBinding::bind(meetings_, settings, core::setting::detectMeetings);
+    SettingBinding::bind(taskbar_, settings, core::setting::showDockIcon);
+    SettingBinding::bind(tray_, settings, core::setting::showMenuBarIcon);
     connect(quitButton, &QPushButton::clicked, this, [quit = std::move(quit)] {
         if (quit)
             quit();
     });
-    connect(&settings_, &core::AppSettings::changed, this, &GeneralSection::refresh);
-    refresh();
-}
-
-void GeneralSection::refresh() {
-    appearance_->setCurrentIndex(static_cast<int>(settings_.appTheme()));
-    hideFromSharing_->setChecked(settings_.hideFromScreenShare());
-    meetings_->setChecked(settings_.detectMeetings());
-    taskbar_->setChecked(settings_.showDockIcon());
-    tray_->setChecked(settings_.showMenuBarIcon());
 }
 
 } // namespace velmo::app

@@ -23,9 +23,6 @@ public:
                    QWidget* parent = nullptr);
 
 private:
-    void refresh();
-
-    core::AppSettings& settings_;
     SegmentedPicker* appearance_;
     ToggleSwitch* hideFromSharing_;
     ToggleSwitch* meetings_;

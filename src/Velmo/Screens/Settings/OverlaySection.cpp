@@ -2,6 +2,7 @@
 
 #include "Components/Metrics.h"
 #include "Components/SegmentedPicker.h"
+#include "Components/SettingBinding.h"
 #include "Components/ValueStepper.h"
 #include "Screens/Settings/SettingsTexts.h"
 
@@ -34,7 +35,7 @@ OverlaySection::OverlaySection(core::AppSettings& settings, QWidget* parent)
       theme_(new SegmentedPicker(QStringLiteral("Overlay theme"))),
       position_(makePicker(QStringLiteral("Position"))) {
     for (int index = 0; index < static_cast<int>(core::OverlayTuning::fontSizes.size()); ++index)
-        textSize_->addItem(sizeNames.value(index), index);
+        textSize_->addItem(sizeNames.value(index), qint64(index));
     theme_->addSegment(QStringLiteral("Auto"));
     theme_->addSegment(QStringLiteral("Light"));
     theme_->addSegment(QStringLiteral("Dark"));
@@ -58,28 +59,19 @@ OverlaySection::OverlaySection(core::AppSettings& settings, QWidget* parent)
     row->addWidget(resetButton, 0, Qt::AlignVCenter);
     addRow(resetRow);
 
-    connect(opacity_, &ValueStepper::stepped, this, [this](int steps) { settings_.adjustOpacity(steps); });
-    connect(zoom_, &ValueStepper::stepped, this, [this](int steps) { settings_.adjustZoom(steps); });
-    connect(textSize_, &QComboBox::activated, this,
-            [this](int index) { settings_.setFontSizeIndex(textSize_->itemData(index).toInt()); });
-    connect(theme_, &SegmentedPicker::activated, this,
-            [this](int index) { settings_.setOverlayTheme(static_cast<core::ThemeChoice>(index)); });
-    connect(position_, &QComboBox::activated, this, [this](int index) {
-        settings_.snap(static_cast<core::OverlayAnchor>(position_->itemData(index).toInt()));
-    });
+    SettingBinding::bind(opacity_, settings_, core::setting::overlayOpacity,
+                         &core::AppSettings::adjustOpacity, [](ValueStepper& stepper, qint64 opacity) {
+                             stepper.setLabel(opacityLabel(opacity));
+                             stepper.setAccessibleDescription(QString::number(opacity) +
+                                                              QStringLiteral(" percent"));
+                         });
+    SettingBinding::bind(zoom_, settings_, core::setting::zoom, &core::AppSettings::adjustZoom,
+                         [](ValueStepper& stepper, double zoom) { stepper.setLabel(zoomLabel(zoom)); });
+    SettingBinding::bind(textSize_, settings_, core::setting::fontSizeIndex);
+    SettingBinding::bind(theme_, settings_, core::setting::overlayTheme);
+    // Choosing a place drops the offset from it.
+    SettingBinding::bind(position_, settings_, core::setting::anchor, &core::AppSettings::snap);
     connect(resetButton, &QPushButton::clicked, this, &OverlaySection::reset);
-    connect(&settings_, &core::AppSettings::changed, this, &OverlaySection::refresh);
-    refresh();
-}
-
-void OverlaySection::refresh() {
-    opacity_->setLabel(opacityLabel(settings_.overlayOpacity()));
-    opacity_->setAccessibleDescription(QString::number(settings_.overlayOpacity()) +
-                                       QStringLiteral(" percent"));
-    zoom_->setLabel(zoomLabel(settings_.zoom()));
-    textSize_->setCurrentIndex(textSize_->findData(static_cast<int>(settings_.fontSizeIndex())));
-    theme_->setCurrentIndex(static_cast<int>(settings_.overlayTheme()));
-    position_->setCurrentIndex(position_->findData(static_cast<int>(settings_.anchor())));
 }
 
 void OverlaySection::reset() {

@@ -27,7 +27,6 @@ public:
     explicit OverlaySection(core::AppSettings& settings, QWidget* parent = nullptr);
 
 private:
-    void refresh();
     void reset();
 
     core::AppSettings& settings_;

@@ -1,16 +1,13 @@
 #include "Screens/Settings/PracticeSection.h"
 
+#include "Components/SettingBinding.h"
 #include "Components/ToggleSwitch.h"
 #include "Components/ValueStepper.h"
-
-#include <QToolButton>
-#include <Settings/AppSettings.h>
-#include <algorithm>
 
 namespace velmo::app {
 
 PracticeSection::PracticeSection(core::AppSettings& settings, QWidget* parent)
-    : SettingsSection(QStringLiteral("Practice"), parent), settings_(settings),
+    : SettingsSection(QStringLiteral("Practice"), parent),
       questions_(new ValueStepper(QStringLiteral("Practice questions"), 13)),
       autoAdvance_(new ToggleSwitch(QStringLiteral("Continue on silence"))) {
     addSettingRow(QStringLiteral("list.number"), QStringLiteral("Practice questions"),
@@ -21,22 +18,9 @@ PracticeSection::PracticeSection(core::AppSettings& settings, QWidget* parent)
                        "Next question."),
         autoAdvance_);
 
-    connect(questions_, &ValueStepper::stepped, this, [this](int steps) {
-        settings_.setPracticeQuestionCount(
-            std::clamp(settings_.practiceQuestionCount() + steps, fewestQuestions, mostQuestions));
-    });
-    connect(autoAdvance_, &ToggleSwitch::clicked, this,
-            [this](bool on) { settings_.setPracticeAutoAdvance(on); });
-    connect(&settings_, &core::AppSettings::changed, this, &PracticeSection::refresh);
-    refresh();
-}
-
-void PracticeSection::refresh() {
-    const qint64 count = settings_.practiceQuestionCount();
-    questions_->setLabel(QString::number(count));
-    questions_->decrementButton()->setEnabled(count > fewestQuestions);
-    questions_->incrementButton()->setEnabled(count < mostQuestions);
-    autoAdvance_->setChecked(settings_.practiceAutoAdvance());
+    SettingBinding::bind(questions_, settings, core::setting::practiceQuestionCount, fewestQuestions,
+                         mostQuestions);
+    SettingBinding::bind(autoAdvance_, settings, core::setting::practiceAutoAdvance);
 }
 
 } // namespace velmo::app

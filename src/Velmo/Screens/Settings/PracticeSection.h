@@ -22,9 +22,6 @@ public:
     static constexpr qint64 mostQuestions = 15;
 
 private:
-    void refresh();
-
-    core::AppSettings& settings_;
     ValueStepper* questions_;
     ToggleSwitch* autoAdvance_;
 };

@@ -1,5 +1,6 @@
 #include "Screens/Settings/ShortcutsSection.h"
 
+#include "Components/SettingBinding.h"
 #include "Components/ShortcutChip.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
@@ -49,19 +50,16 @@ ShortcutsSection::ShortcutsSection(AppModel& model, core::AppSettings& settings,
     list_->setGraphicsEffect(dimming_);
     addRow(list_);
 
-    connect(enabled_, &ToggleSwitch::clicked, this,
-            [this](bool on) { settings_.setGlobalShortcutsEnabled(on); });
+    SettingBinding::bind(enabled_, settings_, core::setting::globalShortcutsEnabled);
     connect(&settings_, &core::AppSettings::globalShortcutsEnabledChanged, this,
-            &ShortcutsSection::refreshSwitch);
+            &ShortcutsSection::refreshDimming);
     connect(&model_, &AppModel::unregisteredShortcutsChanged, this, &ShortcutsSection::refreshLines);
-    refreshSwitch();
+    refreshDimming();
     refreshLines();
 }
 
-void ShortcutsSection::refreshSwitch() {
-    const bool on = settings_.globalShortcutsEnabled();
-    enabled_->setChecked(on);
-    dimming_->setOpacity(on ? 1.0 : dimmedOpacity);
+void ShortcutsSection::refreshDimming() {
+    dimming_->setOpacity(settings_.globalShortcutsEnabled() ? 1.0 : dimmedOpacity);
 }
 
 void ShortcutsSection::refreshLines() {

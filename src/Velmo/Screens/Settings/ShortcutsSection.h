@@ -27,7 +27,7 @@ public:
     QWidget* list() const { return list_; }
 
 private:
-    void refreshSwitch();
+    void refreshDimming();
     void refreshLines();
 
     AppModel& model_;

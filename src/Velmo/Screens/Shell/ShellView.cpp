@@ -27,7 +27,7 @@ ShellView::ShellView(AppModel& model, core::AppSettings& settings, ShellPages& p
     updateGate();
 
     connect(&settings_, &core::AppSettings::appThemeChanged, this, &ShellView::refreshScheme);
-    connect(&settings_, &core::AppSettings::changed, this, &ShellView::updateGate);
+    connect(&settings_, &core::AppSettings::engineChanged, this, &ShellView::updateGate);
     connect(&model_, &AppModel::accountChanged, this, &ShellView::updateGate);
     connect(&model_, &AppModel::routeChanged, this, &ShellView::updatePage);
     connect(&model_, &AppModel::sessionsChanged, this, &ShellView::updatePage);

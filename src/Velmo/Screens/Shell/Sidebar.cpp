@@ -104,7 +104,11 @@ Sidebar::Sidebar(AppModel& model, core::AppSettings& settings, QWidget* parent)
     connect(&model_, &AppModel::liveChanged, this, &Sidebar::updateLiveCard);
     connect(&model_, &AppModel::engineStatusChanged, this, &Sidebar::updateEngineLine);
     connect(&model_, &AppModel::accountChanged, this, &Sidebar::updateEngineLine);
-    connect(&settings_, &core::AppSettings::changed, this, &Sidebar::updateEngineLine);
+    // The preferences that the engine's name comes from.
+    connect(&settings_, &core::AppSettings::engineChanged, this, &Sidebar::updateEngineLine);
+    connect(&settings_, &core::AppSettings::serverBaseURLChanged, this, &Sidebar::updateEngineLine);
+    connect(&settings_, &core::AppSettings::serverModelChanged, this, &Sidebar::updateEngineLine);
+    connect(&settings_, &core::AppSettings::openRouterModelChanged, this, &Sidebar::updateEngineLine);
     connect(&settings_, &core::AppSettings::hideFromScreenShareChanged, privacy_, &ToggleSwitch::setChecked);
     updateSelection();
     updateLiveCard();
