@@ -20,6 +20,8 @@ public:
     bool kill();
 
 private:
+    void start();
+
     QProcess server_;
     QString name_;
 };
