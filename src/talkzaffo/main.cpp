@@ -1,5 +1,6 @@
 #include "App/AppDelegate.h"
 #include "App/LaunchOptions.h"
+#include "App/LiveSessionExitHook.h"
 #include "App/ProductServices.h"
 #include "App/QuitSignals.h"
 #include "App/SingleInstance.h"
@@ -7,6 +8,7 @@
 #include "Diagnostics/RunSelfTest.h"
 #include "Diagnostics/RunSnapshots.h"
 #include "Diagnostics/RunUITest.h"
+#include "Model/AppModel.h"
 #include "Model/BuildVersion.h"
 
 #include <QApplication>
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
     services.adoptFormerPreferences();
     velmo::app::AppDelegate app(services, velmo::app::LaunchStores::user(services));
     delegate = &app;
+    velmo::app::LiveSessionExitHook exitHook([&app] { return app.model() ? app.model()->live() : nullptr; });
     velmo::app::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &velmo::app::QuitSignals::received, &app, &velmo::app::AppDelegate::quit);
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &app, &velmo::app::AppDelegate::quit);

@@ -45,7 +45,7 @@ json SystemAudioSelfCheck::run() {
     const auto tap = backend_->makeSystemAudioTap();
     const auto started =
         tap->start([stats](const core::AudioBuffer& buffer) { stats->add(core::AudioLevel::rms(buffer)); },
-                   [](const core::AudioCaptureError&) {});
+                   [](const std::optional<core::AudioCaptureError>&) {});
     if (!started) {
         return json{{"ok", false}, {"error", started.error().description().toStdString()}};
     }

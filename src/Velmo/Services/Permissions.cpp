@@ -69,7 +69,7 @@ void Permissions::testSystemAudio() {
     // A tap that dies during the check hears nothing more, so the check fails on its own.
     const auto started =
         tap_->start([peak](const core::AudioBuffer& buffer) { peak->raise(core::AudioLevel::rms(buffer)); },
-                    [](const core::AudioCaptureError&) {});
+                    [](const std::optional<core::AudioCaptureError>&) {});
     if (!started) {
         tap_.reset();
         peak_.reset();

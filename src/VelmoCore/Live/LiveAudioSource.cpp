@@ -10,7 +10,8 @@
 namespace velmo::core {
 
 // The time base of one run, written on the main thread when the capture starts and on the capture
-// thread when the first buffer arrives, read on the recogniser's thread.
+// thread when the first buffer arrives (and the first after an interruption), read on the
+// recogniser's thread.
 struct LiveAudioSource::RunClock {
     explicit RunClock(std::uint64_t runID) : id(runID) {}
 
@@ -94,6 +95,11 @@ void LiveAudioSource::start(Parts parts, std::function<void()> done) {
 }
 
 void LiveAudioSource::beginStart(Parts parts, std::function<void()> done) {
+    if (interrupted_) {
+        // A start asked for by the user does not wait for the interrupted capture to come back.
+        ++generation_;
+        finishRecognizer(release(), nullptr);
+    }
     if (recognizer_ || startingRecognizer_ || !parts.recognizer) {
         if (done) {
             done();
@@ -175,12 +181,16 @@ void LiveAudioSource::started(const Expected<void, SpeechStartError>& result, st
     auto* target = starting.get();
     const std::weak_ptr<int> alive = alive_;
     auto handler = [this, target, run, alive, scheduler = &mainThread_, clock = &clock_,
-                    lastRead = std::optional<double>(),
-                    lastPosted = std::optional<float>()](const AudioBuffer& buffer) mutable {
-        // The recogniser counts from its first sample: the time base is when that was heard.
+                    lastRead = std::optional<double>(), lastPosted = std::optional<float>(),
+                    heardSeconds = 0.0](const AudioBuffer& buffer) mutable {
+        const double seconds =
+            buffer.format().sampleRate > 0 ? double(buffer.frameLength()) / buffer.format().sampleRate : 0;
+        // The recogniser counts from its first sample and runs on across a gap in the capture: the
+        // time base is when the audio it has so far would have begun, heard without the gap.
         if (!run->heard.exchange(true) && buffer.format().sampleRate > 0) {
-            run->streamStart = clock->now() - double(buffer.frameLength()) / buffer.format().sampleRate;
+            run->streamStart = clock->now() - heardSeconds - seconds;
         }
+        heardSeconds += seconds;
         target->append(buffer);
         const double now = clock->monotonicNow();
         if ((lastRead && now - *lastRead < levelInterval) || alive.expired()) {
@@ -200,12 +210,14 @@ void LiveAudioSource::started(const Expected<void, SpeechStartError>& result, st
         });
     };
     // Posted, so that the capture is never released inside its own report.
-    auto interrupted = [this, run, alive, scheduler = &mainThread_](const AudioCaptureError& error) {
-        scheduler->post([this, run, alive, message = error.description()] {
-            if (alive.lock() && recognizer_ && run_ == run) {
-                fail(message);
-            }
-        });
+    auto interrupted = [this, run, alive,
+                        scheduler = &mainThread_](const std::optional<AudioCaptureError>& error) {
+        scheduler->post(
+            [this, run, alive, message = error ? std::optional(error->description()) : std::nullopt] {
+                if (alive.lock() && recognizer_ && run_ == run) {
+                    message ? interrupt(*message) : resume();
+                }
+            });
     };
     if (auto captured = capture->start(std::move(handler), std::move(interrupted)); !captured) {
         finishRecognizer(std::move(starting), nullptr);
@@ -285,7 +297,26 @@ void LiveAudioSource::fail(const QString& message) {
     finishRecognizer(std::move(failed), nullptr);
 }
 
+void LiveAudioSource::interrupt(const QString& message) {
+    // The capture and the recogniser stay: the capture keeps trying to recover by itself.
+    interrupted_ = true;
+    if (run_) {
+        run_->heard = false;
+    }
+    setState(AudioSourceState::failed(message));
+    resetLevel();
+}
+
+void LiveAudioSource::resume() {
+    if (!interrupted_) {
+        return;
+    }
+    interrupted_ = false;
+    setState(AudioSourceState::on());
+}
+
 std::unique_ptr<SpeechRecognizing> LiveAudioSource::release() {
+    interrupted_ = false;
     if (capture_) {
         capture_->stop();
         capture_.reset();

@@ -26,9 +26,12 @@ class Scheduler;
 //   finishes it and makes no capture), so no capture or recogniser outlives a stop;
 // - a start or stop asked for while a stop still finishes its recogniser waits for that stop, so
 //   the states follow each other in the order they were asked for;
-// - a recogniser failing while the source runs, or a capture whose own recovery failed, releases
-//   the capture and the recogniser at once; the source then shows the failure until it is stopped
-//   or started again. A failure reported for an earlier run changes nothing.
+// - a recogniser failing while the source runs releases the capture and the recogniser at once;
+//   the source then shows the failure until it is stopped or started again;
+// - a capture whose own recovery failed (the sound server went away) shows its failure but keeps
+//   both, and the source is on again as soon as the capture delivers again by itself; a start
+//   meanwhile (the user's retry) lets them go and makes the source anew;
+// - a failure reported for an earlier run changes nothing.
 //
 // Threads: main thread only, except the capture's buffer handler. That handler appends the buffer
 // to the recogniser, takes the time base from the first buffer, and posts at most one level
@@ -93,6 +96,9 @@ private:
     // Stops the capture and hands back the recogniser of the running source.
     std::unique_ptr<SpeechRecognizing> release();
     void finishRecognizer(std::unique_ptr<SpeechRecognizing> recognizer, std::function<void()> done);
+    // The capture stopped delivering and could not recover yet; it resumes by itself.
+    void interrupt(const QString& message);
+    void resume();
     void resetLevel();
     void enqueue(std::function<void()> operation);
     void runQueued();
@@ -115,6 +121,8 @@ private:
     // Recognisers finishing after a stop, a failure or a failed start.
     std::vector<std::shared_ptr<SpeechRecognizing>> finishing_;
     bool reportedProgress_ = false;
+    // The capture of the running source is interrupted and held until it resumes.
+    bool interrupted_ = false;
     // A stop is finishing its recogniser; operations asked for meanwhile wait in `queued_`.
     bool stopping_ = false;
     bool runningQueue_ = false;

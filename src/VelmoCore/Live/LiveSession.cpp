@@ -283,6 +283,36 @@ void LiveSession::end(std::function<void()> done) {
     });
 }
 
+void LiveSession::endNow() {
+    assertMainThread();
+    if (!isStarted_) {
+        return;
+    }
+    isStarted_ = false;
+    state_->setHasEnded(true);
+    clockTask_.cancel();
+    heartbeatTask_.cancel();
+    Session ended = state_->session();
+    ended.status = SessionStatus::ended;
+    ended.endedAt = clock_.now();
+    if (!ended.saveTranscript) {
+        pending_.discardAll(PendingWrites::Record::transcriptLine);
+    }
+    // Failures have nowhere to go any more, and the state is left as it is: nothing is shown.
+    (void)pending_.retry();
+    (void)database_->saveSession(ended);
+    for (AIMessage message : state_->messages()) {
+        if (message.status == AIMessageStatus::streaming) {
+            message.status = AIMessageStatus::failed;
+            message.errorText = QString(Database::interruptedAnswerText);
+            (void)database_->saveMessage(message);
+        }
+    }
+    if (!ended.saveTranscript) {
+        (void)database_->deleteSegments(ended.id);
+    }
+}
+
 void LiveSession::finishEnd(std::function<void()> done) {
     Session ended = state_->session();
     ended.status = SessionStatus::ended;

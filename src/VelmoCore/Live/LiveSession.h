@@ -122,6 +122,10 @@ public:
     void start(bool captureAudio, std::optional<PracticeSetup> practice, std::function<void()> done = {});
     // Ends the run once; `done` runs when everything is stopped and stored.
     void end(std::function<void()> done = {});
+    // Ends the run at once, also while an end is under way, for a process that is going away and
+    // can wait for nothing: the session is stored ended now, with the records still unsaved, and
+    // answers still streaming are stored as interrupted. The sources are left to the process's end.
+    void endNow();
 
     // Shows a transient notice on the overlay; a newer one replaces it at once.
     void show(const QString& notice);

@@ -8,14 +8,7 @@ MicrophoneCapturing::MicrophoneCapturing(PulseContext& context, Scheduler& sched
 
 Expected<void, AudioCaptureError> MicrophoneCapturing::start(Handler handler,
                                                              InterruptionHandler interrupted) {
-    // The capture also reports when it resumes; the source has let it go by then.
-    return capture_.start(
-        configuration_, std::move(handler),
-        [interrupted = std::move(interrupted)](const std::optional<AudioCaptureError>& error) {
-            if (error && interrupted) {
-                interrupted(*error);
-            }
-        });
+    return capture_.start(configuration_, std::move(handler), std::move(interrupted));
 }
 
 void MicrophoneCapturing::stop() {

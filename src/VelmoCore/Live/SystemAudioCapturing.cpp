@@ -7,13 +7,7 @@ SystemAudioCapturing::SystemAudioCapturing(PulseContext& context, Scheduler& sch
 
 Expected<void, AudioCaptureError> SystemAudioCapturing::start(Handler handler,
                                                               InterruptionHandler interrupted) {
-    // The tap also reports when it resumes; the source has let it go by then.
-    return tap_.start(std::move(handler),
-                      [interrupted = std::move(interrupted)](const std::optional<AudioCaptureError>& error) {
-                          if (error && interrupted) {
-                              interrupted(*error);
-                          }
-                      });
+    return tap_.start(std::move(handler), std::move(interrupted));
 }
 
 void SystemAudioCapturing::stop() {

@@ -1,5 +1,9 @@
 #include "LaunchedProgram.h"
 
+#include "support/EventLoopWait.h"
+
+#include <Components/ColorScheme.h>
+#include <Components/Theme.h>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -57,22 +61,26 @@ std::optional<int> LaunchedProgram::exitCode(int timeoutMs) {
     return process_.exitCode();
 }
 
-QStringList visibleWindows(const QString& title) {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                  QLatin1Char('^') + title + QLatin1Char('$')});
-    search.waitForFinished();
-    return QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-bool xdotool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished() && tool.exitCode() == 0;
-}
-
 namespace {
+
+void runOn(QProcess& process, const QString& display) {
+    if (display.isEmpty())
+        return;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    process.setProcessEnvironment(environment);
+}
+
+QImage windowContents(const QString& window, const QString& display) {
+    if (display.isEmpty())
+        return QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
+    QProcess grab;
+    grab.start(QStringLiteral("import"), {QStringLiteral("-display"), display, QStringLiteral("-window"),
+                                          window, QStringLiteral("png:-")});
+    if (!grab.waitForFinished() || grab.exitCode() != 0)
+        return {};
+    return QImage::fromData(grab.readAllStandardOutput(), "PNG");
+}
 
 bool isFill(QRgb pixel, const QList<QColor>& fills) {
     for (const QColor& fill : fills) {
@@ -85,8 +93,26 @@ bool isFill(QRgb pixel, const QList<QColor>& fills) {
 
 } // namespace
 
-std::optional<QRect> lowestFilledButton(const QString& window, const QList<QColor>& fills, int minimumWidth) {
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
+QStringList visibleWindows(const QString& title, const QString& display) {
+    QProcess search;
+    runOn(search, display);
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                  QLatin1Char('^') + title + QLatin1Char('$')});
+    search.waitForFinished();
+    return QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool xdotool(const QStringList& arguments, const QString& display) {
+    QProcess tool;
+    runOn(tool, display);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished() && tool.exitCode() == 0;
+}
+
+std::optional<QRect> lowestFilledButton(const QString& window, const QList<QColor>& fills, int minimumWidth,
+                                        const QString& display) {
+    const QImage image = windowContents(window, display);
     for (int y = image.height() - 1; y >= 0; --y) {
         int runStart = -1;
         for (int x = image.width() / 4; x <= image.width(); ++x) {
@@ -109,10 +135,37 @@ std::optional<QRect> lowestFilledButton(const QString& window, const QList<QColo
     return std::nullopt;
 }
 
-bool clickAt(const QString& window, QPoint point) {
+bool clickAt(const QString& window, QPoint point, const QString& display) {
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), window,
                     QString::number(point.x()), QString::number(point.y()), QStringLiteral("click"),
-                    QStringLiteral("1")});
+                    QStringLiteral("1")},
+                   display);
+}
+
+testing::AssertionResult startLiveSessionAsAUser(const QString& window, const QString& display) {
+    // Each is the lowest accent-filled button of its page; it is clicked once it stands still.
+    const QList<QColor> accent{app::Theme::accent().resolved(app::ColorScheme::light),
+                               app::Theme::accent().resolved(app::ColorScheme::dark)};
+    std::optional<QRect> clicked;
+    for (int step = 0; step < 4; ++step) {
+        std::optional<QRect> seen;
+        std::optional<QRect> button;
+        const bool found = waitUntil(
+            [&] {
+                const auto lowest = lowestFilledButton(window, accent, 40, display);
+                if (lowest && lowest == seen && lowest != clicked)
+                    button = lowest;
+                seen = lowest;
+                return button.has_value();
+            },
+            15000);
+        if (!found)
+            return testing::AssertionFailure() << "no button to click at step " << step;
+        if (!clickAt(window, button->center(), display))
+            return testing::AssertionFailure() << "the click of step " << step << " failed";
+        clicked = button;
+    }
+    return testing::AssertionSuccess();
 }
 
 } // namespace velmo::test

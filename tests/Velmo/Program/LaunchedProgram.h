@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace velmo::test {
@@ -44,15 +45,22 @@ private:
     QProcess process_;
 };
 
+// The tools below work on the display `display` names (":3"); empty, on the test's own.
+
 // The shown top-level windows titled exactly `title`, as X window ids.
-QStringList visibleWindows(const QString& title);
+QStringList visibleWindows(const QString& title, const QString& display = {});
 // Runs xdotool with the arguments; true when it succeeded.
-bool xdotool(const QStringList& arguments);
+bool xdotool(const QStringList& arguments, const QString& display = {});
 // Where the window shows its lowest button filled with one of `fills`, in window coordinates: the
 // lowest run of such pixels at least `minimumWidth` wide, right of the window's first quarter (the
 // sidebar), and as high as the fill goes above it. Read from the window's contents on the X server.
-std::optional<QRect> lowestFilledButton(const QString& window, const QList<QColor>& fills, int minimumWidth);
+std::optional<QRect> lowestFilledButton(const QString& window, const QList<QColor>& fills, int minimumWidth,
+                                        const QString& display = {});
 // Clicks at `point` of the window, as the pointer would.
-bool clickAt(const QString& window, QPoint point);
+bool clickAt(const QString& window, QPoint point, const QString& display = {});
+// As a user would in the main window `window` of a program without sessions: "Create session" on
+// the empty list, the editor's "Next" and "Create job interview session", then the connect step's
+// "Start session".
+testing::AssertionResult startLiveSessionAsAUser(const QString& window, const QString& display = {});
 
 } // namespace velmo::test

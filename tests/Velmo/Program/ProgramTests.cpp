@@ -3,8 +3,6 @@
 #include "support/QStringPrinter.h"
 
 #include <App/LaunchOptions.h>
-#include <Components/ColorScheme.h>
-#include <Components/Theme.h>
 #include <Models/SessionKind.h>
 #include <Models/SessionStatus.h>
 #include <Overlay/OverlayPanel.h>
@@ -70,29 +68,7 @@ TEST_F(ProgramTest, sigtermWhileLiveEndsTheSessionStoresItAndExitsZero) {
                        QStringLiteral("unix:") + folders.path(QStringLiteral("runtime/no-sound-server")));
     LaunchedProgram program(folders, {}, environment);
     ASSERT_TRUE(mainWindowShown()) << program.standardError().toStdString();
-    const auto window = visibleWindows(title).value(0);
-    // As a user would: "Create session" on the empty list, the editor's "Next" and "Create job
-    // interview session", then the connect step's "Start session". Each is the lowest accent-filled
-    // button of its page; it is clicked once it stands still.
-    const QList<QColor> accent{app::Theme::accent().resolved(app::ColorScheme::light),
-                               app::Theme::accent().resolved(app::ColorScheme::dark)};
-    std::optional<QRect> clicked;
-    for (int step = 0; step < 4; ++step) {
-        std::optional<QRect> seen;
-        std::optional<QRect> button;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const auto found = lowestFilledButton(window, accent, 40);
-                if (found && found == seen && found != clicked)
-                    button = found;
-                seen = found;
-                return button.has_value();
-            },
-            15000))
-            << "step " << step;
-        ASSERT_TRUE(clickAt(window, button->center()));
-        clicked = button;
-    }
+    ASSERT_TRUE(startLiveSessionAsAUser(visibleWindows(title).value(0)));
     ASSERT_TRUE(waitUntil([] { return visibleWindows(app::OverlayPanel::title).size() == 1; }, 15000))
         << program.standardError().toStdString();
     EXPECT_TRUE(waitUntil([] { return visibleWindows(title).isEmpty(); })) << "the main window hides";

@@ -198,6 +198,54 @@ TEST_F(LiveAudioSourceTest, TheTimeBaseIsWhenTheFirstBufferWasHeard) {
     EXPECT_EQ(source.recognizer(runs[1].id), backend.recognizers[1]);
 }
 
+// The sound server going away: the capture reports that it could not recover, keeps trying by
+// itself, and reports once it delivers again.
+TEST_F(LiveAudioSourceTest, AnInterruptedCaptureShowsItsFailureAndResumesTheSameRun) {
+    source.start(parts(), {});
+    time.runPending();
+    const double started = time.now();
+    auto buffer = AudioBuffer::create(AudioFormat{16000, 1}, 1600);
+    ASSERT_TRUE(buffer);
+    buffer->setFrameLength(1600);
+    backend.captures[0]->handler(*buffer);
+    ASSERT_DOUBLE_EQ(*source.streamStart(), started - 0.1);
+
+    const AudioCaptureError error{QStringLiteral("Opening the microphone"), 0};
+    backend.captures[0]->interrupted(error);
+    time.runPending();
+    EXPECT_EQ(source.state(), AudioSourceState::failed(error.description()));
+    EXPECT_EQ(levels.back(), 0.f);
+    EXPECT_EQ(backend.runningCaptures, 1);
+    EXPECT_EQ(backend.log.filter(QStringLiteral("finish")).size(), 0);
+
+    time.advance(3);
+    backend.captures[0]->interrupted(std::nullopt);
+    time.runPending();
+    EXPECT_EQ(source.state(), AudioSourceState::on());
+    // The recogniser runs on across the gap: its second 0.1 s was heard just now, so its first
+    // would have begun 0.2 s ago.
+    backend.captures[0]->handler(*buffer);
+    EXPECT_EQ(backend.recognizers[0]->appended, 2);
+    EXPECT_DOUBLE_EQ(*source.streamStart(), started + 3 - 0.2);
+    EXPECT_EQ(backend.recognizers.size(), 1u);
+
+    // Switched on by the user while interrupted: the held run goes, a new one starts.
+    backend.captures[0]->interrupted(error);
+    time.runPending();
+    const auto report = backend.captures[0]->interrupted;
+    source.start(parts(), {});
+    time.runPending();
+    EXPECT_EQ(source.state(), AudioSourceState::on());
+    EXPECT_EQ(backend.runningCaptures, 1);
+    ASSERT_EQ(backend.recognizers.size(), 2u);
+    EXPECT_EQ(backend.log.filter(QStringLiteral("recognizer0 finish")).size(), 1);
+    EXPECT_EQ(source.recognizer(), backend.recognizers[1]);
+    // A report for the run that is over changes nothing.
+    report(error);
+    time.runPending();
+    EXPECT_EQ(source.state(), AudioSourceState::on());
+}
+
 TEST_F(LiveAudioSourceTest, TheCaptureThreadPostsAtMostOneLevelPerInterval) {
     source.start(parts(), {});
     time.runPending();

@@ -130,9 +130,9 @@ TEST_F(LiveSessionAudio, SpeechOfTheOtherSideIsStoredAsTheirSegment) {
     EXPECT_EQ(live->state().systemAudio(), AudioSourceState::off());
 }
 
-// The tap cannot recover while the sound server is away: the source shows the tap's failure, and
-// once the server is back a toggle starts it again.
-TEST_F(LiveSessionAudio, ASoundServerThatGoesAwayFailsTheSystemAudioUntilItIsSwitchedOnAgain) {
+// While the sound server is away the source shows the tap's failure; once the server is back on
+// the same address, the tap records again by itself and speech is transcribed and stored.
+TEST_F(LiveSessionAudio, ASoundServerThatComesBackResumesTheSystemAudioByItself) {
     auto live = startLive();
     ASSERT_TRUE(live);
     ASSERT_TRUE(server.stop());
@@ -143,7 +143,34 @@ TEST_F(LiveSessionAudio, ASoundServerThatGoesAwayFailsTheSystemAudioUntilItIsSwi
     EXPECT_EQ(live->state().microphone(), AudioSourceState::off());
 
     ASSERT_TRUE(server.start());
+    EXPECT_TRUE(waitUntil([&] { return live->state().systemAudio() == AudioSourceState::on(); }, 15000));
+    const QString sentence = QStringLiteral("tell me about your last project");
+    const double playedFrom = SystemClock::shared().now();
+    play(sentence);
+    EXPECT_TRUE(waitUntil([&] { return !storedSegments().empty(); }, 20000));
+    end(*live);
+    const auto segments = storedSegments();
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].text, sentence);
+    // Timed from when it was heard, the time the server was away left out.
+    EXPECT_GE(segments[0].startedAt, playedFrom - 0.3);
+}
+
+// A retry while the server is away fails again and leaves nothing waiting; once the server is
+// back, the user's retry starts the source.
+TEST_F(LiveSessionAudio, ARetryWhileTheServerIsAwayFailsAndALaterOneStartsTheSource) {
+    auto live = startLive();
+    ASSERT_TRUE(live);
+    ASSERT_TRUE(server.stop());
+    EXPECT_TRUE(waitUntil(
+        [&] { return live->state().systemAudio().kind() == AudioSourceState::Kind::failed; }, 10000));
     bool switched = false;
+    live->toggleSystemAudio([&] { switched = true; });
+    EXPECT_TRUE(waitUntil([&] { return switched; }, 10000));
+    EXPECT_EQ(live->state().systemAudio().kind(), AudioSourceState::Kind::failed);
+
+    ASSERT_TRUE(server.start());
+    switched = false;
     live->toggleSystemAudio([&] { switched = true; });
     EXPECT_TRUE(waitUntil([&] { return switched; }, 10000));
     EXPECT_EQ(live->state().systemAudio(), AudioSourceState::on());

@@ -179,10 +179,17 @@ TEST_P(LiveSessionInterruptedCapture, ShowsTheCapturesFailureAndAToggleStartsItA
     EXPECT_EQ(stateOf(*live, c.speaker).errorText(),
               QStringLiteral("Finding the output device failed (status 0)"));
     EXPECT_EQ(stateOf(*live, other), AudioSourceState::on());
-    // The dead capture and its recogniser are let go.
-    EXPECT_EQ(backend->runningCaptures, 1);
-    EXPECT_EQ(backend->log.filter(QStringLiteral(" gone")).size(), 1);
+    // The capture keeps trying by itself: it and its recogniser stay until it delivers again.
+    EXPECT_EQ(backend->runningCaptures, 2);
+    EXPECT_EQ(backend->log.filter(QStringLiteral(" gone")).size(), 0);
+    report(std::nullopt);
+    time.runPending();
+    EXPECT_EQ(stateOf(*live, c.speaker), AudioSourceState::on());
+    EXPECT_EQ(backend->recognizers.size(), 2u);
 
+    report(error);
+    time.runPending();
+    ASSERT_EQ(stateOf(*live, c.speaker), AudioSourceState::failed(error.description()));
     toggle(*live, c.speaker);
     time.runPending();
     EXPECT_TRUE(preference(c.speaker));

@@ -131,6 +131,44 @@ TEST_F(LiveSessionStorage, AStreamingAnswerIsStoredAsItGrowsAndKeptAfterACrash) 
     EXPECT_EQ(kept->content, QStringLiteral("First, check the logs"));
 }
 
+// The process going away at once: the session is stored ended now with what was still unsaved,
+// and the answer still streaming as interrupted, with its text so far.
+TEST_F(LiveSessionStorage, EndingNowStoresTheSessionEndedWithWhatWasUnsaved) {
+    auto live = makeAnswering();
+    talkOnAFullDisk(*live);
+    freeDisk();
+    live->requestAnswer();
+    time.runPending();
+    const QString streaming = live->state().messages().back().id;
+    engine->latestFeed().send(QStringLiteral("First, "));
+    time.runPending();
+    time.advance(1.5);
+
+    live->endNow();
+    const auto record = database->session(QStringLiteral("session-1"));
+    ASSERT_TRUE(record && record->has_value());
+    EXPECT_EQ((*record)->status, SessionStatus::ended);
+    EXPECT_EQ((*record)->endedAt, time.now());
+    EXPECT_EQ(storedSegmentCount(), 2u);
+    EXPECT_EQ(storedMessageCount(), 2u);
+    const auto kept = storedMessage(streaming);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->status, AIMessageStatus::failed);
+    EXPECT_EQ(kept->errorText, QString(Database::interruptedAnswerText));
+    EXPECT_EQ(kept->content, QStringLiteral("First, "));
+
+    // Nothing runs on, and an end asked for afterwards changes nothing.
+    time.advance(LiveSession::heartbeatInterval * 2);
+    bool ended = false;
+    live->end([&] { ended = true; });
+    time.runPending();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ((*database->session(QStringLiteral("session-1")))->endedAt, (*record)->endedAt);
+    const auto closed = database->closeInterruptedSessions(time.now());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, 0);
+}
+
 TEST_F(LiveSessionStorage, AFailedAnswerKeepsItsTextInTheListAndTheStore) {
     auto live = makeAnswering();
     live->requestAnswer();

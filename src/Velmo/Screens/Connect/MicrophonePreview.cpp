@@ -35,7 +35,7 @@ void MicrophonePreview::start(const QString& deviceUID) {
             QMetaObject::invokeMethod(
                 this, [this, generation, level] { receive(generation, level); }, Qt::QueuedConnection);
         },
-        [](const core::AudioCaptureError&) {});
+        [](const std::optional<core::AudioCaptureError>&) {});
     if (!started) {
         setError(started.error().description());
         return;
