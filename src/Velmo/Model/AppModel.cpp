@@ -38,7 +38,7 @@ template <typename T> QList<T> listOf(core::Expected<std::vector<T>, core::SQLit
 }
 
 QString newID() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return SessionLibrary::newID();
 }
 
 template <typename Weak, typename Action> auto weakly(const Weak& weak, Action action) {
@@ -59,14 +59,16 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
       hotkeys_(std::move(services.hotkeys)), meetingMonitor_(std::move(services.meetingMonitor)),
       clock_(services.clock), scheduler_(services.scheduler), audioBackend_(std::move(services.audioBackend)),
       overlays_(std::move(services.overlays)), screenCapturers_(std::move(services.screenCapturers)),
-      self_(std::make_shared<AppModel*>(this)) {
+      library_(database_, clock_), self_(std::make_shared<AppModel*>(this)) {
     draft_ = freshSession(core::SessionKind::interview, QString(), QStringLiteral("en-US"),
                           core::AnswerLength::balanced);
     if (services.directKey && !services.directKey->isEmpty())
         directKey_ = std::move(services.directKey);
     settings_.apply(config_, directKey_.has_value() || account_);
     (void)database_->closeInterruptedSessions(clock_.now());
-    reload();
+    connect(&library_, &SessionLibrary::dataRevisionChanged, this, &AppModel::dataRevisionChanged);
+    connect(&library_, &SessionLibrary::messagesChanged, this, &AppModel::messagesChanged);
+    library_.reload();
     hotkeys_->setOnAction(weakly(self_, [](AppModel& model, HotkeyAction action) { model.handle(action); }));
     meetingMonitor_->setOnEvent(weakly(
         self_, [](AppModel& model, const core::MeetingDetectionEvent& event) { model.handle(event); }));
@@ -247,7 +249,7 @@ void AppModel::setLive(std::shared_ptr<core::LiveSession> live) {
         return;
     live_ = std::move(live);
     // A session that ran has stored its transcript and answers meanwhile.
-    bumpDataRevision();
+    library_.noteStored();
     emit liveChanged();
 }
 
@@ -300,27 +302,11 @@ AppRoute AppModel::pageOf(const core::Session& session) const {
     return route::Review{session.id};
 }
 
-void AppModel::bumpDataRevision() {
-    ++dataRevision_;
-    emit dataRevisionChanged();
-}
-
-void AppModel::reload() {
-    bumpDataRevision();
-    auto stored = database_->sessionList();
-    sessions_ = stored ? std::move(stored).value() : std::vector<core::Session>{};
-    emit sessionsChanged();
-    auto saved = database_->backgrounds();
-    backgrounds_ = saved ? std::move(saved).value() : std::vector<core::SavedBackground>{};
-    emit backgroundsChanged();
-}
-
 std::optional<core::Session> AppModel::session(const QString& id) const {
     if (live_ && live_->state().session().id == id)
         return live_->state().session();
     // The list leaves the long texts out; the stored row has them.
-    auto stored = database_->session(id);
-    return stored ? *stored : std::nullopt;
+    return library_.stored(id);
 }
 
 void AppModel::beginNewSession(core::SessionKind kind, const QString& title) {
@@ -336,7 +322,7 @@ void AppModel::beginEditing(const core::Session& session) {
 }
 
 void AppModel::saveDraft() {
-    if (auto saved = database_->saveSession(draft_); !saved) {
+    if (auto saved = library_.save(draft_); !saved) {
         show(QStringLiteral("The session could not be saved: ") + saved.error().description(), true);
         return;
     }
@@ -351,7 +337,6 @@ void AppModel::saveDraft() {
             record.endedAt = endedAt;
         });
     }
-    reload();
     setRoute(pageOf(draft_));
 }
 
@@ -371,8 +356,7 @@ void AppModel::deleteSession(const core::Session& session) {
         show(QStringLiteral("End the session before deleting it."), true);
         return;
     }
-    const auto deleted = database_->deleteSession(session.id);
-    reload();
+    const auto deleted = library_.remove(session.id);
     if (!deleted) {
         show(QStringLiteral("The session could not be deleted: ") + deleted.error().description(), true);
         return;
@@ -392,8 +376,7 @@ void AppModel::duplicate(const core::Session& session) {
     copy.createdAt = clock_.now();
     copy.startedAt.reset();
     copy.endedAt.reset();
-    const auto saved = database_->saveSession(copy);
-    reload();
+    const auto saved = library_.save(copy);
     if (!saved) {
         show(QStringLiteral("The session could not be duplicated: ") + saved.error().description(), true);
         return;
@@ -406,8 +389,7 @@ void AppModel::eraseAllData() {
         show(QStringLiteral("End the live session before erasing data."), true);
         return;
     }
-    const auto erased = database_->eraseAll();
-    reload();
+    const auto erased = library_.eraseAll();
     if (!erased) {
         show(QStringLiteral("The data could not be erased: ") + erased.error().description(), true);
         return;
@@ -418,14 +400,7 @@ void AppModel::eraseAllData() {
 
 core::Expected<core::SavedBackground, core::SQLiteError>
 AppModel::saveBackground(core::SavedBackground background) {
-    if (background.id.isEmpty())
-        background.id = newID();
-    background.updatedAt = clock_.now();
-    const auto saved = database_->saveBackground(background);
-    reload();
-    if (!saved)
-        return core::Unexpected{saved.error()};
-    return background;
+    return library_.saveBackground(std::move(background));
 }
 
 void AppModel::show(const QString& text, bool isError) {
@@ -472,8 +447,7 @@ void AppModel::startSessionForDetectedMeeting() {
     const auto title = appName.value_or(QStringLiteral("Meeting")) + QStringLiteral(" call");
     const auto session = freshSession(core::SessionKind::meeting, title, settings_.defaultLanguage(),
                                       settings_.defaultAnswerLength());
-    const auto saved = database_->saveSession(session);
-    reload();
+    const auto saved = library_.save(session);
     showMainWindow();
     if (!saved) {
         show(QStringLiteral("The session could not be saved: ") + saved.error().description(), true);
@@ -598,8 +572,7 @@ void AppModel::storeSummary(const QString& sessionID, const core::AIMessage& mes
         endWriting(sessionID, stored.error().description());
         return;
     }
-    bumpDataRevision();
-    emit messagesChanged(sessionID);
+    library_.noteMessagesStored(sessionID);
     endWriting(sessionID);
 }
 
@@ -741,11 +714,12 @@ void AppModel::startLive(const QString& sessionID, bool captureAudio,
     refreshHotkeys();
     setRoute(route::Review{sessionID});
     hideMainWindow();
-    live->start(captureAudio, std::move(practice), [weak = std::weak_ptr(self_), finish = std::move(finish)] {
-        if (auto self = weak.lock())
-            (*self)->reload();
-        finish();
-    });
+    live->start(captureAudio, std::move(practice),
+                [weak = std::weak_ptr(self_), sessionID, finish = std::move(finish)] {
+                    if (auto self = weak.lock())
+                        (*self)->library_.refresh(sessionID);
+                    finish();
+                });
 }
 
 void AppModel::endLive(std::function<void()> done) {
@@ -783,7 +757,7 @@ void AppModel::finishEndLive(const QString& sessionID, bool answered, const QStr
     scheduler_.post([ended = live_] {});
     setLive(nullptr);
     refreshHotkeys();
-    reload();
+    library_.refresh(sessionID);
     setRoute(route::Review{sessionID});
     showMainWindow();
     if (answered) {

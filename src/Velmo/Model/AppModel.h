@@ -6,6 +6,7 @@
 #include "Model/Banner.h"
 #include "Model/DisplayBox.h"
 #include "Model/LiveOverlay.h"
+#include "Model/SessionLibrary.h"
 #include "Model/SummaryMode.h"
 #include "Services/HotkeyAction.h"
 #include "Services/InterviewerVoice.h"
@@ -56,6 +57,7 @@ public:
     core::AppSettings& settings() const { return settings_; }
     const core::AppConfig& config() const { return config_; }
     const std::shared_ptr<core::Database>& database() const { return database_; }
+    SessionLibrary& library() { return library_; }
     Permissions& permissions() const { return *permissions_; }
     HotkeyManager& hotkeys() const { return *hotkeys_; }
     MeetingMonitor& meetingMonitor() const { return *meetingMonitor_; }
@@ -66,10 +68,9 @@ public:
     // The time the model goes by, for screens that date what they store or show.
     const core::Clock& clock() const { return clock_; }
 
-    // Every stored session, without the long texts (background, briefing, extra instructions);
-    // session(id) has the whole record, and the operations below read it themselves.
-    const std::vector<core::Session>& sessions() const { return sessions_; }
-    const std::vector<core::SavedBackground>& backgrounds() const { return backgrounds_; }
+    // The library's lists; session(id) has the whole record.
+    const std::vector<core::Session>& sessions() const { return library_.sessions(); }
+    const std::vector<core::SavedBackground>& backgrounds() const { return library_.backgrounds(); }
     const AppRoute& route() const { return route_; }
     void setRoute(AppRoute route);
     const core::Session& draft() const { return draft_; }
@@ -87,10 +88,7 @@ public:
     void setUnregisteredShortcuts(QList<HotkeyAction> actions);
     const std::optional<QString>& detectedMeetingApp() const { return detectedMeetingApp_; }
     const QSet<QString>& summarising() const { return summarising_; }
-    // Rises with every store of sessions, segments, answers or backgrounds the model knows of
-    // (its own changes, reloads after a screen's, and the end of a live session's run), so readers
-    // of the database can keep what they read until it moves.
-    quint64 dataRevision() const { return dataRevision_; }
+    quint64 dataRevision() const { return library_.dataRevision(); }
 
     // Assigned by the application right after construction; the model only calls them.
     std::function<void()> showMainWindow = [] {};
@@ -99,8 +97,7 @@ public:
     std::function<void(const std::optional<QString>& appName)> onMeetingPrompt =
         [](const std::optional<QString>&) {};
 
-    // Reads both lists again; a list that cannot be read becomes empty.
-    void reload();
+    void reload() { library_.reload(); }
     // The live copy when that session is running, else the stored one.
     std::optional<core::Session> session(const QString& id) const;
 
@@ -112,8 +109,7 @@ public:
     void deleteSession(const core::Session& session);
     void duplicate(const core::Session& session);
     void eraseAllData();
-    // Stores the background updated now, as a new record when it has no identifier yet, then
-    // reloads both lists whether or not it was stored.
+    // Stores the background updated now, as a new record when it has no identifier yet.
     core::Expected<core::SavedBackground, core::SQLiteError> saveBackground(core::SavedBackground background);
     void show(const QString& text, bool isError = false);
 
@@ -164,8 +160,6 @@ public:
     void copyTranscript(const core::Session& session);
 
 signals:
-    void sessionsChanged();
-    void backgroundsChanged();
     void routeChanged();
     void draftChanged();
     void draftIsNewChanged();
@@ -196,7 +190,6 @@ private:
     void loadLanguages();
     QList<core::TranscriptTurn> storedTurns(const QString& sessionID) const;
     void setSummarising(const QString& sessionID, bool writing);
-    void bumpDataRevision();
     std::shared_ptr<core::LiveSession> makeLive(const core::Session& session, bool practice);
     OverlayActions makeOverlayActions(const QString& sessionID);
     void noteOverlayDisplay();
@@ -230,8 +223,7 @@ private:
         screenCapturers_;
     std::shared_ptr<DisplayBox> displayBox_ = std::make_shared<DisplayBox>();
 
-    std::vector<core::Session> sessions_;
-    std::vector<core::SavedBackground> backgrounds_;
+    SessionLibrary library_;
     AppRoute route_ = route::Sessions{};
     core::Session draft_;
     bool draftIsNew_ = true;
@@ -246,7 +238,6 @@ private:
     QList<HotkeyAction> unregisteredShortcuts_;
     std::optional<QString> detectedMeetingApp_;
     QSet<QString> summarising_;
-    quint64 dataRevision_ = 0;
 
     core::Timer bannerTimer_;
     core::Timer engineCheckTimer_;

@@ -106,7 +106,7 @@ DetailsStep::DetailsStep(AppModel& model, DraftImports& imports, QWidget* parent
     layout->addWidget(makeBriefing());
 
     connect(&model_, &AppModel::draftChanged, this, &DetailsStep::refresh);
-    connect(&model_, &AppModel::backgroundsChanged, this, &DetailsStep::refreshSaved);
+    connect(&model_.library(), &SessionLibrary::backgroundsChanged, this, &DetailsStep::refreshSaved);
     refresh();
     refreshSaved();
 }
