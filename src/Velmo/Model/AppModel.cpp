@@ -59,9 +59,9 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
       hotkeys_(std::move(services.hotkeys)), meetingMonitor_(std::move(services.meetingMonitor)),
       clock_(services.clock), scheduler_(services.scheduler), audioBackend_(std::move(services.audioBackend)),
       overlays_(std::move(services.overlays)), screenCapturers_(std::move(services.screenCapturers)),
-      library_(database_, clock_), self_(std::make_shared<AppModel*>(this)) {
-    draft_ = freshSession(core::SessionKind::interview, QString(), QStringLiteral("en-US"),
-                          core::AnswerLength::balanced);
+      library_(database_, clock_), draft_(library_), self_(std::make_shared<AppModel*>(this)) {
+    draft_.replace(freshSession(core::SessionKind::interview, QString(), QStringLiteral("en-US"),
+                                core::AnswerLength::balanced));
     if (services.directKey && !services.directKey->isEmpty())
         directKey_ = std::move(services.directKey);
     settings_.apply(config_, directKey_.has_value() || account_);
@@ -230,20 +230,6 @@ void AppModel::setRoute(AppRoute route) {
     emit routeChanged();
 }
 
-void AppModel::setDraft(core::Session draft) {
-    if (draft_ == draft)
-        return;
-    draft_ = std::move(draft);
-    emit draftChanged();
-}
-
-void AppModel::setDraftIsNew(bool isNew) {
-    if (draftIsNew_ == isNew)
-        return;
-    draftIsNew_ = isNew;
-    emit draftIsNewChanged();
-}
-
 void AppModel::setLive(std::shared_ptr<core::LiveSession> live) {
     if (live_ == live)
         return;
@@ -310,24 +296,25 @@ std::optional<core::Session> AppModel::session(const QString& id) const {
 }
 
 void AppModel::beginNewSession(core::SessionKind kind, const QString& title) {
-    setDraft(freshSession(kind, title, settings_.defaultLanguage(), settings_.defaultAnswerLength()));
-    setDraftIsNew(true);
+    draft_.replace(freshSession(kind, title, settings_.defaultLanguage(), settings_.defaultAnswerLength()));
+    draft_.setIsNew(true);
     setRoute(route::Editor{});
 }
 
 void AppModel::beginEditing(const core::Session& session) {
-    setDraft(this->session(session.id).value_or(session));
-    setDraftIsNew(false);
+    draft_.replace(this->session(session.id).value_or(session));
+    draft_.setIsNew(false);
     setRoute(route::Editor{});
 }
 
 void AppModel::saveDraft() {
-    if (auto saved = library_.save(draft_); !saved) {
+    if (auto saved = draft_.commit(); !saved) {
         show(QStringLiteral("The session could not be saved: ") + saved.error().description(), true);
         return;
     }
-    if (live_ && live_->state().session().id == draft_.id) {
-        live_->updateSession([&draft = draft_](core::Session& record) {
+    const auto& draft = draft_.session();
+    if (live_ && live_->state().session().id == draft.id) {
+        live_->updateSession([&draft](core::Session& record) {
             const auto status = record.status;
             const auto startedAt = record.startedAt;
             const auto endedAt = record.endedAt;
@@ -337,14 +324,14 @@ void AppModel::saveDraft() {
             record.endedAt = endedAt;
         });
     }
-    setRoute(pageOf(draft_));
+    setRoute(pageOf(draft));
 }
 
 void AppModel::cancelEditing() {
-    if (draftIsNew_)
+    if (draft_.isNew())
         setRoute(route::Sessions{});
     else
-        setRoute(pageOf(draft_));
+        setRoute(pageOf(draft_.session()));
 }
 
 void AppModel::open(const core::Session& session) {

@@ -6,6 +6,7 @@
 #include "Model/Banner.h"
 #include "Model/DisplayBox.h"
 #include "Model/LiveOverlay.h"
+#include "Model/SessionDraft.h"
 #include "Model/SessionLibrary.h"
 #include "Model/SummaryMode.h"
 #include "Services/HotkeyAction.h"
@@ -73,9 +74,11 @@ public:
     const std::vector<core::SavedBackground>& backgrounds() const { return library_.backgrounds(); }
     const AppRoute& route() const { return route_; }
     void setRoute(AppRoute route);
-    const core::Session& draft() const { return draft_; }
-    void setDraft(core::Session draft);
-    bool draftIsNew() const { return draftIsNew_; }
+    // The editor's draft, field by field.
+    SessionDraft& sessionDraft() { return draft_; }
+    const core::Session& draft() const { return draft_.session(); }
+    void setDraft(core::Session draft) { draft_.replace(std::move(draft)); }
+    bool draftIsNew() const { return draft_.isNew(); }
     // The running live or practice session, if any.
     core::LiveSession* live() const { return live_.get(); }
     void setLive(std::shared_ptr<core::LiveSession> live);
@@ -161,8 +164,6 @@ public:
 
 signals:
     void routeChanged();
-    void draftChanged();
-    void draftIsNewChanged();
     void liveChanged();
     void bannerChanged();
     void languagesChanged();
@@ -180,7 +181,6 @@ private:
     core::Session freshSession(core::SessionKind kind, const QString& title, const QString& language,
                                core::AnswerLength length) const;
     AppRoute pageOf(const core::Session& session) const;
-    void setDraftIsNew(bool isNew);
     void setBanner(std::optional<Banner> banner);
     void setDetectedMeetingApp(std::optional<QString> appName);
     void subscribe();
@@ -224,9 +224,8 @@ private:
     std::shared_ptr<DisplayBox> displayBox_ = std::make_shared<DisplayBox>();
 
     SessionLibrary library_;
+    SessionDraft draft_;
     AppRoute route_ = route::Sessions{};
-    core::Session draft_;
-    bool draftIsNew_ = true;
     bool saidOverlayCannotFloat_ = false;
     std::shared_ptr<core::LiveSession> live_;
     std::unique_ptr<LiveOverlay> overlay_;
