@@ -59,9 +59,13 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
       hotkeys_(std::move(services.hotkeys)), meetingMonitor_(std::move(services.meetingMonitor)),
       clock_(services.clock), scheduler_(services.scheduler), audioBackend_(std::move(services.audioBackend)),
       overlays_(std::move(services.overlays)), screenCapturers_(std::move(services.screenCapturers)),
-      library_(database_, clock_), draft_(library_), self_(std::make_shared<AppModel*>(this)) {
-    draft_.replace(freshSession(core::SessionKind::interview, QString(), QStringLiteral("en-US"),
-                                core::AnswerLength::balanced));
+      library_(database_, clock_), draft_(library_),
+      navigator_(
+          draft_, [this](const QString& id) { return session(id); }, settings_, clock_),
+      self_(std::make_shared<AppModel*>(this)) {
+    draft_.replace(SessionLibrary::freshSession(core::SessionKind::interview, QString(),
+                                                QStringLiteral("en-US"), core::AnswerLength::balanced,
+                                                clock_.now()));
     if (services.directKey && !services.directKey->isEmpty())
         directKey_ = std::move(services.directKey);
     settings_.apply(config_, directKey_.has_value() || account_);
@@ -223,13 +227,6 @@ InterviewerVoice& AppModel::interviewerVoice() {
     return *interviewerVoice_;
 }
 
-void AppModel::setRoute(AppRoute route) {
-    if (route_ == route)
-        return;
-    route_ = std::move(route);
-    emit routeChanged();
-}
-
 void AppModel::setLive(std::shared_ptr<core::LiveSession> live) {
     if (live_ == live)
         return;
@@ -265,46 +262,11 @@ void AppModel::setDetectedMeetingApp(std::optional<QString> appName) {
     emit detectedMeetingAppChanged();
 }
 
-core::Session AppModel::freshSession(core::SessionKind kind, const QString& title, const QString& language,
-                                     core::AnswerLength length) const {
-    core::Session session;
-    session.id = newID();
-    session.title = title;
-    session.kind = kind;
-    session.languageIdentifier = language;
-    session.answerLength = length;
-    session.answerFormat = core::AnswerFormat::scriptAndBullets;
-    session.answerTone = core::AnswerTone::simple;
-    session.useSTAR = false;
-    session.saveTranscript = true;
-    session.status = core::SessionStatus::ready;
-    session.createdAt = clock_.now();
-    return session;
-}
-
-AppRoute AppModel::pageOf(const core::Session& session) const {
-    if (session.status == core::SessionStatus::ready)
-        return route::Connect{session.id};
-    return route::Review{session.id};
-}
-
 std::optional<core::Session> AppModel::session(const QString& id) const {
     if (live_ && live_->state().session().id == id)
         return live_->state().session();
     // The list leaves the long texts out; the stored row has them.
     return library_.stored(id);
-}
-
-void AppModel::beginNewSession(core::SessionKind kind, const QString& title) {
-    draft_.replace(freshSession(kind, title, settings_.defaultLanguage(), settings_.defaultAnswerLength()));
-    draft_.setIsNew(true);
-    setRoute(route::Editor{});
-}
-
-void AppModel::beginEditing(const core::Session& session) {
-    draft_.replace(this->session(session.id).value_or(session));
-    draft_.setIsNew(false);
-    setRoute(route::Editor{});
 }
 
 void AppModel::saveDraft() {
@@ -324,18 +286,7 @@ void AppModel::saveDraft() {
             record.endedAt = endedAt;
         });
     }
-    setRoute(pageOf(draft));
-}
-
-void AppModel::cancelEditing() {
-    if (draft_.isNew())
-        setRoute(route::Sessions{});
-    else
-        setRoute(pageOf(draft_.session()));
-}
-
-void AppModel::open(const core::Session& session) {
-    setRoute(pageOf(session));
+    setRoute(Navigator::pageOf(draft));
 }
 
 void AppModel::deleteSession(const core::Session& session) {
@@ -349,7 +300,7 @@ void AppModel::deleteSession(const core::Session& session) {
         return;
     }
     const bool showsIt =
-        route_ == AppRoute{route::Connect{session.id}} || route_ == AppRoute{route::Review{session.id}};
+        route() == AppRoute{route::Connect{session.id}} || route() == AppRoute{route::Review{session.id}};
     if (showsIt)
         setRoute(route::Sessions{});
     show(QStringLiteral("Session deleted"));
@@ -432,8 +383,7 @@ void AppModel::startSessionForDetectedMeeting() {
     const auto appName = detectedMeetingApp_;
     dismissMeetingPrompt();
     const auto title = appName.value_or(QStringLiteral("Meeting")) + QStringLiteral(" call");
-    const auto session = freshSession(core::SessionKind::meeting, title, settings_.defaultLanguage(),
-                                      settings_.defaultAnswerLength());
+    const auto session = navigator_.freshSession(core::SessionKind::meeting, title);
     const auto saved = library_.save(session);
     showMainWindow();
     if (!saved) {

@@ -6,6 +6,7 @@
 #include "Model/Banner.h"
 #include "Model/DisplayBox.h"
 #include "Model/LiveOverlay.h"
+#include "Model/Navigator.h"
 #include "Model/SessionDraft.h"
 #include "Model/SessionLibrary.h"
 #include "Model/SummaryMode.h"
@@ -72,8 +73,9 @@ public:
     // The library's lists; session(id) has the whole record.
     const std::vector<core::Session>& sessions() const { return library_.sessions(); }
     const std::vector<core::SavedBackground>& backgrounds() const { return library_.backgrounds(); }
-    const AppRoute& route() const { return route_; }
-    void setRoute(AppRoute route);
+    Navigator& navigator() { return navigator_; }
+    const AppRoute& route() const { return navigator_.route(); }
+    void setRoute(AppRoute route) { navigator_.setRoute(std::move(route)); }
     // The editor's draft, field by field.
     SessionDraft& sessionDraft() { return draft_; }
     const core::Session& draft() const { return draft_.session(); }
@@ -104,11 +106,13 @@ public:
     // The live copy when that session is running, else the stored one.
     std::optional<core::Session> session(const QString& id) const;
 
-    void beginNewSession(core::SessionKind kind, const QString& title);
-    void beginEditing(const core::Session& session);
+    void beginNewSession(core::SessionKind kind, const QString& title) {
+        navigator_.beginNewSession(kind, title);
+    }
+    void beginEditing(const core::Session& session) { navigator_.beginEditing(session); }
     void saveDraft();
-    void cancelEditing();
-    void open(const core::Session& session);
+    void cancelEditing() { navigator_.cancelEditing(); }
+    void open(const core::Session& session) { navigator_.open(session); }
     void deleteSession(const core::Session& session);
     void duplicate(const core::Session& session);
     void eraseAllData();
@@ -163,7 +167,6 @@ public:
     void copyTranscript(const core::Session& session);
 
 signals:
-    void routeChanged();
     void liveChanged();
     void bannerChanged();
     void languagesChanged();
@@ -178,9 +181,6 @@ signals:
     void dataRevisionChanged();
 
 private:
-    core::Session freshSession(core::SessionKind kind, const QString& title, const QString& language,
-                               core::AnswerLength length) const;
-    AppRoute pageOf(const core::Session& session) const;
     void setBanner(std::optional<Banner> banner);
     void setDetectedMeetingApp(std::optional<QString> appName);
     void subscribe();
@@ -225,7 +225,7 @@ private:
 
     SessionLibrary library_;
     SessionDraft draft_;
-    AppRoute route_ = route::Sessions{};
+    Navigator navigator_;
     bool saidOverlayCannotFloat_ = false;
     std::shared_ptr<core::LiveSession> live_;
     std::unique_ptr<LiveOverlay> overlay_;

@@ -1,5 +1,8 @@
 #include "Model/SessionLibrary.h"
 
+#include <Models/AnswerFormat.h>
+#include <Models/AnswerTone.h>
+#include <Models/SessionStatus.h>
 #include <QUuid>
 #include <algorithm>
 #include <tuple>
@@ -41,6 +44,24 @@ SessionLibrary::SessionLibrary(std::shared_ptr<core::Database> database, const c
 
 QString SessionLibrary::newID() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+core::Session SessionLibrary::freshSession(core::SessionKind kind, const QString& title,
+                                           const QString& language, core::AnswerLength length,
+                                           double createdAt) {
+    core::Session session;
+    session.id = newID();
+    session.title = title;
+    session.kind = kind;
+    session.languageIdentifier = language;
+    session.answerLength = length;
+    session.answerFormat = core::AnswerFormat::scriptAndBullets;
+    session.answerTone = core::AnswerTone::simple;
+    session.useSTAR = false;
+    session.saveTranscript = true;
+    session.status = core::SessionStatus::ready;
+    session.createdAt = createdAt;
+    return session;
 }
 
 std::optional<int> SessionLibrary::indexOf(const QString& sessionID) const {

@@ -52,6 +52,9 @@ public:
     core::Expected<void, core::SQLiteError> removeBackground(const QString& backgroundID);
 
     static QString newID();
+    // A session not stored yet, ready to run, with the default answer format and tone.
+    static core::Session freshSession(core::SessionKind kind, const QString& title, const QString& language,
+                                      core::AnswerLength length, double createdAt);
 
 signals:
     // The whole list was read again.

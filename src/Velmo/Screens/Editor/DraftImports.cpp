@@ -12,7 +12,7 @@ namespace velmo::app {
 DraftImports::DraftImports(AppModel& model, DocumentImporting& importer, QObject* parent)
     : QObject(parent), model_(model), importer_(importer) {
     connect(&model_.sessionDraft(), &SessionDraft::replaced, this, &DraftImports::abandonWhenLeft);
-    connect(&model_, &AppModel::routeChanged, this, &DraftImports::abandonWhenLeft);
+    connect(&model_.navigator(), &Navigator::routeChanged, this, &DraftImports::abandonWhenLeft);
 }
 
 int DraftImports::limit(Field field) {

@@ -11,7 +11,7 @@ namespace velmo::app {
 LinkImport::LinkImport(AppModel& model, DocumentImporting& importer, QObject* parent)
     : QObject(parent), model_(model), importer_(importer) {
     connect(&model_.sessionDraft(), &SessionDraft::replaced, this, &LinkImport::abandonWhenLeft);
-    connect(&model_, &AppModel::routeChanged, this, &LinkImport::abandonWhenLeft);
+    connect(&model_.navigator(), &Navigator::routeChanged, this, &LinkImport::abandonWhenLeft);
 }
 
 bool LinkImport::canImport() const {

@@ -99,7 +99,7 @@ Sidebar::Sidebar(AppModel& model, core::AppSettings& settings, QWidget* parent)
     footer->addWidget(engineLine_);
     column->addLayout(footer);
 
-    connect(&model_, &AppModel::routeChanged, this, &Sidebar::updateSelection);
+    connect(&model_.navigator(), &Navigator::routeChanged, this, &Sidebar::updateSelection);
     connect(&model_, &AppModel::liveChanged, this, &Sidebar::updateLiveCard);
     connect(&model_, &AppModel::engineStatusChanged, this, &Sidebar::updateEngineLine);
     connect(&model_, &AppModel::accountChanged, this, &Sidebar::updateEngineLine);
