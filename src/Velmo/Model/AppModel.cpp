@@ -52,13 +52,14 @@ template <typename Weak, typename Action> auto weakly(const Weak& weak, Action a
 
 AppModel::AppModel(AppModelServices services, QObject* parent)
     : QObject(parent), settings_(services.settings), database_(std::move(services.database)),
-      config_(std::move(services.config)), account_(services.account), engines_(std::move(services.engines)),
-      speechPlayer_(std::move(services.speechPlayer)), systemVoice_(std::move(services.systemVoice)),
+      config_(std::move(services.config)), account_(services.account),
       saveLocations_(std::move(services.saveLocations)), clipboard_(std::move(services.clipboard)),
       speechRecognizer_(std::move(services.speechRecognizer)), permissions_(std::move(services.permissions)),
       hotkeys_(std::move(services.hotkeys)), meetingMonitor_(std::move(services.meetingMonitor)),
       clock_(services.clock), scheduler_(services.scheduler), audioBackend_(std::move(services.audioBackend)),
       overlays_(std::move(services.overlays)), screenCapturers_(std::move(services.screenCapturers)),
+      engines_({settings_, config_, account_, std::move(services.directKey), std::move(services.engines),
+                std::move(services.speechPlayer), std::move(services.systemVoice), scheduler_}),
       library_(database_, clock_), draft_(library_),
       navigator_(
           draft_, [this](const QString& id) { return session(id); }, settings_, clock_),
@@ -66,9 +67,7 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
     draft_.replace(SessionLibrary::freshSession(core::SessionKind::interview, QString(),
                                                 QStringLiteral("en-US"), core::AnswerLength::balanced,
                                                 clock_.now()));
-    if (services.directKey && !services.directKey->isEmpty())
-        directKey_ = std::move(services.directKey);
-    settings_.apply(config_, directKey_.has_value() || account_);
+    settings_.apply(config_, engines_.directKey().has_value() || account_);
     (void)database_->closeInterruptedSessions(clock_.now());
     connect(&library_, &SessionLibrary::dataRevisionChanged, this, &AppModel::dataRevisionChanged);
     connect(&library_, &SessionLibrary::messagesChanged, this, &AppModel::messagesChanged);
@@ -100,131 +99,8 @@ void AppModel::subscribe() {
     connect(&settings_, &core::AppSettings::hideFromScreenShareChanged, this,
             later([](AppModel& model) { model.applyWindowPrivacy(); }));
 
-    scheduleEngineCheck();
-    connect(&settings_, &core::AppSettings::engineChanged, this, &AppModel::scheduleEngineCheck);
-    for (auto signal : {&core::AppSettings::serverBaseURLChanged, &core::AppSettings::serverModelChanged,
-                        &core::AppSettings::openRouterModelChanged})
-        connect(&settings_, signal, this, &AppModel::scheduleEngineCheck);
-    if (account_) {
-        checkedUserID_ = account_->auth() ? std::optional(account_->auth()->userID) : std::nullopt;
-        connect(account_, &AccountModel::authChanged, this, [this] {
-            auto userID = account_->auth() ? std::optional(account_->auth()->userID) : std::nullopt;
-            if (userID == checkedUserID_)
-                return;
-            checkedUserID_ = std::move(userID);
-            scheduleEngineCheck();
-        });
+    if (account_)
         connect(account_, &AccountModel::changed, this, &AppModel::accountChanged);
-    }
-}
-
-void AppModel::scheduleEngineCheck() {
-    engineCheckTimer_ = scheduler_.singleShot(engineCheckDelay, [this] { refreshEngineStatus(); });
-}
-
-void AppModel::setEngineStatus(core::EngineAvailability status) {
-    if (engineStatus_ == status)
-        return;
-    engineStatus_ = std::move(status);
-    emit engineStatusChanged();
-}
-
-std::optional<QString> AppModel::accessToken() const {
-    if (account_ && account_->auth())
-        return account_->auth()->accessToken;
-    return std::nullopt;
-}
-
-std::shared_ptr<core::AnswerEngine> AppModel::makeEngine() const {
-    switch (settings_.engine()) {
-    case core::EngineChoice::onDevice:
-        return engines_->onDevice();
-    case core::EngineChoice::server:
-        return engines_->openAICompatible(settings_.serverConfiguration(QString()));
-    case core::EngineChoice::cloud:
-        break;
-    }
-    if (directKey_) {
-        return engines_->openAICompatible(core::OpenRouter::configuration(
-            settings_.openRouterModel(), *directKey_, core::OpenRouter::fallbackAnswerModels));
-    }
-    return engines_->openAICompatible(
-        core::CloudAI::configuration(config_.cloud, accessToken().value_or(QString()), true));
-}
-
-std::shared_ptr<core::TranscriptRefining> AppModel::makeRefiner() const {
-    if (!settings_.refineTranscript() || settings_.engine() != core::EngineChoice::cloud)
-        return nullptr;
-    if (directKey_) {
-        return std::make_shared<core::OpenRouterTranscriber>(*directKey_, settings_.transcriptionModel(),
-                                                             core::OpenRouter::baseURL);
-    }
-    if (const auto token = accessToken())
-        return std::make_shared<core::OpenRouterTranscriber>(
-            core::CloudAI::transcriber(config_.cloud, *token));
-    return nullptr;
-}
-
-std::shared_ptr<core::SpeechSynthesizing> AppModel::makeSpeechSynthesizer() const {
-    if (settings_.engine() != core::EngineChoice::cloud)
-        return nullptr;
-    if (directKey_) {
-        return std::make_shared<core::OpenRouterSpeech>(*directKey_, core::OpenRouter::voiceModel,
-                                                        settings_.voiceName(), core::OpenRouter::baseURL);
-    }
-    if (const auto token = accessToken())
-        return std::make_shared<core::OpenRouterSpeech>(core::CloudAI::speech(config_.cloud, *token));
-    return nullptr;
-}
-
-bool AppModel::needsSignIn() const {
-    return settings_.engine() == core::EngineChoice::cloud && !directKey_ &&
-           !(account_ && account_->isSignedIn());
-}
-
-void AppModel::refreshEngineStatus() {
-    const auto check = ++engineCheck_;
-    engineAvailability_.cancel();
-    auto probe = [this, check] {
-        if (check != engineCheck_)
-            return;
-        checkedEngine_ = makeEngine();
-        engineAvailability_ =
-            checkedEngine_->availability([this, check](core::EngineAvailability availability) {
-                if (check == engineCheck_)
-                    setEngineStatus(std::move(availability));
-            });
-    };
-    if (settings_.engine() != core::EngineChoice::cloud || directKey_) {
-        probe();
-        return;
-    }
-    if (!account_) {
-        setEngineStatus(core::EngineAvailability::unavailable(signInReason));
-        return;
-    }
-    account_->freshToken(weakly(self_, [check, probe](AppModel& model, const std::optional<QString>& token) {
-        if (check != model.engineCheck_)
-            return;
-        if (!token)
-            model.setEngineStatus(core::EngineAvailability::unavailable(signInReason));
-        else
-            probe();
-    }));
-}
-
-InterviewerVoice& AppModel::interviewerVoice() {
-    if (!interviewerVoice_) {
-        interviewerVoice_ = std::make_shared<InterviewerVoice>(
-            scheduler_,
-            [weak = std::weak_ptr(self_)]() -> std::shared_ptr<core::SpeechSynthesizing> {
-                if (auto self = weak.lock())
-                    return (*self)->makeSpeechSynthesizer();
-                return nullptr;
-            },
-            speechPlayer_, systemVoice_);
-    }
-    return *interviewerVoice_;
 }
 
 void AppModel::setLive(std::shared_ptr<core::LiveSession> live) {
@@ -441,21 +317,12 @@ void AppModel::generateSummary(const core::Session& session, std::optional<Summa
     writing = std::make_unique<SummaryWriting>();
     if (done)
         writing->done.push_back(std::move(done));
-    if (settings_.engine() != core::EngineChoice::cloud || directKey_) {
-        writeSummary(session, *mode, turns);
-        return;
-    }
-    if (!account_) {
-        endWriting(session.id, signInReason);
-        return;
-    }
-    account_->freshToken(
-        weakly(self_, [session, mode = *mode, turns](AppModel& model, const std::optional<QString>& token) {
-            if (!token)
-                model.endWriting(session.id, signInReason);
-            else
-                model.writeSummary(session, mode, turns);
-        }));
+    engines_.whenSignedIn([this, session, mode = *mode, turns](bool signedIn) {
+        if (!signedIn)
+            endWriting(session.id, signInReason);
+        else
+            writeSummary(session, mode, turns);
+    });
 }
 
 void AppModel::writeSummary(const core::Session& session, SummaryMode mode,
@@ -564,10 +431,8 @@ std::shared_ptr<core::LiveSession> AppModel::makeLive(const core::Session& sessi
     if (screenCapturers_)
         capturer = screenCapturers_([box = displayBox_] { return box->value(); });
     std::shared_ptr<core::VoiceOutput> voice;
-    if (practice) {
-        interviewerVoice();
-        voice = interviewerVoice_;
-    }
+    if (practice)
+        voice = engines_.interviewerVoice();
     return std::make_shared<core::LiveSession>(
         session,
         core::LiveSession::Dependencies{
@@ -575,10 +440,11 @@ std::shared_ptr<core::LiveSession> AppModel::makeLive(const core::Session& sessi
             .database = database_,
             .clock = clock_,
             .scheduler = scheduler_,
-            .engineProvider = [weak, this]() -> std::shared_ptr<core::AnswerEngine> {
+            .engineProvider = [weak, this,
+                               factory = engines_.factory()]() -> std::shared_ptr<core::AnswerEngine> {
                 if (weak.lock())
                     return makeEngine();
-                return engines_->onDevice();
+                return factory->onDevice();
             },
             .screenCapturer = std::move(capturer),
             .refinerProvider = [weak, this]() -> std::shared_ptr<core::TranscriptRefining> {

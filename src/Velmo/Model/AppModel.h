@@ -5,6 +5,7 @@
 #include "Model/AppRoute.h"
 #include "Model/Banner.h"
 #include "Model/DisplayBox.h"
+#include "Model/EngineSelector.h"
 #include "Model/LiveOverlay.h"
 #include "Model/Navigator.h"
 #include "Model/SessionDraft.h"
@@ -46,9 +47,8 @@ class AppModel final : public QObject {
 public:
     static constexpr double bannerDuration = 3.0;
     static constexpr double errorBannerDuration = 6.0;
-    // Quiet after the last engine or sign-in change before the engine is checked again.
-    static constexpr double engineCheckDelay = 0.4;
-    static inline const QString signInReason = QStringLiteral("Sign in to use TalkZaffo AI.");
+    static constexpr double engineCheckDelay = EngineSelector::checkDelay;
+    static inline const QString signInReason = EngineSelector::signInReason;
     static inline const QString overlayCannotFloatNotice =
         QStringLiteral("The overlay can't float above other windows or let clicks through on this "
                        "desktop (it needs X11), so it opens as a normal window.");
@@ -63,7 +63,8 @@ public:
     Permissions& permissions() const { return *permissions_; }
     HotkeyManager& hotkeys() const { return *hotkeys_; }
     MeetingMonitor& meetingMonitor() const { return *meetingMonitor_; }
-    const std::optional<QString>& directKey() const { return directKey_; }
+    const std::optional<QString>& directKey() const { return engines_.directKey(); }
+    EngineSelector& engines() { return engines_; }
     AccountModel* account() const { return account_; }
     // The desktop's clipboard, for screens that copy text of their own.
     TextClipboard& clipboard() const { return *clipboard_; }
@@ -87,7 +88,7 @@ public:
     const std::optional<Banner>& banner() const { return banner_; }
     const QList<LanguageOption>& languages() const { return languages_; }
     void setLanguages(QList<LanguageOption> languages);
-    const std::optional<core::EngineAvailability>& engineStatus() const { return engineStatus_; }
+    const std::optional<core::EngineAvailability>& engineStatus() const { return engines_.engineStatus(); }
     const QList<HotkeyAction>& unregisteredShortcuts() const { return unregisteredShortcuts_; }
     // What the last registration of the global shortcuts could not grab.
     void setUnregisteredShortcuts(QList<HotkeyAction> actions);
@@ -120,16 +121,14 @@ public:
     core::Expected<core::SavedBackground, core::SQLiteError> saveBackground(core::SavedBackground background);
     void show(const QString& text, bool isError = false);
 
-    // A new engine, refiner or synthesizer for the preferences and sign-in of this moment.
-    std::shared_ptr<core::AnswerEngine> makeEngine() const;
-    std::shared_ptr<core::TranscriptRefining> makeRefiner() const;
-    std::shared_ptr<core::SpeechSynthesizing> makeSpeechSynthesizer() const;
-    // The cloud engine is chosen and nothing lets it be used: only the sign-in screen is shown.
-    bool needsSignIn() const;
-    // Checks the chosen engine and publishes the result, unless a newer check started meanwhile.
-    void refreshEngineStatus();
-    // Created on first use.
-    InterviewerVoice& interviewerVoice();
+    std::shared_ptr<core::AnswerEngine> makeEngine() const { return engines_.makeEngine(); }
+    std::shared_ptr<core::TranscriptRefining> makeRefiner() const { return engines_.makeRefiner(); }
+    std::shared_ptr<core::SpeechSynthesizing> makeSpeechSynthesizer() const {
+        return engines_.makeSpeechSynthesizer();
+    }
+    bool needsSignIn() const { return engines_.needsSignIn(); }
+    void refreshEngineStatus() { engines_.refreshEngineStatus(); }
+    InterviewerVoice& interviewerVoice() { return *engines_.interviewerVoice(); }
 
     // One live session at a time: starting the running one again only shows its overlay again.
     // `done` runs once the session has started (at once when nothing was started).
@@ -170,7 +169,6 @@ signals:
     void liveChanged();
     void bannerChanged();
     void languagesChanged();
-    void engineStatusChanged();
     void unregisteredShortcutsChanged();
     void detectedMeetingAppChanged();
     void summarisingChanged();
@@ -184,9 +182,6 @@ private:
     void setBanner(std::optional<Banner> banner);
     void setDetectedMeetingApp(std::optional<QString> appName);
     void subscribe();
-    void scheduleEngineCheck();
-    void setEngineStatus(core::EngineAvailability status);
-    std::optional<QString> accessToken() const;
     void loadLanguages();
     QList<core::TranscriptTurn> storedTurns(const QString& sessionID) const;
     void setSummarising(const QString& sessionID, bool writing);
@@ -204,11 +199,6 @@ private:
     std::shared_ptr<core::Database> database_;
     core::AppConfig config_;
     AccountModel* account_;
-    std::optional<QString> directKey_;
-    std::shared_ptr<EngineFactory> engines_;
-    std::shared_ptr<SpeechPlayer> speechPlayer_;
-    std::shared_ptr<SystemVoice> systemVoice_;
-    std::shared_ptr<InterviewerVoice> interviewerVoice_;
     std::shared_ptr<SaveLocationChooser> saveLocations_;
     std::shared_ptr<TextClipboard> clipboard_;
     std::shared_ptr<const core::SpeechRecognizer> speechRecognizer_;
@@ -223,6 +213,7 @@ private:
         screenCapturers_;
     std::shared_ptr<DisplayBox> displayBox_ = std::make_shared<DisplayBox>();
 
+    EngineSelector engines_;
     SessionLibrary library_;
     SessionDraft draft_;
     Navigator navigator_;
@@ -233,18 +224,11 @@ private:
     std::optional<std::vector<std::function<void()>>> endWaiters_;
     std::optional<Banner> banner_;
     QList<LanguageOption> languages_;
-    std::optional<core::EngineAvailability> engineStatus_;
     QList<HotkeyAction> unregisteredShortcuts_;
     std::optional<QString> detectedMeetingApp_;
     QSet<QString> summarising_;
 
     core::Timer bannerTimer_;
-    core::Timer engineCheckTimer_;
-    std::shared_ptr<core::AnswerEngine> checkedEngine_;
-    core::Timer engineAvailability_;
-    // Numbers the engine checks; only the newest may publish.
-    quint64 engineCheck_ = 0;
-    std::optional<QString> checkedUserID_;
     // The notes being written, by session id.
     struct SummaryWriting;
     std::map<QString, std::unique_ptr<SummaryWriting>> writings_;

@@ -22,7 +22,7 @@ EngineRow::EngineRow(AppModel& model, core::AppSettings& settings, QWidget* pare
     row->addWidget(spinner_);
     row->addWidget(status_);
     setTrailing(controls);
-    connect(&model_, &AppModel::engineStatusChanged, this, &EngineRow::refresh);
+    connect(&model_.engines(), &EngineSelector::engineStatusChanged, this, &EngineRow::refresh);
     connect(&settings_, &core::AppSettings::changed, this, &EngineRow::refresh);
     refresh();
 }

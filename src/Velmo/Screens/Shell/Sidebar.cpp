@@ -101,7 +101,7 @@ Sidebar::Sidebar(AppModel& model, core::AppSettings& settings, QWidget* parent)
 
     connect(&model_.navigator(), &Navigator::routeChanged, this, &Sidebar::updateSelection);
     connect(&model_, &AppModel::liveChanged, this, &Sidebar::updateLiveCard);
-    connect(&model_, &AppModel::engineStatusChanged, this, &Sidebar::updateEngineLine);
+    connect(&model_.engines(), &EngineSelector::engineStatusChanged, this, &Sidebar::updateEngineLine);
     connect(&model_, &AppModel::accountChanged, this, &Sidebar::updateEngineLine);
     connect(&settings_, &core::AppSettings::changed, this, &Sidebar::updateEngineLine);
     connect(&settings_, &core::AppSettings::hideFromScreenShareChanged, privacy_, &ToggleSwitch::setChecked);
