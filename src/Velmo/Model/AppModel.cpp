@@ -55,94 +55,66 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
       config_(std::move(services.config)), account_(services.account),
       saveLocations_(std::move(services.saveLocations)), clipboard_(std::move(services.clipboard)),
       speechRecognizer_(std::move(services.speechRecognizer)), permissions_(std::move(services.permissions)),
-      hotkeys_(std::move(services.hotkeys)), meetingMonitor_(std::move(services.meetingMonitor)),
-      clock_(services.clock), scheduler_(services.scheduler), audioBackend_(std::move(services.audioBackend)),
-      overlays_(std::move(services.overlays)), screenCapturers_(std::move(services.screenCapturers)),
+      clock_(services.clock), scheduler_(services.scheduler), banners_(scheduler_),
       engines_({settings_, config_, account_, std::move(services.directKey), std::move(services.engines),
                 std::move(services.speechPlayer), std::move(services.systemVoice), scheduler_}),
       library_(database_, clock_), draft_(library_),
       navigator_(
           draft_, [this](const QString& id) { return session(id); }, settings_, clock_),
+      liveController_({.settings = settings_,
+                       .database = database_,
+                       .clock = clock_,
+                       .scheduler = scheduler_,
+                       .engines = engines_,
+                       .library = library_,
+                       .navigator = navigator_,
+                       .banners = banners_,
+                       .hotkeys = std::move(services.hotkeys),
+                       .meetingMonitor = std::move(services.meetingMonitor),
+                       .audioBackend = std::move(services.audioBackend),
+                       .overlays = std::move(services.overlays),
+                       .screenCapturers = std::move(services.screenCapturers),
+                       .overlayActions = [this](const QString& id) { return makeOverlayActions(id); }}),
       self_(std::make_shared<AppModel*>(this)) {
     draft_.replace(SessionLibrary::freshSession(core::SessionKind::interview, QString(),
                                                 QStringLiteral("en-US"), core::AnswerLength::balanced,
                                                 clock_.now()));
     settings_.apply(config_, engines_.directKey().has_value() || account_);
     (void)database_->closeInterruptedSessions(clock_.now());
-    connect(&library_, &SessionLibrary::dataRevisionChanged, this, &AppModel::dataRevisionChanged);
-    connect(&library_, &SessionLibrary::messagesChanged, this, &AppModel::messagesChanged);
     library_.reload();
-    hotkeys_->setOnAction(weakly(self_, [](AppModel& model, HotkeyAction action) { model.handle(action); }));
-    meetingMonitor_->setOnEvent(weakly(
-        self_, [](AppModel& model, const core::MeetingDetectionEvent& event) { model.handle(event); }));
     subscribe();
     loadLanguages();
 }
 
 AppModel::~AppModel() {
     self_.reset();
-    hotkeys_->setOnAction({});
-    meetingMonitor_->setOnEvent({});
-    meetingMonitor_->stop();
 }
 
 void AppModel::subscribe() {
-    auto later = [this](auto action) {
-        return [this, action = weakly(self_, action)] { scheduler_.post(action); };
-    };
-    const auto followMeetingDetection =
-        later([](AppModel& model) { model.setMeetingDetection(model.settings_.detectMeetings()); });
-    followMeetingDetection();
-    connect(&settings_, &core::AppSettings::detectMeetingsChanged, this, followMeetingDetection);
-    connect(&settings_, &core::AppSettings::globalShortcutsEnabledChanged, this,
-            later([](AppModel& model) { model.refreshHotkeys(); }));
-    connect(&settings_, &core::AppSettings::hideFromScreenShareChanged, this,
-            later([](AppModel& model) { model.applyWindowPrivacy(); }));
-
+    connect(&library_, &SessionLibrary::dataRevisionChanged, this, &AppModel::dataRevisionChanged);
+    connect(&library_, &SessionLibrary::messagesChanged, this, &AppModel::messagesChanged);
+    connect(&banners_, &BannerBoard::bannerChanged, this, &AppModel::bannerChanged);
+    connect(&liveController_, &LiveController::liveChanged, this, &AppModel::liveChanged);
+    connect(&liveController_, &LiveController::unregisteredShortcutsChanged, this,
+            &AppModel::unregisteredShortcutsChanged);
+    connect(&liveController_, &LiveController::detectedMeetingAppChanged, this,
+            &AppModel::detectedMeetingAppChanged);
+    connect(&liveController_, &LiveController::mainWindowWanted, this, &AppModel::mainWindowWanted);
+    connect(&liveController_, &LiveController::mainWindowHideWanted, this, &AppModel::mainWindowHideWanted);
+    connect(&liveController_, &LiveController::meetingPromptWanted, this, &AppModel::meetingPromptWanted);
+    connect(
+        &liveController_, &LiveController::practiceFeedbackWanted, this,
+        [this](const core::Session& session) { generateSummary(session, SummaryMode::practiceFeedback); });
+    connect(&settings_, &core::AppSettings::hideFromScreenShareChanged, this, [this] {
+        scheduler_.post(weakly(self_, [](AppModel& model) { emit model.windowPrivacyWanted(); }));
+    });
     if (account_)
         connect(account_, &AccountModel::changed, this, &AppModel::accountChanged);
-}
-
-void AppModel::setLive(std::shared_ptr<core::LiveSession> live) {
-    if (live_ == live)
-        return;
-    live_ = std::move(live);
-    // A session that ran has stored its transcript and answers meanwhile.
-    library_.noteStored();
-    emit liveChanged();
 }
 
 void AppModel::setLanguages(QList<LanguageOption> languages) {
     languages_ = std::move(languages);
     emit languagesChanged();
-}
-
-void AppModel::setUnregisteredShortcuts(QList<HotkeyAction> actions) {
-    if (unregisteredShortcuts_ == actions)
-        return;
-    unregisteredShortcuts_ = std::move(actions);
-    emit unregisteredShortcutsChanged();
-}
-
-void AppModel::setBanner(std::optional<Banner> banner) {
-    if (banner_ == banner)
-        return;
-    banner_ = std::move(banner);
-    emit bannerChanged();
-}
-
-void AppModel::setDetectedMeetingApp(std::optional<QString> appName) {
-    if (detectedMeetingApp_ == appName)
-        return;
-    detectedMeetingApp_ = std::move(appName);
-    emit detectedMeetingAppChanged();
-}
-
-std::optional<core::Session> AppModel::session(const QString& id) const {
-    if (live_ && live_->state().session().id == id)
-        return live_->state().session();
-    // The list leaves the long texts out; the stored row has them.
-    return library_.stored(id);
 }
 
 void AppModel::saveDraft() {
@@ -151,8 +123,8 @@ void AppModel::saveDraft() {
         return;
     }
     const auto& draft = draft_.session();
-    if (live_ && live_->state().session().id == draft.id) {
-        live_->updateSession([&draft](core::Session& record) {
+    if (liveController_.isLive(draft.id)) {
+        live()->updateSession([&draft](core::Session& record) {
             const auto status = record.status;
             const auto startedAt = record.startedAt;
             const auto endedAt = record.endedAt;
@@ -166,7 +138,7 @@ void AppModel::saveDraft() {
 }
 
 void AppModel::deleteSession(const core::Session& session) {
-    if (live_ && live_->state().session().id == session.id) {
+    if (liveController_.isLive(session.id)) {
         show(QStringLiteral("End the session before deleting it."), true);
         return;
     }
@@ -199,7 +171,7 @@ void AppModel::duplicate(const core::Session& session) {
 }
 
 void AppModel::eraseAllData() {
-    if (live_) {
+    if (live()) {
         show(QStringLiteral("End the live session before erasing data."), true);
         return;
     }
@@ -215,58 +187,6 @@ void AppModel::eraseAllData() {
 core::Expected<core::SavedBackground, core::SQLiteError>
 AppModel::saveBackground(core::SavedBackground background) {
     return library_.saveBackground(std::move(background));
-}
-
-void AppModel::show(const QString& text, bool isError) {
-    setBanner(Banner{QUuid::createUuid(), text, isError});
-    bannerTimer_ =
-        scheduler_.singleShot(isError ? errorBannerDuration : bannerDuration,
-                              weakly(self_, [](AppModel& model) { model.setBanner(std::nullopt); }));
-}
-
-void AppModel::dismissMeetingPrompt() {
-    if (!detectedMeetingApp_)
-        return;
-    setDetectedMeetingApp(std::nullopt);
-    onMeetingPrompt(std::nullopt);
-}
-
-void AppModel::setMeetingDetection(bool on) {
-    if (on) {
-        if (!meetingMonitor_->isRunning())
-            meetingMonitor_->start();
-        return;
-    }
-    meetingMonitor_->stop();
-    dismissMeetingPrompt();
-}
-
-void AppModel::handle(const core::MeetingDetectionEvent& event) {
-    if (event.kind == core::MeetingDetectionEvent::Kind::started) {
-        if (live_)
-            return;
-        setDetectedMeetingApp(event.appName);
-        onMeetingPrompt(event.appName);
-        return;
-    }
-    dismissMeetingPrompt();
-    if (live_)
-        live_->show(event.appName +
-                    QStringLiteral(" stopped using the microphone. End the session when you are done."));
-}
-
-void AppModel::startSessionForDetectedMeeting() {
-    const auto appName = detectedMeetingApp_;
-    dismissMeetingPrompt();
-    const auto title = appName.value_or(QStringLiteral("Meeting")) + QStringLiteral(" call");
-    const auto session = navigator_.freshSession(core::SessionKind::meeting, title);
-    const auto saved = library_.save(session);
-    showMainWindow();
-    if (!saved) {
-        show(QStringLiteral("The session could not be saved: ") + saved.error().description(), true);
-        return;
-    }
-    setRoute(route::Connect{session.id});
 }
 
 void AppModel::loadLanguages() {
@@ -425,43 +345,6 @@ void AppModel::copyTranscript(const core::Session& session) {
     show(QStringLiteral("Transcript copied"));
 }
 
-std::shared_ptr<core::LiveSession> AppModel::makeLive(const core::Session& session, bool practice) {
-    const std::weak_ptr weak(self_);
-    std::shared_ptr<core::ScreenCapturing> capturer;
-    if (screenCapturers_)
-        capturer = screenCapturers_([box = displayBox_] { return box->value(); });
-    std::shared_ptr<core::VoiceOutput> voice;
-    if (practice)
-        voice = engines_.interviewerVoice();
-    return std::make_shared<core::LiveSession>(
-        session,
-        core::LiveSession::Dependencies{
-            .settings = settings_,
-            .database = database_,
-            .clock = clock_,
-            .scheduler = scheduler_,
-            .engineProvider = [weak, this,
-                               factory = engines_.factory()]() -> std::shared_ptr<core::AnswerEngine> {
-                if (weak.lock())
-                    return makeEngine();
-                return factory->onDevice();
-            },
-            .screenCapturer = std::move(capturer),
-            .refinerProvider = [weak, this]() -> std::shared_ptr<core::TranscriptRefining> {
-                if (weak.lock())
-                    return makeRefiner();
-                return nullptr;
-            },
-            .refinementAudio = {},
-            .voice = std::move(voice),
-            .audioBackend = audioBackend_,
-        },
-        core::LiveSession::Timing{.autoAnswerDelay = 0.9,
-                                  .practiceSilenceDelay = 4,
-                                  .practiceClarifyDelay = 2,
-                                  .microphoneHoldOff = 0.6});
-}
-
 OverlayActions AppModel::makeOverlayActions(const QString& sessionID) {
     const std::weak_ptr weak(self_);
     OverlayActions actions([weak] {
@@ -476,193 +359,6 @@ OverlayActions AppModel::makeOverlayActions(const QString& sessionID) {
     });
     actions.moveToNextScreen = weakly(self_, [](AppModel& model) { model.moveOverlayToNextScreen(); });
     return actions;
-}
-
-void AppModel::noteOverlayDisplay() {
-    displayBox_->setValue(overlay_ ? overlay_->displayID() : std::nullopt);
-}
-
-void AppModel::startLive(const QString& sessionID, bool captureAudio,
-                         std::optional<core::PracticeSetup> practice, std::function<void()> done) {
-    auto finish = [done = std::move(done)] {
-        if (done)
-            done();
-    };
-    if (live_) {
-        if (live_->state().session().id == sessionID)
-            live_->setHidden(false);
-        else
-            show(QStringLiteral("Another session is already live. End it first."), true);
-        finish();
-        return;
-    }
-    const auto session = this->session(sessionID);
-    if (!session) {
-        finish();
-        return;
-    }
-    auto live = makeLive(*session, practice.has_value());
-    if (overlays_)
-        overlay_ = overlays_(*live, settings_, makeOverlayActions(sessionID));
-    setLive(live);
-    if (overlay_) {
-        overlay_->show();
-        // Once a run: the desktop will not change.
-        if (!overlay_->floats() && !saidOverlayCannotFloat_) {
-            saidOverlayCannotFloat_ = true;
-            show(overlayCannotFloatNotice);
-        }
-    }
-    noteOverlayDisplay();
-    refreshHotkeys();
-    setRoute(route::Review{sessionID});
-    hideMainWindow();
-    live->start(captureAudio, std::move(practice),
-                [weak = std::weak_ptr(self_), sessionID, finish = std::move(finish)] {
-                    if (auto self = weak.lock())
-                        (*self)->library_.refresh(sessionID);
-                    finish();
-                });
-}
-
-void AppModel::endLive(std::function<void()> done) {
-    if (!live_) {
-        if (done)
-            done();
-        return;
-    }
-    if (endWaiters_) {
-        if (done)
-            endWaiters_->push_back(std::move(done));
-        return;
-    }
-    endWaiters_.emplace();
-    if (done)
-        endWaiters_->push_back(std::move(done));
-    const auto sessionID = live_->state().session().id;
-    const auto& turns = live_->state().turns();
-    const bool answered =
-        live_->isPractice() && std::any_of(turns.begin(), turns.end(), [](const auto& turn) {
-            return turn.speaker == core::Speaker::me && !turn.isVolatile;
-        });
-    const auto problems = live_->practiceProblemsGiven();
-    live_->end(weakly(self_, [sessionID, answered, problems](AppModel& model) {
-        model.finishEndLive(sessionID, answered, problems);
-    }));
-}
-
-void AppModel::finishEndLive(const QString& sessionID, bool answered, const QStringList& problems) {
-    if (overlay_) {
-        overlay_->close();
-        overlay_.reset();
-    }
-    // The session may be reporting from inside its own ending: it is let go on the next turn.
-    scheduler_.post([ended = live_] {});
-    setLive(nullptr);
-    refreshHotkeys();
-    library_.refresh(sessionID);
-    setRoute(route::Review{sessionID});
-    showMainWindow();
-    if (answered) {
-        if (auto copy = session(sessionID)) {
-            if (!problems.isEmpty())
-                copy->briefing += QStringLiteral("\n\nCoding problem given in this practice interview:\n") +
-                                  problems.join(QStringLiteral("\n\n"));
-            generateSummary(*copy, SummaryMode::practiceFeedback);
-        }
-    }
-    const auto waiters = std::move(*endWaiters_);
-    endWaiters_.reset();
-    for (const auto& waiter : waiters)
-        waiter();
-}
-
-void AppModel::moveAnchor(int dx, int dy) {
-    if (const auto next = core::moved(settings_.anchor(), dx, dy))
-        settings_.snap(*next);
-    else if (settings_.offsetX() != 0 || settings_.offsetY() != 0)
-        settings_.snap(settings_.anchor());
-}
-
-void AppModel::handle(HotkeyAction action) {
-    if (!live_ || live_->state().hasEnded())
-        return;
-    auto& live = *live_;
-    switch (action) {
-    case HotkeyAction::moveUp:
-        return moveAnchor(0, 1);
-    case HotkeyAction::moveDown:
-        return moveAnchor(0, -1);
-    case HotkeyAction::moveLeft:
-        return moveAnchor(-1, 0);
-    case HotkeyAction::moveRight:
-        return moveAnchor(1, 0);
-    case HotkeyAction::answer:
-        return live.requestAnswer();
-    case HotkeyAction::screenAnswer:
-        noteOverlayDisplay();
-        return live.requestScreenAnswer();
-    case HotkeyAction::toggleChat:
-        return live.toggleChat();
-    case HotkeyAction::attachScreen:
-        noteOverlayDisplay();
-        return live.attachScreenToChat();
-    case HotkeyAction::toggleHidden:
-        return live.toggleHidden();
-    case HotkeyAction::previousAnswer:
-        return live.showPreviousAnswer();
-    case HotkeyAction::nextAnswer:
-        return live.showNextAnswer();
-    case HotkeyAction::scrollUp:
-        return live.scrollAnswer(core::ScrollDirection::up);
-    case HotkeyAction::scrollDown:
-        return live.scrollAnswer(core::ScrollDirection::down);
-    case HotkeyAction::clearAnswers:
-        return live.clearAnswers();
-    case HotkeyAction::clearTranscript:
-        return live.clearTranscript();
-    }
-}
-
-void AppModel::refreshHotkeys() {
-    const auto all = core::allCases<HotkeyAction>();
-    hotkeys_->unregisterActions(QList<HotkeyAction>(all.begin(), all.end()));
-    if (!live_ || !settings_.globalShortcutsEnabled()) {
-        setUnregisteredShortcuts({});
-        return;
-    }
-    auto failed = hotkeys_->registerActions(moveActions() + liveActions());
-    setUnregisteredShortcuts(failed);
-    if (failed.isEmpty())
-        return;
-    QStringList keys;
-    for (const auto action : failed)
-        keys.append(display(action));
-    live_->show(QStringLiteral("Some shortcuts are in use by another app: ") +
-                keys.join(QStringLiteral(", ")));
-}
-
-void AppModel::moveOverlayToNextScreen() {
-    if (overlay_)
-        overlay_->moveToNextScreen();
-    // The window lands on its new screen after this turn of the loop.
-    scheduler_.post(weakly(self_, [](AppModel& model) { model.noteOverlayDisplay(); }));
-}
-
-QVariantMap AppModel::overlayDiagnostics() const {
-    if (!overlay_)
-        return {{QStringLiteral("exists"), false}};
-    return overlay_->diagnostics();
-}
-
-bool AppModel::writeOverlaySnapshot(const QString& path) const {
-    if (!overlay_)
-        return false;
-    const auto image = overlay_->snapshot();
-    if (image.isNull())
-        return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
 } // namespace velmo::app
