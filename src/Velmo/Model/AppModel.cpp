@@ -1,29 +1,20 @@
 #include "Model/AppModel.h"
 
-#include <AI/AnswerEngineError.h>
-#include <AI/CloudAI.h>
-#include <AI/OpenRouter.h>
+#include <AI/NotesWriter.h>
 #include <AI/PromptBuilder.h>
 #include <Export/SessionExporter.h>
 #include <Models/AnswerFormat.h>
 #include <Models/AnswerTone.h>
 #include <Models/SessionStatus.h>
 #include <QFileInfo>
-#include <QImage>
 #include <QSaveFile>
 #include <QTimeZone>
-#include <QUuid>
-#include <Settings/OverlayAnchor.h>
-#include <Speech/OpenRouterTranscriber.h>
 #include <Transcript/TranscriptAssembler.h>
-#include <Voice/OpenRouterSpeech.h>
 
 namespace velmo::app {
 
 struct AppModel::SummaryWriting {
-    std::shared_ptr<core::AnswerEngine> engine;
-    core::Timer check;
-    core::AnswerStream answer;
+    std::unique_ptr<core::NotesWriter> writer;
     std::vector<std::function<void()>> done;
 };
 
@@ -35,10 +26,6 @@ template <typename T> QList<T> listOf(core::Expected<std::vector<T>, core::SQLit
     if (!rows)
         return {};
     return QList<T>(rows->begin(), rows->end());
-}
-
-QString newID() {
-    return SessionLibrary::newID();
 }
 
 template <typename Weak, typename Action> auto weakly(const Weak& weak, Action action) {
@@ -156,7 +143,7 @@ void AppModel::deleteSession(const core::Session& session) {
 
 void AppModel::duplicate(const core::Session& session) {
     auto copy = this->session(session.id).value_or(session);
-    copy.id = newID();
+    copy.id = SessionLibrary::newID();
     copy.title = session.displayTitle() + QStringLiteral(" (copy)");
     copy.status = core::SessionStatus::ready;
     copy.createdAt = clock_.now();
@@ -248,56 +235,16 @@ void AppModel::generateSummary(const core::Session& session, std::optional<Summa
 void AppModel::writeSummary(const core::Session& session, SummaryMode mode,
                             const QList<core::TranscriptTurn>& turns) {
     auto& writing = *writings_.at(session.id);
-    writing.engine = makeEngine();
+    writing.writer = std::make_unique<core::NotesWriter>(database_, makeEngine(), clock_);
     const core::PromptBuilder::Mode prompt =
         mode == SummaryMode::summary ? core::PromptBuilder::Mode(core::PromptBuilder::Summary{})
                                      : core::PromptBuilder::Mode(core::PromptBuilder::PracticeFeedback{});
-    const auto output =
-        core::PromptBuilder::build(session, turns, prompt, writing.engine->contextTokenLimit(), std::nullopt);
-    writing.check =
-        writing.engine->availability([this, id = session.id, output](core::EngineAvailability availability) {
-            if (!availability.isReady()) {
-                endWriting(id, core::AnswerEngineError::unavailable(availability.reason()).description());
-                return;
-            }
-            auto& current = *writings_.at(id);
-            current.answer = current.engine->answer(
-                output.request, [this, id, question = output.question, name = current.engine->name()](
-                                    core::Expected<QString, core::AnswerStream::End> answer) {
-                    if (!answer) {
-                        const auto& error = answer.error().error;
-                        endWriting(id, error ? std::optional(error->description()) : std::nullopt);
-                        return;
-                    }
-                    storeSummary(id, core::AIMessage{newID(), id, core::AIMessageKind::summary, question,
-                                                     answer.value(), core::AIMessageStatus::complete, name,
-                                                     std::nullopt, clock_.now()});
-                });
-        });
-}
-
-void AppModel::storeSummary(const QString& sessionID, const core::AIMessage& message) {
-    // The new answer goes in before the old ones go, in one step: a failure keeps the old notes.
-    const auto stored = database_->connection().transaction([&]() -> core::Expected<void, core::SQLiteError> {
-        const auto old = database_->messages(sessionID);
-        if (!old)
-            return core::Unexpected{old.error()};
-        if (auto saved = database_->saveMessage(message); !saved)
-            return saved;
-        for (const auto& earlier : *old) {
-            if (earlier.kind != core::AIMessageKind::summary || earlier.id == message.id)
-                continue;
-            if (auto deleted = database_->deleteMessage(earlier.id); !deleted)
-                return deleted;
-        }
-        return {};
-    });
-    if (!stored) {
-        endWriting(sessionID, stored.error().description());
-        return;
-    }
-    library_.noteMessagesStored(sessionID);
-    endWriting(sessionID);
+    writing.writer->write(session, turns, prompt,
+                          [this, id = session.id](core::NotesWriter::Outcome outcome) {
+                              if (outcome.written)
+                                  library_.noteMessagesStored(id);
+                              endWriting(id, std::move(outcome.error));
+                          });
 }
 
 void AppModel::endWriting(const QString& sessionID, std::optional<QString> error) {

@@ -188,7 +188,6 @@ private:
     void showMainWindow() { emit mainWindowWanted(); }
     void writeSummary(const core::Session& session, SummaryMode mode,
                       const QList<core::TranscriptTurn>& turns);
-    void storeSummary(const QString& sessionID, const core::AIMessage& message);
     void endWriting(const QString& sessionID, std::optional<QString> error = std::nullopt);
 
     core::AppSettings& settings_;
