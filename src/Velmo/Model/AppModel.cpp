@@ -2,12 +2,11 @@
 
 #include <AI/NotesWriter.h>
 #include <AI/PromptBuilder.h>
-#include <Export/SessionExporter.h>
+#include <Export/StoredSessionExport.h>
 #include <Models/AnswerFormat.h>
 #include <Models/AnswerTone.h>
 #include <Models/SessionStatus.h>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimeZone>
 #include <Transcript/TranscriptAssembler.h>
 
@@ -262,21 +261,17 @@ void AppModel::endWriting(const QString& sessionID, std::optional<QString> error
 }
 
 void AppModel::exportSession(const core::Session& session, core::ExportFormat format) {
-    const auto zone = QTimeZone::systemTimeZone();
-    const auto text =
-        core::SessionExporter::exportDocument(session, listOf(database_->segments(session.id)),
-                                              listOf(database_->messages(session.id)), format, zone, clock_);
+    const core::StoredSessionExport exporter(database_, clock_, QTimeZone::systemTimeZone());
+    const auto text = exporter.render(session, format);
     if (!text) {
-        show(QStringLiteral("The export failed: ") + text.error().description(), true);
+        show(QStringLiteral("The export failed: ") + text.error(), true);
         return;
     }
-    const auto path = saveLocations_->choose(core::SessionExporter::suggestedFileName(session, format, zone));
+    const auto path = saveLocations_->choose(exporter.suggestedFileName(session, format));
     if (!path)
         return;
-    QSaveFile file(*path);
-    const auto bytes = text->toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        show(QStringLiteral("The export failed: ") + file.errorString(), true);
+    if (const auto saved = core::StoredSessionExport::save(*path, *text); !saved) {
+        show(QStringLiteral("The export failed: ") + saved.error(), true);
         return;
     }
     show(QStringLiteral("Exported to ") + QFileInfo(*path).fileName());
