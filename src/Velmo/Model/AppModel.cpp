@@ -124,17 +124,18 @@ void AppModel::saveDraft() {
 }
 
 void AppModel::deleteSession(const core::Session& session) {
-    if (liveController_.isLive(session.id)) {
+    // A row of the list may be passed, which removing it destroys.
+    const QString id = session.id;
+    if (liveController_.isLive(id)) {
         show(QStringLiteral("End the session before deleting it."), true);
         return;
     }
-    const auto deleted = library_.remove(session.id);
+    const auto deleted = library_.remove(id);
     if (!deleted) {
         show(QStringLiteral("The session could not be deleted: ") + deleted.error().description(), true);
         return;
     }
-    const bool showsIt =
-        route() == AppRoute{route::Connect{session.id}} || route() == AppRoute{route::Review{session.id}};
+    const bool showsIt = route() == AppRoute{route::Connect{id}} || route() == AppRoute{route::Review{id}};
     if (showsIt)
         setRoute(route::Sessions{});
     show(QStringLiteral("Session deleted"));

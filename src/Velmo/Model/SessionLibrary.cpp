@@ -116,8 +116,10 @@ void SessionLibrary::unlist(const QString& sessionID) {
     const auto existing = findID(sessions_, sessionID);
     if (existing == sessions_.end())
         return;
+    // The id may be the listed row's own, which erasing destroys.
+    const QString id = sessionID;
     sessions_.erase(existing);
-    emit sessionRemoved(sessionID);
+    emit sessionRemoved(id);
 }
 
 void SessionLibrary::refresh(const QString& sessionID) {
