@@ -32,7 +32,8 @@ protected:
 
     QStringList storedContents() const {
         QStringList contents;
-        for (const auto& stored : database->messages(session.id).value())
+        const auto messages = database->messages(session.id).value();
+        for (const auto& stored : messages)
             contents.append(stored.content);
         return contents;
     }
