@@ -56,17 +56,18 @@ bool AppDelegate::launch() {
     }
     model_ = std::make_unique<AppModel>(
         services_.modelServices(settings, store_, database, config, account_.get(), stores_.directKey));
-    model_->showMainWindow = [this] { showMainWindow(); };
-    model_->hideMainWindow = [this] {
+    QObject::connect(model_.get(), &AppModel::mainWindowWanted, model_.get(), [this] { showMainWindow(); });
+    QObject::connect(model_.get(), &AppModel::mainWindowHideWanted, model_.get(), [this] {
         if (window_)
             window_->hide();
-    };
-    model_->applyWindowPrivacy = [this] {
+    });
+    QObject::connect(model_.get(), &AppModel::windowPrivacyWanted, model_.get(), [this] {
         // X11 cannot keep a window out of screen sharing; only a shown prompt is rebuilt.
         if (model_->detectedMeetingApp())
             updateMeetingPrompt(model_->detectedMeetingApp());
-    };
-    model_->onMeetingPrompt = [this](const std::optional<QString>& appName) { updateMeetingPrompt(appName); };
+    });
+    QObject::connect(model_.get(), &AppModel::meetingPromptWanted, model_.get(),
+                     [this](const std::optional<QString>& appName) { updateMeetingPrompt(appName); });
     previewAudio_ = std::make_unique<DevicePreviewAudio>(services_.soundServer(), services_.scheduler());
     pages_ = std::make_unique<ApplicationPages>(
         *model_, services_.scheduler(),

@@ -75,12 +75,11 @@ protected:
             .overlays = overlays,
             .screenCapturers = screenCapturers,
         });
-        model->onMeetingPrompt = [this](const std::optional<QString>& appName) {
-            prompts.push_back(appName);
-        };
-        model->showMainWindow = [this] { ++mainWindowShown; };
-        model->hideMainWindow = [this] { ++mainWindowHidden; };
-        model->applyWindowPrivacy = [this] { ++privacyApplied; };
+        QObject::connect(model.get(), &app::AppModel::meetingPromptWanted,
+                         [this](const std::optional<QString>& appName) { prompts.push_back(appName); });
+        QObject::connect(model.get(), &app::AppModel::mainWindowWanted, [this] { ++mainWindowShown; });
+        QObject::connect(model.get(), &app::AppModel::mainWindowHideWanted, [this] { ++mainWindowHidden; });
+        QObject::connect(model.get(), &app::AppModel::windowPrivacyWanted, [this] { ++privacyApplied; });
         return model;
     }
 

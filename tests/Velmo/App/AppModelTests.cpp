@@ -529,3 +529,28 @@ TEST_F(AppModelTest, AMeetingSessionThatCannotBeSavedOpensNoConnectStep) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppModelTest, SavingOneSessionPatchesItsRowWithoutReadingTheLists) {
+    const auto stored = storedSession(u"s"_s);
+    storedSession(u"t"_s);
+    const auto model = makeModel();
+    QStringList events;
+    auto& library = model->library();
+    QObject::connect(&library, &SessionLibrary::sessionsReset, [&] { events.append(u"reset"_s); });
+    QObject::connect(&library, &SessionLibrary::backgroundsReset, [&] { events.append(u"backgrounds"_s); });
+    QObject::connect(&library, &SessionLibrary::sessionUpdated,
+                     [&](const QString& id) { events.append(id); });
+
+    model->beginEditing(stored);
+    auto draft = model->draft();
+    draft.title = u"Renamed"_s;
+    model->setDraft(draft);
+    model->saveDraft();
+
+    EXPECT_EQ(events, QStringList{u"s"_s});
+    EXPECT_EQ(model->sessions(), database->sessionList().value());
+}
+
+} // namespace

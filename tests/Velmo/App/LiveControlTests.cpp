@@ -94,14 +94,17 @@ protected:
         press = grabber->press;
         keyGrabber = std::move(grabber);
         model = makeModel();
-        model->hideMainWindow = [this] {
+        // In place of the fixture's counters.
+        QObject::disconnect(model.get(), &app::AppModel::mainWindowHideWanted, nullptr, nullptr);
+        QObject::disconnect(model.get(), &app::AppModel::mainWindowWanted, nullptr, nullptr);
+        QObject::connect(model.get(), &app::AppModel::mainWindowHideWanted, [this] {
             log.append(QStringLiteral("main window hidden"));
             routeWhenHidden = model->route();
-        };
-        model->showMainWindow = [this] {
+        });
+        QObject::connect(model.get(), &app::AppModel::mainWindowWanted, [this] {
             log.append(QStringLiteral("main window shown"));
             ++mainWindowShown;
-        };
+        });
         time.runPending();
     }
 

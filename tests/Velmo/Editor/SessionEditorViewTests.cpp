@@ -10,6 +10,7 @@
 #include "Components/Theme.h"
 #include "Components/ToggleSwitch.h"
 #include "EditorFixture.h"
+#include "Model/SessionDraft.h"
 #include "Screens/Editor/DetailsStep.h"
 #include "Screens/Editor/EditorField.h"
 #include "Screens/Editor/LinkImport.h"
@@ -470,6 +471,52 @@ TEST_F(SessionEditorViewTest, TheRailShowsWhichStepsAreReached) {
             renderWidget(*view->nameSheet())
                 .save(QDir(folder).filePath(u"name-sheet-error-"_s + suffix + u".png"_s));
         }
+    }
+}
+
+// Counts which of the draft's signals fire, while `context` lives.
+void countDraftNotices(app::SessionDraft& draft, QObject& context, std::map<QString, int>& counts) {
+    const auto count = [&](const QString& name, void (app::SessionDraft::*signal)()) {
+        QObject::connect(&draft, signal, &context, [&counts, name] { ++counts[name]; });
+    };
+    using D = app::SessionDraft;
+    count(u"replaced"_s, &D::replaced);
+    count(u"isNew"_s, &D::isNewChanged);
+    count(u"title"_s, &D::titleChanged);
+    count(u"kind"_s, &D::kindChanged);
+    count(u"company"_s, &D::companyChanged);
+    count(u"role"_s, &D::roleChanged);
+    count(u"background"_s, &D::backgroundChanged);
+    count(u"briefing"_s, &D::briefingChanged);
+    count(u"instructions"_s, &D::extraInstructionsChanged);
+    count(u"language"_s, &D::languageChanged);
+    count(u"length"_s, &D::answerLengthChanged);
+    count(u"format"_s, &D::answerFormatChanged);
+    count(u"tone"_s, &D::answerToneChanged);
+    count(u"star"_s, &D::useSTARChanged);
+    count(u"transcript"_s, &D::saveTranscriptChanged);
+}
+
+TEST_F(SessionEditorViewTest, AKeystrokeChangesOneFieldAndTellsOnlyItsReaders) {
+    auto view = makeView();
+    app::DetailsStep* details = view->details();
+    const struct {
+        QWidget* field;
+        QString signal;
+    } cases[] = {
+        {details->titleField(), u"title"_s},
+        {details->companyField(), u"company"_s},
+        {details->roleField(), u"role"_s},
+        {details->backgroundEditor()->editor(), u"background"_s},
+        {details->briefingEditor()->editor(), u"briefing"_s},
+        {view->preferences()->instructionsEditor()->editor(), u"instructions"_s},
+    };
+    for (const auto& c : cases) {
+        QObject context;
+        std::map<QString, int> counts;
+        countDraftNotices(model->sessionDraft(), context, counts);
+        type(c.field, u"ab"_s);
+        EXPECT_EQ(counts, (std::map<QString, int>{{c.signal, 2}})) << c.signal.toStdString();
     }
 }
 

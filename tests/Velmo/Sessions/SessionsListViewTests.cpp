@@ -2,6 +2,7 @@
 #include "Components/ProminentButton.h"
 #include "Components/SchemePalette.h"
 #include "Components/TextLabel.h"
+#include "Model/SessionLibrary.h"
 #include "Screens/Sessions/FilterChip.h"
 #include "SessionsListFixture.h"
 #include "Support/WidgetImage.h"
@@ -127,6 +128,33 @@ TEST_F(SessionsListViewTest, TypingSearchesTheLoadedListWithoutReadingTheDatabas
     page->setFilter(core::SessionKind::interview);
     page->searchField()->clear();
     EXPECT_EQ(rowTitles(*page), QStringList({"Platform interview"}));
+}
+
+TEST_F(SessionsListViewTest, OneStoredChangeUpdatesItsRowUnderTheSearchWithoutReadingTheList) {
+    storedOf("a", core::SessionKind::interview, "Platform interview", 10);
+    const core::Session sync = storedOf("b", core::SessionKind::meeting, "Weekly sync", 20);
+    auto model = makeModel();
+    auto page = makePage(*model);
+    int resets = 0;
+    QObject::connect(&model->library(), &app::SessionLibrary::sessionsReset, [&] { ++resets; });
+    page->searchField()->setText(QStringLiteral("sync"));
+
+    model->duplicate(sync);
+    EXPECT_EQ(rowTitles(*page), QStringList({"Weekly sync (copy)", "Weekly sync"}));
+    EXPECT_EQ(page->countLabel()->text(), "3");
+
+    auto renamed = *model->session(QStringLiteral("b"));
+    renamed.title = QStringLiteral("Monthly sync");
+    ASSERT_TRUE(model->library().save(renamed));
+    EXPECT_EQ(rowTitles(*page), QStringList({"Weekly sync (copy)", "Monthly sync"}));
+    renamed.title = QStringLiteral("Monthly review");
+    ASSERT_TRUE(model->library().save(renamed));
+    EXPECT_EQ(rowTitles(*page), QStringList({"Weekly sync (copy)"}));
+
+    model->deleteSession(model->sessions().front());
+    EXPECT_TRUE(rowTitles(*page).isEmpty());
+    EXPECT_EQ(page->countLabel()->text(), "2");
+    EXPECT_EQ(resets, 0);
 }
 
 TEST_F(SessionsListViewTest, TheSearchFieldIsNamedForAssistiveTools) {

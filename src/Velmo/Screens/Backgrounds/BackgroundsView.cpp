@@ -51,7 +51,7 @@ BackgroundsView::BackgroundsView(AppModel& model, DocumentImporter& importer, Do
     connect(new_, &QPushButton::clicked, this, [this] {
         edit({QString(), QString(), QString(), model_.clock().now()});
     });
-    connect(&model_, &AppModel::backgroundsChanged, this, &BackgroundsView::showList);
+    connect(&model_.library(), &SessionLibrary::backgroundsChanged, this, &BackgroundsView::showList);
     showList();
 }
 
@@ -160,8 +160,7 @@ void BackgroundsView::confirmDelete(const core::SavedBackground& background) {
 }
 
 void BackgroundsView::remove(const core::SavedBackground& background) {
-    const auto deleted = model_.database()->deleteBackground(background.id);
-    model_.reload();
+    const auto deleted = model_.library().removeBackground(background.id);
     if (!deleted)
         model_.show(QStringLiteral("The background could not be deleted: ") + deleted.error().description(),
                     true);

@@ -85,7 +85,7 @@ ConnectView::ConnectView(AppModel& model, core::Session session, PreviewAudio& a
     });
     connect(&settings_, &core::AppSettings::microphoneUIDChanged, this, &ConnectView::restartPreview);
     connect(&settings_, &core::AppSettings::captureSystemAudioChanged, this, &ConnectView::refreshFooter);
-    connect(&model_, &AppModel::engineStatusChanged, this, &ConnectView::refreshFooter);
+    connect(&model_.engines(), &EngineSelector::engineStatusChanged, this, &ConnectView::refreshFooter);
     refreshSubtitle();
     refreshFooter();
     applyColors();

@@ -23,7 +23,7 @@ EngineRow::EngineRow(AppModel& model, core::AppSettings& settings, QWidget* pare
     row->addWidget(spinner_);
     row->addWidget(status_);
     setTrailing(controls);
-    connect(&model_, &AppModel::engineStatusChanged, this, &EngineRow::refresh);
+    connect(&model_.engines(), &EngineSelector::engineStatusChanged, this, &EngineRow::refresh);
     connect(&settings_, &core::AppSettings::engineChanged, this, &EngineRow::refresh);
     connect(&settings_, &core::AppSettings::serverModelChanged, this, &EngineRow::refresh);
     connect(&settings_, &core::AppSettings::serverBaseURLChanged, this, &EngineRow::refresh);

@@ -71,7 +71,7 @@ QWidget* column(QWidget* parent, const std::vector<QWidget*>& children, QLayout*
 } // namespace
 
 DetailsStep::DetailsStep(AppModel& model, DraftImports& imports, QWidget* parent)
-    : QWidget(parent), model_(model), imports_(imports) {
+    : QWidget(parent), model_(model), draft_(model.sessionDraft()), imports_(imports) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
@@ -83,9 +83,8 @@ DetailsStep::DetailsStep(AppModel& model, DraftImports& imports, QWidget* parent
     for (const core::SessionKind kind : kinds)
         kind_->addItem(core::title(kind), core::name(kind));
     refreshKindIcons();
-    connect(kind_, &QComboBox::activated, this, [this](int index) {
-        edit([&](core::Session& draft) { draft.kind = kinds[std::size_t(index)]; });
-    });
+    connect(kind_, &QComboBox::activated, this,
+            [this](int index) { draft_.setKind(kinds[std::size_t(index)]); });
     auto* kindRow = new QWidget(this);
     auto* kindLayout = new QHBoxLayout(kindRow);
     kindLayout->setContentsMargins(0, 0, 0, 0);
@@ -95,8 +94,7 @@ DetailsStep::DetailsStep(AppModel& model, DraftImports& imports, QWidget* parent
 
     title_ = makeTextField(QStringLiteral("e.g. Final round with the platform team"), QStringLiteral("Title"),
                            this);
-    connect(title_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { edit([&](core::Session& draft) { draft.title = text; }); });
+    connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) { draft_.setTitle(text); });
     layout->addWidget(new EditorField(QStringLiteral("Title"),
                                       QStringLiteral("Optional. Left blank, the role and company are used."),
                                       title_, this));
@@ -105,8 +103,16 @@ DetailsStep::DetailsStep(AppModel& model, DraftImports& imports, QWidget* parent
     layout->addWidget(makeBackground());
     layout->addWidget(makeBriefing());
 
-    connect(&model_, &AppModel::draftChanged, this, &DetailsStep::refresh);
-    connect(&model_, &AppModel::backgroundsChanged, this, &DetailsStep::refreshSaved);
+    connect(&draft_, &SessionDraft::replaced, this, &DetailsStep::refresh);
+    connect(&draft_, &SessionDraft::kindChanged, this, &DetailsStep::refreshKind);
+    connect(&draft_, &SessionDraft::titleChanged, this, [this] { follow(title_, draft_.session().title); });
+    connect(&draft_, &SessionDraft::companyChanged, this,
+            [this] { follow(company_, draft_.session().company); });
+    connect(&draft_, &SessionDraft::roleChanged, this, [this] { follow(role_, draft_.session().role); });
+    connect(&draft_, &SessionDraft::backgroundChanged, this, &DetailsStep::refreshBackground);
+    connect(&draft_, &SessionDraft::briefingChanged, this,
+            [this] { briefing_->setText(draft_.session().briefing); });
+    connect(&model_.library(), &SessionLibrary::backgroundsChanged, this, &DetailsStep::refreshSaved);
     refresh();
     refreshSaved();
 }
@@ -114,10 +120,8 @@ DetailsStep::DetailsStep(AppModel& model, DraftImports& imports, QWidget* parent
 QWidget* DetailsStep::makeIdentity() {
     company_ = makeTextField(QStringLiteral("Enter company name"), QStringLiteral("Company"), this);
     role_ = makeTextField(QStringLiteral("e.g. Senior Backend Engineer"), QStringLiteral("Role"), this);
-    connect(company_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { edit([&](core::Session& draft) { draft.company = text; }); });
-    connect(role_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { edit([&](core::Session& draft) { draft.role = text; }); });
+    connect(company_, &QLineEdit::textEdited, this, [this](const QString& text) { draft_.setCompany(text); });
+    connect(role_, &QLineEdit::textEdited, this, [this](const QString& text) { draft_.setRole(text); });
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -134,7 +138,7 @@ QWidget* DetailsStep::makeBackground() {
                                             DraftLimits::background, this);
     background_->editor()->setAccessibleName(QStringLiteral("Background"));
     connect(background_, &PlaceholderTextEditor::textChanged, this,
-            [this](const QString& text) { edit([&](core::Session& draft) { draft.background = text; }); });
+            [this](const QString& text) { draft_.setBackground(text); });
 
     importBackground_ = makeSmallButton(QStringLiteral("Import file…"), this);
     connect(importBackground_, &QPushButton::clicked, this,
@@ -162,7 +166,7 @@ QWidget* DetailsStep::makeBriefing() {
     briefing_ = new PlaceholderTextEditor(QString(), 110, DraftLimits::briefing, this);
     briefing_->editor()->setAccessibleName(QStringLiteral("Briefing"));
     connect(briefing_, &PlaceholderTextEditor::textChanged, this,
-            [this](const QString& text) { edit([&](core::Session& draft) { draft.briefing = text; }); });
+            [this](const QString& text) { draft_.setBriefing(text); });
 
     importBriefing_ = makeSmallButton(QStringLiteral("Import file…"), this);
     connect(importBriefing_, &QPushButton::clicked, this,
@@ -180,28 +184,31 @@ QWidget* DetailsStep::makeBriefing() {
     return briefingField_;
 }
 
-void DetailsStep::edit(const std::function<void(core::Session&)>& change) {
-    core::Session draft = model_.draft();
-    change(draft);
-    model_.setDraft(std::move(draft));
-}
-
 void DetailsStep::refresh() {
-    const core::Session& draft = model_.draft();
-    const int kindIndex = int(std::find(kinds.begin(), kinds.end(), draft.kind) - kinds.begin());
-    if (kind_->currentIndex() != kindIndex)
-        kind_->setCurrentIndex(kindIndex);
+    const core::Session& draft = draft_.session();
+    refreshKind();
     follow(title_, draft.title);
     follow(company_, draft.company);
     follow(role_, draft.role);
-    companyField_->setLabel(SessionKindTexts::companyLabel(draft.kind));
-    roleField_->setLabel(SessionKindTexts::roleLabel(draft.kind));
-    backgroundField_->setLabel(core::backgroundLabel(draft.kind));
-    briefingField_->setLabel(core::briefingLabel(draft.kind));
-    briefing_->editor()->setPlaceholderText(SessionKindTexts::briefingPlaceholder(draft.kind));
-    background_->setText(draft.background);
+    refreshBackground();
     briefing_->setText(draft.briefing);
-    saveForReuse_->setEnabled(DraftImports::canKeep(draft));
+}
+
+void DetailsStep::refreshKind() {
+    const core::SessionKind kind = draft_.session().kind;
+    const int kindIndex = int(std::find(kinds.begin(), kinds.end(), kind) - kinds.begin());
+    if (kind_->currentIndex() != kindIndex)
+        kind_->setCurrentIndex(kindIndex);
+    companyField_->setLabel(SessionKindTexts::companyLabel(kind));
+    roleField_->setLabel(SessionKindTexts::roleLabel(kind));
+    backgroundField_->setLabel(core::backgroundLabel(kind));
+    briefingField_->setLabel(core::briefingLabel(kind));
+    briefing_->editor()->setPlaceholderText(SessionKindTexts::briefingPlaceholder(kind));
+}
+
+void DetailsStep::refreshBackground() {
+    background_->setText(draft_.session().background);
+    saveForReuse_->setEnabled(DraftImports::canKeep(draft_.session()));
 }
 
 void DetailsStep::refreshSaved() {

@@ -12,6 +12,7 @@ class QPushButton;
 namespace velmo::app {
 
 class AppModel;
+class SessionDraft;
 class EditorField;
 class PlaceholderTextEditor;
 
@@ -56,12 +57,14 @@ private:
     QWidget* makeIdentity();
     QWidget* makeBackground();
     QWidget* makeBriefing();
-    void edit(const std::function<void(core::Session&)>& change);
     void refresh();
+    void refreshKind();
+    void refreshBackground();
     void refreshSaved();
     void refreshKindIcons();
 
     AppModel& model_;
+    SessionDraft& draft_;
     DraftImports& imports_;
     QComboBox* kind_ = nullptr;
     QLineEdit* title_ = nullptr;

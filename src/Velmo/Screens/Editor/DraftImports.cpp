@@ -11,8 +11,8 @@ namespace velmo::app {
 
 DraftImports::DraftImports(AppModel& model, DocumentImporting& importer, QObject* parent)
     : QObject(parent), model_(model), importer_(importer) {
-    connect(&model_, &AppModel::draftChanged, this, &DraftImports::abandonWhenLeft);
-    connect(&model_, &AppModel::routeChanged, this, &DraftImports::abandonWhenLeft);
+    connect(&model_.sessionDraft(), &SessionDraft::replaced, this, &DraftImports::abandonWhenLeft);
+    connect(&model_.navigator(), &Navigator::routeChanged, this, &DraftImports::abandonWhenLeft);
 }
 
 int DraftImports::limit(Field field) {
@@ -71,9 +71,10 @@ std::optional<QString> DraftImports::saveBackground(const QString& name) {
 }
 
 void DraftImports::setField(Field field, const QString& text) {
-    core::Session draft = model_.draft();
-    (field == Field::background ? draft.background : draft.briefing) = text;
-    model_.setDraft(std::move(draft));
+    if (field == Field::background)
+        model_.sessionDraft().setBackground(text);
+    else
+        model_.sessionDraft().setBriefing(text);
 }
 
 } // namespace velmo::app

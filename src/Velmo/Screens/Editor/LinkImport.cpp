@@ -10,8 +10,8 @@ namespace velmo::app {
 
 LinkImport::LinkImport(AppModel& model, DocumentImporting& importer, QObject* parent)
     : QObject(parent), model_(model), importer_(importer) {
-    connect(&model_, &AppModel::draftChanged, this, &LinkImport::abandonWhenLeft);
-    connect(&model_, &AppModel::routeChanged, this, &LinkImport::abandonWhenLeft);
+    connect(&model_.sessionDraft(), &SessionDraft::replaced, this, &LinkImport::abandonWhenLeft);
+    connect(&model_.navigator(), &Navigator::routeChanged, this, &LinkImport::abandonWhenLeft);
 }
 
 bool LinkImport::canImport() const {
@@ -48,11 +48,9 @@ void LinkImport::load() {
             model_.show(result.error().description(), true);
             return;
         }
-        core::Session draft = model_.draft();
-        draft.briefing = DraftLimits::cut(*result, DraftLimits::briefing);
         isOpen_ = false;
         finish();
-        model_.setDraft(std::move(draft));
+        model_.sessionDraft().setBriefing(DraftLimits::cut(*result, DraftLimits::briefing));
         model_.show(QStringLiteral("Imported the page text"));
     });
     emit changed();

@@ -56,7 +56,7 @@ Card* makeCard(QWidget* parent, const std::vector<QWidget*>& rows) {
 } // namespace
 
 PreferencesStep::PreferencesStep(AppModel& model, core::AppSettings& settings, QWidget* parent)
-    : QWidget(parent), model_(model), settings_(settings) {
+    : QWidget(parent), model_(model), draft_(model.sessionDraft()), settings_(settings) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
@@ -67,9 +67,8 @@ PreferencesStep::PreferencesStep(AppModel& model, core::AppSettings& settings, Q
         new PlaceholderTextEditor(QStringLiteral("Optional guidance for how answers should be written"), 80,
                                   DraftLimits::extraInstructions, this);
     instructions_->editor()->setAccessibleName(QStringLiteral("AI instructions"));
-    connect(instructions_, &PlaceholderTextEditor::textChanged, this, [this](const QString& text) {
-        edit([&](core::Session& draft) { draft.extraInstructions = text; });
-    });
+    connect(instructions_, &PlaceholderTextEditor::textChanged, this,
+            [this](const QString& text) { draft_.setExtraInstructions(text); });
     layout->addWidget(new EditorField(
         QStringLiteral("AI instructions"),
         QStringLiteral("Additional guidance, for example \"keep answers under 30 seconds\" or terms to use."),
@@ -78,7 +77,17 @@ PreferencesStep::PreferencesStep(AppModel& model, core::AppSettings& settings, Q
     layout->addWidget(new SectionTitle(QStringLiteral("Extra"), this));
     layout->addWidget(makeExtraCard());
 
-    connect(&model_, &AppModel::draftChanged, this, &PreferencesStep::refresh);
+    connect(&draft_, &SessionDraft::replaced, this, &PreferencesStep::refresh);
+    connect(&draft_, &SessionDraft::languageChanged, this, &PreferencesStep::refreshLanguages);
+    connect(&draft_, &SessionDraft::answerFormatChanged, this, &PreferencesStep::refreshFormat);
+    connect(&draft_, &SessionDraft::answerLengthChanged, this, &PreferencesStep::refreshLength);
+    connect(&draft_, &SessionDraft::answerToneChanged, this, &PreferencesStep::refreshTone);
+    connect(&draft_, &SessionDraft::useSTARChanged, this,
+            [this] { star_->setChecked(draft_.session().useSTAR); });
+    connect(&draft_, &SessionDraft::saveTranscriptChanged, this,
+            [this] { saveTranscript_->setChecked(draft_.session().saveTranscript); });
+    connect(&draft_, &SessionDraft::extraInstructionsChanged, this,
+            [this] { instructions_->setText(draft_.session().extraInstructions); });
     connect(&model_, &AppModel::languagesChanged, this, &PreferencesStep::refreshLanguages);
     refresh();
 }
@@ -88,7 +97,7 @@ QWidget* PreferencesStep::makeSessionCard() {
     language_->setFixedWidth(250);
     connect(language_, &QComboBox::activated, this, [this](int index) {
         const QString value = choices_.value(index).id;
-        edit([&](core::Session& draft) { draft.languageIdentifier = value; });
+        draft_.setLanguage(value);
     });
     auto* languageRow = new SettingRow(QStringLiteral("globe"), QStringLiteral("Language"),
                                        QStringLiteral("The language spoken on the call"), language_, this);
@@ -96,29 +105,25 @@ QWidget* PreferencesStep::makeSessionCard() {
     format_ = makePopUp(QStringLiteral("Answer format"), this);
     format_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     format_->addItems(titlesOf(formats));
-    connect(format_, &QComboBox::activated, this, [this](int index) {
-        edit([&](core::Session& draft) { draft.answerFormat = formats[std::size_t(index)]; });
-    });
+    connect(format_, &QComboBox::activated, this,
+            [this](int index) { draft_.setAnswerFormat(formats[std::size_t(index)]); });
     formatRow_ = new SettingRow(QStringLiteral("list.bullet.rectangle"), QStringLiteral("Answer format"),
                                 QString(), format_, this);
 
     length_ = casePicker<core::AnswerLength>(QStringLiteral("Answer length"), this);
-    connect(length_, &SegmentedPicker::activated, this, [this](int index) {
-        edit([&](core::Session& draft) { draft.answerLength = core::caseAt<core::AnswerLength>(index); });
-    });
+    connect(length_, &SegmentedPicker::activated, this,
+            [this](int index) { draft_.setAnswerLength(core::caseAt<core::AnswerLength>(index)); });
     lengthRow_ = new SettingRow(QStringLiteral("text.alignleft"), QStringLiteral("Answer length"), QString(),
                                 length_, this);
 
     tone_ = casePicker<core::AnswerTone>(QStringLiteral("Tone"), this);
-    connect(tone_, &SegmentedPicker::activated, this, [this](int index) {
-        edit([&](core::Session& draft) { draft.answerTone = core::caseAt<core::AnswerTone>(index); });
-    });
+    connect(tone_, &SegmentedPicker::activated, this,
+            [this](int index) { draft_.setAnswerTone(core::caseAt<core::AnswerTone>(index)); });
     toneRow_ =
         new SettingRow(QStringLiteral("person.wave.2"), QStringLiteral("Tone"), QString(), tone_, this);
 
     star_ = new ToggleSwitch(QStringLiteral("STAR method"), this);
-    connect(star_, &QAbstractButton::clicked, this,
-            [this](bool on) { edit([&](core::Session& draft) { draft.useSTAR = on; }); });
+    connect(star_, &QAbstractButton::clicked, this, [this](bool on) { draft_.setUseSTAR(on); });
     auto* starRow = new SettingRow(
         QStringLiteral("star"), QStringLiteral("STAR method"),
         QStringLiteral("Shape experience answers as Situation, Task, Action, Result"), star_, this);
@@ -134,7 +139,7 @@ QWidget* PreferencesStep::makeExtraCard() {
 
     saveTranscript_ = new ToggleSwitch(QStringLiteral("Save transcript"), this);
     connect(saveTranscript_, &QAbstractButton::clicked, this,
-            [this](bool on) { edit([&](core::Session& draft) { draft.saveTranscript = on; }); });
+            [this](bool on) { draft_.setSaveTranscript(on); });
     auto* transcriptRow = new SettingRow(
         QStringLiteral("tray.and.arrow.down"), QStringLiteral("Save transcript"),
         QStringLiteral("Keep the transcript after the session. Others' consent may be required."),
@@ -142,28 +147,37 @@ QWidget* PreferencesStep::makeExtraCard() {
     return makeCard(this, {autoAnswerRow, transcriptRow});
 }
 
-void PreferencesStep::edit(const std::function<void(core::Session&)>& change) {
-    core::Session draft = model_.draft();
-    change(draft);
-    model_.setDraft(std::move(draft));
-}
-
 void PreferencesStep::refresh() {
-    const core::Session& draft = model_.draft();
+    const core::Session& draft = draft_.session();
     refreshLanguages();
-    format_->setCurrentIndex(core::caseIndex(draft.answerFormat));
-    formatRow_->setCaption(AnswerCaptions::format(draft.answerFormat));
-    length_->setCurrentIndex(core::caseIndex(draft.answerLength));
-    lengthRow_->setCaption(AnswerCaptions::length(draft.answerLength));
-    tone_->setCurrentIndex(core::caseIndex(draft.answerTone));
-    toneRow_->setCaption(AnswerCaptions::tone(draft.answerTone));
+    refreshFormat();
+    refreshLength();
+    refreshTone();
     star_->setChecked(draft.useSTAR);
     saveTranscript_->setChecked(draft.saveTranscript);
     instructions_->setText(draft.extraInstructions);
 }
 
+void PreferencesStep::refreshFormat() {
+    const core::AnswerFormat format = draft_.session().answerFormat;
+    format_->setCurrentIndex(core::caseIndex(format));
+    formatRow_->setCaption(AnswerCaptions::format(format));
+}
+
+void PreferencesStep::refreshLength() {
+    const core::AnswerLength length = draft_.session().answerLength;
+    length_->setCurrentIndex(core::caseIndex(length));
+    lengthRow_->setCaption(AnswerCaptions::length(length));
+}
+
+void PreferencesStep::refreshTone() {
+    const core::AnswerTone tone = draft_.session().answerTone;
+    tone_->setCurrentIndex(core::caseIndex(tone));
+    toneRow_->setCaption(AnswerCaptions::tone(tone));
+}
+
 void PreferencesStep::refreshLanguages() {
-    const QString& current = model_.draft().languageIdentifier;
+    const QString& current = draft_.session().languageIdentifier;
     auto choices = LanguageChoice::make(current, model_.languages());
     if (choices != choices_) {
         choices_ = std::move(choices);

@@ -16,6 +16,7 @@ class AppSettings;
 namespace velmo::app {
 
 class AppModel;
+class SessionDraft;
 class PlaceholderTextEditor;
 class SegmentedPicker;
 class SettingRow;
@@ -46,11 +47,14 @@ public:
 private:
     QWidget* makeSessionCard();
     QWidget* makeExtraCard();
-    void edit(const std::function<void(core::Session&)>& change);
     void refresh();
     void refreshLanguages();
+    void refreshFormat();
+    void refreshLength();
+    void refreshTone();
 
     AppModel& model_;
+    SessionDraft& draft_;
     core::AppSettings& settings_;
     QList<LanguageChoice> choices_;
     QComboBox* language_ = nullptr;

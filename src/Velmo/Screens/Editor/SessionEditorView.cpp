@@ -76,8 +76,9 @@ SessionEditorView::SessionEditorView(AppModel& model, core::AppSettings& setting
             [this] { nameSheet_->present(DraftImports::proposedName(model_.draft())); });
     connect(nameSheet_, &NameSheet::saveRequested, this, &SessionEditorView::saveBackground);
     connect(link_, &LinkImport::changed, this, &SessionEditorView::followLinkImport);
-    connect(&model_, &AppModel::draftChanged, this, &SessionEditorView::refreshFooter);
-    connect(&model_, &AppModel::draftIsNewChanged, this, [this] {
+    connect(&model_.sessionDraft(), &SessionDraft::replaced, this, &SessionEditorView::refreshFooter);
+    connect(&model_.sessionDraft(), &SessionDraft::kindChanged, this, &SessionEditorView::refreshFooter);
+    connect(&model_.sessionDraft(), &SessionDraft::isNewChanged, this, [this] {
         rail_->setDraftIsNew(model_.draftIsNew());
         refreshFooter();
     });

@@ -20,13 +20,21 @@ public:
     // the query, in list order.
     std::vector<int> visible(std::optional<core::SessionKind> filter, const QString& search) const;
 
+    // Keeps the index in step with one row of the list.
+    void insert(int position, const core::Session& session);
+    void update(const core::Session& session);
+    void remove(const QString& sessionID);
+
 private:
     struct Entry {
+        QString id;
         core::SessionKind kind;
         QString title;
         QString company;
         QString role;
     };
+
+    static Entry entryOf(const core::Session& session);
 
     std::vector<Entry> entries_;
 };

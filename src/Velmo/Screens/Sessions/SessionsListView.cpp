@@ -40,7 +40,11 @@ SessionsListView::SessionsListView(AppModel& model, DeletePrompt& deletePrompt, 
     }
     connect(rows_, &SessionRowList::deleteRequested, this, &SessionsListView::requestDelete);
 
-    connect(&model_, &AppModel::sessionsChanged, this, &SessionsListView::reload);
+    auto& library = model_.library();
+    connect(&library, &SessionLibrary::sessionsReset, this, &SessionsListView::reload);
+    connect(&library, &SessionLibrary::sessionInserted, this, &SessionsListView::insertRow);
+    connect(&library, &SessionLibrary::sessionUpdated, this, &SessionsListView::updateRow);
+    connect(&library, &SessionLibrary::sessionRemoved, this, &SessionsListView::removeRow);
     connect(&model_, &AppModel::liveChanged, rows_, &SessionRowList::refreshRows);
     reload();
 }
@@ -105,6 +109,29 @@ EmptyStateView* SessionsListView::emptyState() const {
 
 void SessionsListView::reload() {
     searchIndex_ = SessionSearch(model_.sessions());
+    showCount();
+}
+
+void SessionsListView::insertRow(const QString& sessionID) {
+    if (const auto position = model_.library().indexOf(sessionID)) {
+        searchIndex_.insert(*position, model_.sessions()[static_cast<size_t>(*position)]);
+    }
+    showCount();
+}
+
+void SessionsListView::updateRow(const QString& sessionID) {
+    if (const auto position = model_.library().indexOf(sessionID)) {
+        searchIndex_.update(model_.sessions()[static_cast<size_t>(*position)]);
+    }
+    updateVisible();
+}
+
+void SessionsListView::removeRow(const QString& sessionID) {
+    searchIndex_.remove(sessionID);
+    showCount();
+}
+
+void SessionsListView::showCount() {
     count_->setText(QString::number(model_.sessions().size()));
     updateVisible();
 }

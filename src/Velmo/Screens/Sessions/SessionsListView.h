@@ -45,6 +45,10 @@ public:
 private:
     QWidget* makeHeader();
     void reload();
+    void insertRow(const QString& sessionID);
+    void updateRow(const QString& sessionID);
+    void removeRow(const QString& sessionID);
+    void showCount();
     void updateVisible();
     void requestDelete(const core::Session& session);
 

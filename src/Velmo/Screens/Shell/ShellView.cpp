@@ -29,8 +29,8 @@ ShellView::ShellView(AppModel& model, core::AppSettings& settings, ShellPages& p
     connect(&settings_, &core::AppSettings::appThemeChanged, this, &ShellView::refreshScheme);
     connect(&settings_, &core::AppSettings::engineChanged, this, &ShellView::updateGate);
     connect(&model_, &AppModel::accountChanged, this, &ShellView::updateGate);
-    connect(&model_, &AppModel::routeChanged, this, &ShellView::updatePage);
-    connect(&model_, &AppModel::sessionsChanged, this, &ShellView::updatePage);
+    connect(&model_.navigator(), &Navigator::routeChanged, this, &ShellView::updatePage);
+    connect(&model_.library(), &SessionLibrary::sessionsChanged, this, &ShellView::updatePage);
     connect(&model_, &AppModel::liveChanged, this, &ShellView::updatePage);
     connect(&model_, &AppModel::bannerChanged, this, [this] {
         if (pageArea_) {

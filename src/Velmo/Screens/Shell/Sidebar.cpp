@@ -100,9 +100,9 @@ Sidebar::Sidebar(AppModel& model, core::AppSettings& settings, QWidget* parent)
     footer->addWidget(engineLine_);
     column->addLayout(footer);
 
-    connect(&model_, &AppModel::routeChanged, this, &Sidebar::updateSelection);
+    connect(&model_.navigator(), &Navigator::routeChanged, this, &Sidebar::updateSelection);
     connect(&model_, &AppModel::liveChanged, this, &Sidebar::updateLiveCard);
-    connect(&model_, &AppModel::engineStatusChanged, this, &Sidebar::updateEngineLine);
+    connect(&model_.engines(), &EngineSelector::engineStatusChanged, this, &Sidebar::updateEngineLine);
     connect(&model_, &AppModel::accountChanged, this, &Sidebar::updateEngineLine);
     // The preferences that the engine's name comes from.
     connect(&settings_, &core::AppSettings::engineChanged, this, &Sidebar::updateEngineLine);
