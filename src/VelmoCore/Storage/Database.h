@@ -100,10 +100,6 @@ private:
 
     static Expected<std::shared_ptr<Database>, SQLiteError>
     withSchema(std::unique_ptr<SQLiteConnection> connection, const QString& path);
-    Expected<void, SQLiteError> migrate();
-    // Fails with SQLITE_CORRUPT, naming `path` and what is missing, when a table or column of the
-    // current schema is not there; a file of a later version is not checked.
-    Expected<void, SQLiteError> checkSchema(const QString& path);
 
     std::unique_ptr<SQLiteConnection> connection_;
 };
