@@ -99,8 +99,7 @@ int main(int argc, char** argv) {
         break;
     }
 
-    velmo::app::ProductServices services;
-    services.adoptFormerPreferences();
+    velmo::app::ProductServices services(velmo::app::ProductServices::FormerPreferences::adopted);
     velmo::app::AppDelegate app(services, velmo::app::LaunchStores::user(services));
     delegate = &app;
     velmo::app::QuitSignals quitSignals;
