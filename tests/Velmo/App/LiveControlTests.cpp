@@ -446,6 +446,40 @@ TEST_F(LiveControlTests, quittingEndsAndStoresTheLiveSessionFirst) {
     EXPECT_EQ(finished, 1) << "once";
 }
 
+TEST_F(LiveControlTests, quittingWaitsForAnEndThatIsStillStoringAndCutsOnlyAHang) {
+    // A slow end is waited for to its last record; only one that hangs past the bound is cut there.
+    for (const double finishDelay : {30.0, app::Termination::endWaitLimit * 3}) {
+        const bool hangs = finishDelay > app::Termination::endWaitLimit;
+        audioBackend = std::make_shared<FakeAudioBackend>(time);
+        auto* backend = static_cast<FakeAudioBackend*>(audioBackend.get());
+        const auto id = QStringLiteral("S%1").arg(finishDelay);
+        storedSession(id);
+        build();
+        expectedSessionID = id;
+        model->startLive(id, true, std::nullopt, {});
+        time.runPending();
+        ASSERT_FALSE(backend->recognizers.empty());
+        backend->recognizers.front()->finishDelay = finishDelay;
+        int finished = 0;
+        app::Termination termination(*model, time);
+        QObject::connect(&termination, &app::Termination::finished, [&] { ++finished; });
+
+        termination.request();
+        const double cutAt = hangs ? app::Termination::endWaitLimit : finishDelay;
+        time.advance(cutAt - 1);
+        EXPECT_EQ(finished, 0) << finishDelay;
+        // The slow end's last steps follow its recognisers within the session's own few seconds.
+        time.advance(hangs ? 1 : 10);
+        EXPECT_EQ(finished, 1) << finishDelay;
+        const auto stored = database->session(id);
+        ASSERT_TRUE(stored && *stored);
+        EXPECT_EQ((*stored)->status, hangs ? core::SessionStatus::live : core::SessionStatus::ended)
+            << finishDelay;
+        time.advance(finishDelay);
+        model.reset();
+    }
+}
+
 TEST_F(LiveControlTests, aSecondQuitWhileTheSessionEndsQuitsAtOnce) {
     audioBackend = std::make_shared<FakeAudioBackend>(time);
     storedSession(QStringLiteral("A"));
