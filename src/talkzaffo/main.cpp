@@ -2,6 +2,7 @@
 #include "App/LaunchOptions.h"
 #include "App/ProductServices.h"
 #include "App/QuitSignals.h"
+#include "App/SessionLogout.h"
 #include "App/SingleInstance.h"
 #include "Components/BrandImages.h"
 #include "Diagnostics/RunSelfTest.h"
@@ -104,7 +105,11 @@ int main(int argc, char** argv) {
     delegate = &app;
     velmo::app::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &velmo::app::QuitSignals::received, &app, &velmo::app::AppDelegate::quit);
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &app, &velmo::app::AppDelegate::quit);
+    velmo::app::SessionLogout logout(application);
+    QObject::connect(&logout, &velmo::app::SessionLogout::saveRequested, &app,
+                     &velmo::app::AppDelegate::saveState);
+    QObject::connect(&logout, &velmo::app::SessionLogout::quitRequested, &app,
+                     &velmo::app::AppDelegate::quit);
     QObject::connect(&app, &velmo::app::AppDelegate::finished, &application,
                      [](int status) { QCoreApplication::exit(status); });
     app.launch();

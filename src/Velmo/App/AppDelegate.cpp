@@ -176,6 +176,12 @@ void AppDelegate::quit() {
     termination_->request();
 }
 
+void AppDelegate::saveState() {
+    if (window_)
+        window_->saveFrame();
+    services_.savePreferences();
+}
+
 void AppDelegate::showAbout() {
     auto* about = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About TalkZaffo"),
                                   QStringLiteral("TalkZaffo"), QMessageBox::Ok, window_);

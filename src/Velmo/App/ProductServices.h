@@ -36,6 +36,8 @@ public:
     std::shared_ptr<core::KeyValueStore> store() const { return store_; }
     core::Scheduler& scheduler() { return scheduler_; }
     core::PulseContext& soundServer() { return *pulse_; }
+    // Writes changed preferences to their file now.
+    void savePreferences() { defaults_->synchronize(); }
     // The model's services over the given preferences (ours, or the scripted test's).
     AppModelServices modelServices(core::AppSettings& settings, std::shared_ptr<core::KeyValueStore> store,
                                    std::shared_ptr<core::Database> database, core::AppConfig config,
