@@ -569,7 +569,7 @@ void AppModel::writeSummary(const core::Session& session, SummaryMode mode,
                                     core::Expected<QString, core::AnswerStream::End> answer) {
                     if (!answer) {
                         const auto& error = answer.error().error;
-                        endWriting(id, error ? std::optional(error->description()) : std::nullopt);
+                        endWriting(id, error ? error->description() : notesCancelledText);
                         return;
                     }
                     storeSummary(id, core::AIMessage{newID(), id, core::AIMessageKind::summary, question,

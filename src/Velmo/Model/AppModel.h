@@ -46,6 +46,8 @@ public:
     // Quiet after the last engine or sign-in change before the engine is checked again.
     static constexpr double engineCheckDelay = 0.4;
     static inline const QString signInReason = QStringLiteral("Sign in to use TalkZaffo AI.");
+    static inline const QString notesCancelledText =
+        QStringLiteral("Writing the notes was stopped before it finished. The earlier notes are kept.");
     static inline const QString overlayCannotFloatNotice =
         QStringLiteral("The overlay can't float above other windows or let clicks through on this "
                        "desktop (it needs X11), so it opens as a normal window.");
