@@ -733,10 +733,10 @@ void AppModel::startLive(const QString& sessionID, bool captureAudio,
     setLive(live);
     if (overlay_) {
         overlay_->show();
-        // Once a run: the desktop will not change.
+        // Once a run, on the overlay: the main window hides now. The desktop will not change.
         if (!overlay_->floats() && !saidOverlayCannotFloat_) {
             saidOverlayCannotFloat_ = true;
-            show(overlayCannotFloatNotice);
+            live->show(overlayCannotFloatNotice);
         }
     }
     noteOverlayDisplay();

@@ -190,25 +190,23 @@ TEST_F(LiveControlTests, allowsOneLiveSessionAndStartingTheSameOneAgainOnlyShows
     EXPECT_EQ(model->live(), live);
 }
 
-TEST_F(LiveControlTests, saysOnceARunThatTheOverlayCannotFloat) {
+TEST_F(LiveControlTests, saysOnceARunOnTheOverlayThatItCannotFloat) {
     storedSession(QStringLiteral("A"));
     build();
     start(QStringLiteral("A"));
-    EXPECT_FALSE(model->banner()) << "a floating overlay needs no word";
+    EXPECT_FALSE(model->live()->state().notice()) << "a floating overlay needs no word";
     end();
 
+    // Where the user is: the main window hides as the session starts.
     overlaysFloat = false;
     start(QStringLiteral("A"));
-    ASSERT_TRUE(model->banner());
-    EXPECT_EQ(model->banner()->text, app::AppModel::overlayCannotFloatNotice);
-    EXPECT_FALSE(model->banner()->isError);
+    EXPECT_EQ(model->live()->state().notice(), app::AppModel::overlayCannotFloatNotice);
+    EXPECT_FALSE(model->banner());
     end();
-    time.advance(app::AppModel::bannerDuration + 0.1);
-    ASSERT_FALSE(model->banner());
 
     start(QStringLiteral("A"));
     EXPECT_EQ(overlaysMade, 3);
-    EXPECT_FALSE(model->banner()) << "said once";
+    EXPECT_FALSE(model->live()->state().notice()) << "said once";
 }
 
 TEST_F(LiveControlTests, anUnknownSessionStartsNothing) {
