@@ -445,9 +445,10 @@ TEST_F(LiveControlTests, quittingEndsAndStoresTheLiveSessionFirst) {
 }
 
 TEST_F(LiveControlTests, quittingWaitsForAnEndThatIsStillStoringAndCutsOnlyAHang) {
-    // A slow end is waited for to its last record; only one that hangs past the bound is cut there.
-    for (const double finishDelay : {30.0, app::Termination::endWaitLimit * 3}) {
-        const bool hangs = finishDelay > app::Termination::endWaitLimit;
+    // An end slowed by half a minute of recognition is waited for to its last record; only one
+    // that hangs past the bound is cut there.
+    const std::pair<double, bool> cases[] = {{30, false}, {app::Termination::endWaitLimit * 3, true}};
+    for (const auto& [finishDelay, hangs] : cases) {
         audioBackend = std::make_shared<FakeAudioBackend>(time);
         auto* backend = static_cast<FakeAudioBackend*>(audioBackend.get());
         const auto id = QStringLiteral("S%1").arg(finishDelay);
