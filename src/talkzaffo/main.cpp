@@ -3,6 +3,7 @@
 #include "App/LiveSessionExitHook.h"
 #include "App/ProductServices.h"
 #include "App/QuitSignals.h"
+#include "App/SessionLogout.h"
 #include "App/SingleInstance.h"
 #include "Components/BrandImages.h"
 #include "Diagnostics/RunSelfTest.h"
@@ -101,14 +102,17 @@ int main(int argc, char** argv) {
         break;
     }
 
-    velmo::app::ProductServices services;
-    services.adoptFormerPreferences();
+    velmo::app::ProductServices services(velmo::app::ProductServices::FormerPreferences::adopted);
     velmo::app::AppDelegate app(services, velmo::app::LaunchStores::user(services));
     delegate = &app;
     velmo::app::LiveSessionExitHook exitHook([&app] { return app.model() ? app.model()->live() : nullptr; });
     velmo::app::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &velmo::app::QuitSignals::received, &app, &velmo::app::AppDelegate::quit);
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &app, &velmo::app::AppDelegate::quit);
+    velmo::app::SessionLogout logout(application);
+    QObject::connect(&logout, &velmo::app::SessionLogout::saveRequested, &app,
+                     &velmo::app::AppDelegate::saveState);
+    QObject::connect(&logout, &velmo::app::SessionLogout::quitRequested, &app,
+                     &velmo::app::AppDelegate::quit);
     QObject::connect(&app, &velmo::app::AppDelegate::finished, &application,
                      [](int status) { QCoreApplication::exit(status); });
     app.launch();

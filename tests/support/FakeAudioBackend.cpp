@@ -43,7 +43,10 @@ void FakeRecognizer::finish(std::function<void()> completion) {
         onUpdate(*lastWords);
     }
     onUpdate = nullptr;
-    scheduler_.post(std::move(completion));
+    if (finishDelay)
+        finishing_ = scheduler_.singleShot(*finishDelay, std::move(completion));
+    else
+        scheduler_.post(std::move(completion));
 }
 
 std::optional<QByteArray> FakeRecognizer::recentAudio(double from, double to) const {

@@ -27,6 +27,8 @@ public:
     void completeStart(const core::Expected<void, QString>& result);
     // What the recogniser says just before it finishes.
     std::optional<core::SpeechUpdate> lastWords;
+    // Its finish completes this many seconds later instead of on the next turn.
+    std::optional<double> finishDelay;
 
     UpdateHandler onUpdate;
     // Reports a running failure of the recogniser with this text.
@@ -41,6 +43,7 @@ private:
     QStringList& log_;
     QString name_;
     StartCompletion completion_;
+    core::Timer finishing_;
 };
 
 class FakeCapture final : public core::AudioCapturing {

@@ -129,11 +129,18 @@ void AppDelegate::updateTray() {
                                            [this](MenuCommand command) { perform(command); });
     else if (!wanted)
         tray_.reset();
+    updateTaskbarEntry();
 }
 
 void AppDelegate::updateTaskbarEntry() {
-    if (window_)
-        X11TaskbarEntry::setShown(window_->windowHandle(), model_->settings().showDockIcon());
+    if (!window_)
+        return;
+    // Without a taskbar entry or a tray item nothing but a second launch would bring a minimised
+    // or closed window back, so then it keeps its entry while minimised.
+    const bool onlyWayBack = !model_->settings().showDockIcon() && !tray_;
+    window_->setKeptInTaskbar(onlyWayBack);
+    X11TaskbarEntry::setShown(window_->windowHandle(),
+                              model_->settings().showDockIcon() || (onlyWayBack && window_->isMinimized()));
 }
 
 void AppDelegate::showMainWindow() {
@@ -143,7 +150,9 @@ void AppDelegate::showMainWindow() {
         window_ = new MainWindow(
             *model_, model_->settings(), *pages_, [this] { return systemScheme_->scheme(); }, store_,
             [this](MenuCommand command) { perform(command); });
+        connect(window_, &MainWindow::minimizedChanged, this, &AppDelegate::updateTaskbarEntry);
     }
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -166,6 +175,12 @@ void AppDelegate::quit() {
         return;
     }
     termination_->request();
+}
+
+void AppDelegate::saveState() {
+    if (window_)
+        window_->saveFrame();
+    services_.savePreferences();
 }
 
 void AppDelegate::showAbout() {

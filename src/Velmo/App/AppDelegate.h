@@ -46,6 +46,9 @@ public:
     // Ends a live session first (Termination), then finishes with status 0.
     void quit();
     void perform(MenuCommand command);
+    // Keeps what a checkpoint of the desktop session asks for: the window's frame and the
+    // preferences. A live session goes on.
+    void saveState();
 
     AppModel* model() const { return model_.get(); }
     MainWindow* mainWindow() const { return window_; }

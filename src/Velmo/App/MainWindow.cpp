@@ -76,7 +76,19 @@ void MainWindow::saveFrame() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     saveFrame();
+    if (keptInTaskbar_) {
+        event->ignore();
+        if (!isMinimized())
+            showMinimized();
+        return;
+    }
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        emit minimizedChanged();
 }
 
 } // namespace velmo::app

@@ -19,7 +19,8 @@ class ShellPages;
 class ShellView;
 
 // The main window: the shell of the screens under an in-window menu bar. Closing it only hides
-// it. Its frame is kept in the preferences store and restored on the next launch.
+// it, or minimises it while it is kept in the taskbar. Its frame is kept in the preferences store
+// and restored on the next launch.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -34,9 +35,15 @@ public:
     // Follows the appearance preference, after it or the desktop's scheme changed.
     void applyAppearance();
     void saveFrame();
+    // While nothing else can bring the window back, closing it minimises it to its taskbar entry.
+    void setKeptInTaskbar(bool kept) { keptInTaskbar_ = kept; }
+
+signals:
+    void minimizedChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildMenus();
@@ -50,6 +57,7 @@ private:
     std::function<void(MenuCommand)> onCommand_;
     ShellView* shell_ = nullptr;
     QList<QAction*> liveActions_;
+    bool keptInTaskbar_ = false;
 };
 
 } // namespace velmo::app

@@ -25,21 +25,23 @@
 
 namespace velmo::app {
 
-ProductServices::ProductServices()
+ProductServices::ProductServices(FormerPreferences former)
     : defaults_(std::make_shared<core::UserDefaults>(core::UserDefaults::defaultConfigHome(),
                                                      QStringLiteral("TalkZaffo"), core::SystemClock::shared(),
                                                      scheduler_)),
       store_(std::make_shared<core::UserDefaultsStore>(defaults_)),
-      settings_(std::make_unique<core::AppSettings>(store_)), pulse_(std::make_unique<core::PulseContext>()),
+      pulse_(std::make_unique<core::PulseContext>()),
       recognizer_(std::make_shared<core::PocketSphinxRecognizer>()),
-      inputDevices_(std::make_unique<InputDeviceList>(*pulse_)) {}
+      inputDevices_(std::make_unique<InputDeviceList>(*pulse_)) {
+    // The settings copy every value when they are made, so the former ones must be in by then.
+    // The system-audio check's result belongs to the former installation and is not taken.
+    if (former == FormerPreferences::adopted)
+        defaults_->adoptPreferences(formerDomain, {core::LocalState::systemAudioVerifiedKey()});
+    settings_ = std::make_unique<core::AppSettings>(store_);
+}
 
 ProductServices::~ProductServices() {
     defaults_->synchronize();
-}
-
-void ProductServices::adoptFormerPreferences() {
-    defaults_->adoptPreferences(formerDomain, {core::LocalState::systemAudioVerifiedKey()});
 }
 
 AppModelServices ProductServices::modelServices(core::AppSettings& settings,

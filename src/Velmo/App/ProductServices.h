@@ -24,7 +24,10 @@ public:
     // The preferences folder beside ours that earlier releases used.
     static inline const QString formerDomain = QStringLiteral("Velmo");
 
-    ProductServices();
+    // Whether the preferences of earlier releases are adopted, before any value is read.
+    enum class FormerPreferences { adopted, leftAlone };
+
+    explicit ProductServices(FormerPreferences former);
     ~ProductServices();
     ProductServices(const ProductServices&) = delete;
     ProductServices& operator=(const ProductServices&) = delete;
@@ -33,9 +36,8 @@ public:
     std::shared_ptr<core::KeyValueStore> store() const { return store_; }
     core::Scheduler& scheduler() { return scheduler_; }
     core::PulseContext& soundServer() { return *pulse_; }
-    // Copies the former domain's preferences once, except the system-audio check's result.
-    void adoptFormerPreferences();
-
+    // Writes changed preferences to their file now.
+    void savePreferences() { defaults_->synchronize(); }
     // The model's services over the given preferences (ours, or the scripted test's).
     AppModelServices modelServices(core::AppSettings& settings, std::shared_ptr<core::KeyValueStore> store,
                                    std::shared_ptr<core::Database> database, core::AppConfig config,

@@ -31,8 +31,11 @@ QList<MenuItem> StatusMenu::items(const State& state) {
         items.append(MenuItem::item(QStringLiteral("End Session"), MenuCommand::endSession));
         items.append(MenuItem::separator());
     }
-    items.append(checked(QStringLiteral("Hide from Screen Sharing"), MenuCommand::togglePrivacy,
-                         state.hideFromScreenShare));
+    // Shows the preference only: X11 cannot keep a window out of screen sharing.
+    auto privacy = checked(QStringLiteral("Hide from Screen Sharing"), MenuCommand::togglePrivacy,
+                           state.hideFromScreenShare);
+    privacy.enabled = false;
+    items.append(privacy);
     items.append(checked(QStringLiteral("Meeting Detection"), MenuCommand::toggleMeetingDetection,
                          state.detectMeetings));
     items.append(MenuItem::separator());

@@ -14,7 +14,7 @@
 namespace velmo::app {
 
 int runUITest(const QString& reportPath) {
-    ProductServices services;
+    ProductServices services(ProductServices::FormerPreferences::leftAlone);
     const auto store = std::make_shared<core::InMemoryStore>();
     core::AppSettings settings(store);
     LaunchStores stores{

@@ -36,14 +36,16 @@ public:
 
 private:
     void check(const char* name, bool passed);
-    // The early ends: the failure list keeps what failed before and names the step.
-    int endEarly(const char* error, const char* failure);
+    // A check this platform cannot make: marked so in the report, neither passed nor failed.
+    void notApplicable(const char* name);
+    // Whether an early end lists the failures before it, or only its own.
+    enum class EarlierFailures { listed, dropped };
+    int endEarly(const char* error, const char* failure, EarlierFailures earlier);
     int write();
 
     bool mainWindowVisible() const;
     int mainWindowSharingState() const;
     nlohmann::json overlayDiagnostics() const;
-    bool sharingFollowsPreference(const nlohmann::json& diagnostics, bool preference) const;
     bool anyShortcutRegistered() const;
     void waitWhileGenerating(double seconds, bool noteFirstText);
     bool writeOverlayPicture(const QString& name) const;

@@ -243,6 +243,8 @@ void AppModel::writeSummary(const core::Session& session, SummaryMode mode,
                           [this, id = session.id](core::NotesWriter::Outcome outcome) {
                               if (outcome.written)
                                   library_.noteMessagesStored(id);
+                              else if (!outcome.error)
+                                  outcome.error = notesCancelledText;
                               endWriting(id, std::move(outcome.error));
                           });
 }

@@ -51,6 +51,8 @@ public:
     static constexpr double errorBannerDuration = BannerBoard::errorBannerDuration;
     static constexpr double engineCheckDelay = EngineSelector::checkDelay;
     static inline const QString signInReason = EngineSelector::signInReason;
+    static inline const QString notesCancelledText =
+        QStringLiteral("Writing the notes was stopped before it finished. The earlier notes are kept.");
     static inline const QString overlayCannotFloatNotice = LiveController::overlayCannotFloatNotice;
 
     explicit AppModel(AppModelServices services, QObject* parent = nullptr);

@@ -200,7 +200,7 @@ void LiveController::startLive(const QString& sessionID, bool captureAudio,
         // Once a run: the desktop will not change.
         if (!overlay_->floats() && !saidOverlayCannotFloat_) {
             saidOverlayCannotFloat_ = true;
-            banners_.show(overlayCannotFloatNotice);
+            live->show(overlayCannotFloatNotice);
         }
     }
     noteOverlayDisplay();

@@ -193,25 +193,23 @@ TEST_F(LiveControlTests, allowsOneLiveSessionAndStartingTheSameOneAgainOnlyShows
     EXPECT_EQ(model->live(), live);
 }
 
-TEST_F(LiveControlTests, saysOnceARunThatTheOverlayCannotFloat) {
+TEST_F(LiveControlTests, saysOnceARunOnTheOverlayThatItCannotFloat) {
     storedSession(QStringLiteral("A"));
     build();
     start(QStringLiteral("A"));
-    EXPECT_FALSE(model->banner()) << "a floating overlay needs no word";
+    EXPECT_FALSE(model->live()->state().notice()) << "a floating overlay needs no word";
     end();
 
+    // Where the user is: the main window hides as the session starts.
     overlaysFloat = false;
     start(QStringLiteral("A"));
-    ASSERT_TRUE(model->banner());
-    EXPECT_EQ(model->banner()->text, app::AppModel::overlayCannotFloatNotice);
-    EXPECT_FALSE(model->banner()->isError);
+    EXPECT_EQ(model->live()->state().notice(), app::AppModel::overlayCannotFloatNotice);
+    EXPECT_FALSE(model->banner());
     end();
-    time.advance(app::AppModel::bannerDuration + 0.1);
-    ASSERT_FALSE(model->banner());
 
     start(QStringLiteral("A"));
     EXPECT_EQ(overlaysMade, 3);
-    EXPECT_FALSE(model->banner()) << "said once";
+    EXPECT_FALSE(model->live()->state().notice()) << "said once";
 }
 
 TEST_F(LiveControlTests, anUnknownSessionStartsNothing) {
@@ -447,6 +445,41 @@ TEST_F(LiveControlTests, quittingEndsAndStoresTheLiveSessionFirst) {
     EXPECT_EQ((*stored)->status, core::SessionStatus::ended);
     time.advance(app::Termination::endWaitLimit + 1);
     EXPECT_EQ(finished, 1) << "once";
+}
+
+TEST_F(LiveControlTests, quittingWaitsForAnEndThatIsStillStoringAndCutsOnlyAHang) {
+    // An end slowed by half a minute of recognition is waited for to its last record; only one
+    // that hangs past the bound is cut there.
+    const std::pair<double, bool> cases[] = {{30, false}, {app::Termination::endWaitLimit * 3, true}};
+    for (const auto& [finishDelay, hangs] : cases) {
+        audioBackend = std::make_shared<FakeAudioBackend>(time);
+        auto* backend = static_cast<FakeAudioBackend*>(audioBackend.get());
+        const auto id = QStringLiteral("S%1").arg(finishDelay);
+        storedSession(id);
+        build();
+        expectedSessionID = id;
+        model->startLive(id, true, std::nullopt, {});
+        time.runPending();
+        ASSERT_FALSE(backend->recognizers.empty());
+        backend->recognizers.front()->finishDelay = finishDelay;
+        int finished = 0;
+        app::Termination termination(*model, time);
+        QObject::connect(&termination, &app::Termination::finished, [&] { ++finished; });
+
+        termination.request();
+        const double cutAt = hangs ? app::Termination::endWaitLimit : finishDelay;
+        time.advance(cutAt - 1);
+        EXPECT_EQ(finished, 0) << finishDelay;
+        // The slow end's last steps follow its recognisers within the session's own few seconds.
+        time.advance(hangs ? 1 : 10);
+        EXPECT_EQ(finished, 1) << finishDelay;
+        const auto stored = database->session(id);
+        ASSERT_TRUE(stored && *stored);
+        EXPECT_EQ((*stored)->status, hangs ? core::SessionStatus::live : core::SessionStatus::ended)
+            << finishDelay;
+        time.advance(finishDelay);
+        model.reset();
+    }
 }
 
 TEST_F(LiveControlTests, aSecondQuitWhileTheSessionEndsQuitsAtOnce) {

@@ -57,7 +57,9 @@ TEST(StatusMenuTest, checksTheTwoPreferences) {
             EXPECT_TRUE(items[3].checkable);
             EXPECT_EQ(items[3].checked, privacy);
             EXPECT_EQ(items[3].command, MenuCommand::togglePrivacy);
+            EXPECT_FALSE(items[3].enabled) << "like every other switch for it on X11";
             EXPECT_EQ(items[4].checked, meetings);
+            EXPECT_TRUE(items[4].enabled);
             EXPECT_EQ(items[4].command, MenuCommand::toggleMeetingDetection);
         }
     }

@@ -134,6 +134,17 @@ TEST_F(NotesTest, AFailedWritingKeepsTheOldNotes) {
              time.runPending();
          },
          core::AnswerEngineError::network(u"offline"_s).description()},
+        {"cancelled by the engine",
+         [this] {
+             time.runPending();
+             auto& engine = *engines->engines.back();
+             engine.checks.at(0).complete(EngineAvailability::ready());
+             time.runPending();
+             engine.scripted.latestFeed().send(u"Half of"_s);
+             engine.scripted.latestFeed().finishCancelled();
+             time.runPending();
+         },
+         app::AppModel::notesCancelledText},
         {"save refused",
          [this] {
              refuse(u"INSERT"_s, u"ai_messages"_s);

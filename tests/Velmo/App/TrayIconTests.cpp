@@ -48,6 +48,37 @@ TEST_F(TrayIconTest, laysItsMenuOutAgainOnEveryChange) {
     EXPECT_FALSE(titles().contains(QStringLiteral("End Session")));
 }
 
+TEST_F(TrayIconTest, anOpenMenuStaysAsItIsWhileItsLiveLineFollowsTheClock) {
+    storedSession(QStringLiteral("A"), core::SessionStatus::ready, QStringLiteral("Weekly sync"));
+    model->startLive(QStringLiteral("A"), false, std::nullopt, {});
+    time.runPending();
+    ASSERT_NE(model->live(), nullptr);
+    tray.menu().popup(QPoint(10, 10));
+    ASSERT_TRUE(tray.menu().isVisible());
+    const auto opened = tray.menu().actions();
+    for (int tick = 0; tick < 2; ++tick) {
+        time.advance(tick == 0 ? 75 : 1);
+        EXPECT_EQ(tray.menu().actions(), opened) << "the same items, under the user's pointer";
+    }
+    EXPECT_EQ(titles().value(3), QStringLiteral("Live: Weekly sync · 1:16"));
+
+    // A change of the layout waits until the menu has closed.
+    model->live()->setHidden(true);
+    settings.setDetectMeetings(!settings.detectMeetings());
+    EXPECT_TRUE(tray.menu().isVisible());
+    EXPECT_EQ(tray.menu().actions(), opened);
+    tray.menu().hide();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(titles().contains(QStringLiteral("Show Overlay")));
+    EXPECT_EQ(action(QStringLiteral("Meeting Detection"))->isChecked(), settings.detectMeetings());
+}
+
+TEST_F(TrayIconTest, aClickOnTheItemBringsTheMainWindow) {
+    emit tray.icon().activated(QSystemTrayIcon::Context);
+    emit tray.icon().activated(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(commands, std::vector<MenuCommand>({MenuCommand::openMainWindow}));
+}
+
 TEST_F(TrayIconTest, saysWhyItCannotBeShownWhereThereIsNoTray) {
     // The offscreen platform has no tray.
     EXPECT_EQ(app::TrayIcon::unavailableReason(), QStringLiteral("This desktop has no system tray."));

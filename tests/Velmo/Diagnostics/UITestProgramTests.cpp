@@ -30,14 +30,8 @@ QString installProgram(const QTemporaryDir& prefix, const QUrl& server) {
 // The user's own build configuration, where the README says it goes.
 const QString userFile = QStringLiteral(".config/talkzaffo/config.env");
 
-// The scripted interface test run with a home of its own; its report, or null when there is none.
-json runScriptedTest(const QString& program, const QTemporaryDir& home, const QString& reportFolder) {
-    const QDir reports(reportFolder);
-    EXPECT_TRUE(reports.mkpath(QStringLiteral(".")));
-    const QString report = reports.filePath(QStringLiteral("ui-test-report.json"));
-    QFile::remove(report);
-
-    QProcess run;
+// The program's environment with a home of its own, its runtime folder included.
+QProcessEnvironment ownHome(const QTemporaryDir& home) {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     for (const auto& [variable, folder] : {std::pair{"XDG_DATA_HOME", ".local/share"},
@@ -48,7 +42,22 @@ json runScriptedTest(const QString& program, const QTemporaryDir& home, const QS
         QDir().mkpath(path);
         environment.insert(QString::fromLatin1(variable), path);
     }
-    run.setProcessEnvironment(environment);
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    return environment;
+}
+
+// The scripted interface test run with a home of its own; its report, or null when there is none.
+json runScriptedTest(const QString& program, const QTemporaryDir& home, const QString& reportFolder) {
+    const QDir reports(reportFolder);
+    EXPECT_TRUE(reports.mkpath(QStringLiteral(".")));
+    const QString report = reports.filePath(QStringLiteral("ui-test-report.json"));
+    QFile::remove(report);
+
+    QProcess run;
+    run.setProcessEnvironment(ownHome(home));
     run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run.start(program, {QStringLiteral("--ui-test"), report});
     EXPECT_TRUE(run.waitForStarted());
@@ -74,7 +83,8 @@ QUrl modelServer() {
 
 // The whole application driven by its scripted interface test on the X test server and the
 // private sound server, against the test model server whose model the user's own configuration
-// names. Every check must pass.
+// names, while the user's own TalkZaffo runs beside it. Every check must pass, and those X11
+// cannot make are marked so.
 TEST(UITestProgramTest, EveryCheckOfTheScriptedRunPasses) {
     const QUrl server = modelServer();
     ASSERT_EQ(server.host(), QStringLiteral("127.0.0.1"));
@@ -88,13 +98,35 @@ TEST(UITestProgramTest, EveryCheckOfTheScriptedRunPasses) {
     config.write("SERVER_MODEL=test-model\n");
     config.close();
 
+    // The scripted run is not a second launch that hands over to a running TalkZaffo.
+    QProcess running;
+    running.setProcessEnvironment(ownHome(home));
+    running.setProcessChannelMode(QProcess::ForwardedChannels);
+    running.start(program, {});
+    ASSERT_TRUE(running.waitForStarted());
+    const QString socket = home.filePath(QStringLiteral("runtime/talkzaffo.socket"));
+    for (int turn = 0; !QFile::exists(socket) && turn < 1000 && running.state() == QProcess::Running; ++turn)
+        running.waitForFinished(10);
+    ASSERT_TRUE(QFile::exists(socket)) << "the running TalkZaffo listens for second launches";
+
     const QDir reports(QStringLiteral(VELMO_REPORT_DIR));
     const json results = runScriptedTest(program, home, reports.path());
+    running.terminate();
+    EXPECT_TRUE(running.waitForFinished(10000));
     ASSERT_TRUE(results.is_object());
     EXPECT_EQ(results["failures"], json::array());
     EXPECT_EQ(results["passed"], true);
     EXPECT_EQ(results["exitCode"], 0);
     EXPECT_EQ(results["answer"]["engine"], "test-model");
+    const json notApplicable = {
+        "mainWindowExcludedFromScreenSharing", "mainWindowPrivacyTogglesBothWays",
+        "overlayExcludedFromScreenSharing",    "privacyOffMakesOverlayShareable",
+        "privacyOnHidesOverlayAgain",          "privacyOffAgainMakesOverlayShareable",
+        "privacyOnAgainHidesOverlay",          "mainWindowHiddenFromSharingAfterSession"};
+    EXPECT_EQ(results["notApplicable"], notApplicable);
+    for (const auto& name : notApplicable)
+        EXPECT_EQ(results[name.get<std::string>()], "not applicable") << name;
+    EXPECT_EQ(results["excludedFromScreenSharing"], json({{"mainWindow", false}, {"overlay", false}}));
     for (const char* picture :
          {"ui-test-overlay.png", "ui-test-overlay-bottom-right.png", "ui-test-overlay-practice.png"}) {
         EXPECT_TRUE(QFile::exists(reports.filePath(QString::fromLatin1(picture)))) << picture;

@@ -117,6 +117,54 @@ TEST_F(ProgramTest, leavesTheTaskbarOutUnlessThePreferenceAsksForIt) {
     }
 }
 
+// The window's EWMH states, as the window manager keeps them.
+QByteArray windowStates(const QString& window) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
+    xprop.waitForFinished();
+    return xprop.readAllStandardOutput();
+}
+
+TEST_F(ProgramTest, withNoTaskbarEntryNorTrayItemAMinimisedOrClosedWindowKeepsAWayBack) {
+    LaunchedProgram program(folders);
+    ASSERT_TRUE(mainWindowShown()) << program.standardError().toStdString();
+    const auto window = visibleWindows(title).value(0);
+    auto skipped = [&window] { return windowStates(window).contains("_NET_WM_STATE_SKIP_TASKBAR"); };
+    auto minimised = [&window] { return windowStates(window).contains("_NET_WM_STATE_HIDDEN"); };
+    ASSERT_TRUE(waitUntil(skipped));
+
+    for (const auto* keys : {"ctrl+m", "ctrl+w"}) {
+        ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
+        ASSERT_TRUE(waitUntil([&] { return !minimised() && skipped(); })) << keys;
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}));
+        EXPECT_TRUE(waitUntil([&] { return minimised() && !skipped(); }))
+            << keys << ": minimised into its taskbar entry, " << windowStates(window).toStdString();
+    }
+    EXPECT_EQ(program.process().state(), QProcess::Running);
+
+    ::kill(pid_t(program.process().processId()), SIGTERM);
+    EXPECT_EQ(program.exitCode(10000), 0) << program.standardError().toStdString();
+}
+
+TEST_F(ProgramTest, theFirstLaunchThatAdoptsFormerPreferencesFollowsThem) {
+    QDir().mkpath(folders.path(QStringLiteral("config/Velmo")));
+    QFile former(folders.path(QStringLiteral("config/Velmo/preferences.json")));
+    ASSERT_TRUE(former.open(QIODevice::WriteOnly));
+    former.write(R"({"general.showDockIcon": true})");
+    former.close();
+
+    LaunchedProgram program(folders);
+    ASSERT_TRUE(mainWindowShown()) << program.standardError().toStdString();
+    const auto window = visibleWindows(title).value(0);
+    // The program asks for its taskbar state as it maps the window; a request of ours that the
+    // window manager has answered comes after it.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
+    EXPECT_FALSE(windowStates(window).contains("_NET_WM_STATE_SKIP_TASKBAR"))
+        << "the former preference gives the window its taskbar entry";
+    ::kill(pid_t(program.process().processId()), SIGTERM);
+    EXPECT_EQ(program.exitCode(10000), 0) << program.standardError().toStdString();
+}
+
 TEST_F(ProgramTest, anUnopenableDatabaseIsToldInTheAlertAndEndsTheProgram) {
     folders.breakDataFolder();
     LaunchedProgram program(folders);
