@@ -285,8 +285,7 @@ void AnswerPanel::refreshHeader() {
 void AnswerPanel::showCurrentMessage() {
     const std::optional<core::AIMessage> message = live_.currentMessage();
     if (!message) {
-        delete content_;
-        content_ = nullptr;
+        dropContent();
         shownID_.reset();
         return;
     }
@@ -295,7 +294,7 @@ void AnswerPanel::showCurrentMessage() {
         return;
     }
     // Another message: a card of its own, from the top.
-    delete content_;
+    dropContent();
     content_ = new AnswerContent(
         *message, settings_.fontSize(), [this] { live_.requestAnswer(); }, bodyContent_);
     content_->setMetrics(metrics_);
@@ -303,6 +302,16 @@ void AnswerPanel::showCurrentMessage() {
     shownID_ = message->id;
     scrollAnimation_->stop();
     body_->verticalScrollBar()->setValue(0);
+}
+
+void AnswerPanel::dropContent() {
+    // A failed answer's Retry replaces its card from inside its own click.
+    if (content_) {
+        content_->hide();
+        bodyContent_->layout()->removeWidget(content_);
+        content_->deleteLater();
+        content_ = nullptr;
+    }
 }
 
 void AnswerPanel::followCount() {

@@ -66,6 +66,7 @@ private:
     void finishResize();
     void refreshHeader();
     void showCurrentMessage();
+    void dropContent();
     void followCount();
     void scrollByStep();
     void resizeBy(qreal dy);

@@ -130,12 +130,10 @@ void OverlayRootView::applyScheme() {
 }
 
 void OverlayRootView::followHidden() {
+    // The pill stays once made: a click on it shows the overlay from inside its own handler.
     glideThrough(AnimationTiming::current().overlayLayoutMs, [this] {
         if (live_.state().isHidden() && !hiddenButton_) {
-            hiddenButton_ =
-                new HiddenButton(live_, int(settings_.overlayOpacity()), context_.metrics(), this);
-        } else if (!live_.state().isHidden() && hiddenButton_) {
-            delete hiddenButton_;
+            hiddenButton_ = new HiddenButton(live_, context_, this);
         }
     });
 }

@@ -15,8 +15,8 @@
 #include "Overlay/PositionPicker.h"
 #include "Overlay/SessionClock.h"
 #include "Overlay/TranscriptPanel.h"
-#include "SentInput.h"
 #include "StandInPiece.h"
+#include "Support/SentInput.h"
 #include "Support/WidgetImage.h"
 #include "support/EventLoopWait.h"
 
@@ -146,6 +146,30 @@ TEST_F(OverlayRootViewTest, WhileHiddenOnlyThePillShowsAndIsTheHandle) {
     mouse(QEvent::MouseMove, root->hiddenButton(), QPoint(121, 221), Qt::LeftButton);
     EXPECT_TRUE(draggingCalls.isEmpty());
     EXPECT_EQ(root->hiddenButton()->geometry(), QRect(720 - 21, 14, 42, 42));
+}
+
+TEST_F(OverlayRootViewTest, ThePillSurvivesItsOwnClickAndFollowsOpacityAndZoom) {
+    live->setHidden(true);
+    settle();
+    const QPointer<HiddenButton> pill = root->hiddenButton();
+    ASSERT_NE(pill, nullptr);
+    // The click shows the overlay from inside the pill's own release handler.
+    velmo::test::click(pill, QPoint(21, 21));
+    EXPECT_FALSE(live->state().isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    ASSERT_FALSE(pill.isNull());
+    EXPECT_TRUE(pill->isHidden());
+    EXPECT_FALSE(toolbar->isHidden());
+
+    // Opacity and zoom changed while the overlay showed reach the pill when it is hidden again.
+    settings.setOverlayOpacity(90);
+    settings.setZoom(1.5);
+    live->setHidden(true);
+    settle();
+    EXPECT_EQ(root->hiddenButton(), pill.data());
+    EXPECT_EQ(pill->opacity(), 90);
+    EXPECT_EQ(pill->size(), QSize(63, 63));
 }
 
 TEST_F(OverlayRootViewTest, ADragEndingBeforeTheCanvasIsKnownDoesNotSnap) {

@@ -1,7 +1,7 @@
 #include "Overlay/PickerCell.h"
 #include "Overlay/PickerHint.h"
 #include "Overlay/PositionPicker.h"
-#include "SentInput.h"
+#include "Support/SentInput.h"
 #include "Support/WidgetImage.h"
 
 #include <QDir>

@@ -16,7 +16,7 @@
 #include "Overlay/StatusRow.h"
 #include "Overlay/StatusRowGroup.h"
 #include "Overlay/StatusRowList.h"
-#include "SentInput.h"
+#include "Support/SentInput.h"
 #include "Support/WidgetImage.h"
 #include "support/EventLoopWait.h"
 
@@ -289,8 +289,11 @@ TEST_F(StatusRowTest, TheProblemCardFoldsAndHoldsItsBodyBetweenLimits) {
 
 TEST_F(StatusRowTest, TheHiddenPillShowsTheOverlayAndTellsOfAFailedSource) {
     live->setHidden(true);
-    HiddenButton pill(*live, 40, Metrics());
+    settings.setOverlayOpacity(40);
+    HiddenButton pill(*live, context);
     EXPECT_EQ(pill.size(), QSize(42, 42));
+    // Never fainter than 60 percent, so the pill stays findable.
+    EXPECT_EQ(pill.opacity(), 60);
     EXPECT_EQ(pill.accessibleName(), "Show TalkZaffo");
     EXPECT_EQ(pill.toolTip(), plainToolTip("Show TalkZaffo (Ctrl+Alt+H)"));
     EXPECT_TRUE(pill.badge()->isHidden());
