@@ -2,11 +2,13 @@
 
 #include "Platform/X11/X11OverlayWindow.h"
 #include "Platform/X11/X11StackingWatcher.h"
+#include "Platform/X11/X11Windows.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace velmo::app {
 
@@ -66,12 +68,30 @@ bool SystemOverlayDesktop::isOverrideRedirect(WId window) const {
     return X11OverlayWindow::isOverrideRedirect(window);
 }
 
+QList<xcb_window_t> SystemOverlayDesktop::ownWindowsOver(WId window) {
+    // The application's own menus, tooltips, prompts and dialogs open over the overlay on purpose;
+    // only its ordinary windows (the main window) and other clients' cover it.
+    QList<xcb_window_t> own;
+    for (QWindow* candidate : QGuiApplication::allWindows()) {
+        if (candidate->handle() && candidate->isVisible() && candidate->type() != Qt::Window &&
+            candidate->winId() != window) {
+            if (const xcb_window_t top = X11Windows::topLevel(candidate->winId()); top != XCB_WINDOW_NONE) {
+                own.append(top);
+            }
+        }
+    }
+    return own;
+}
+
 bool SystemOverlayDesktop::isTopmost(WId window) const {
-    return X11OverlayWindow::isTopmost(window);
+    return X11OverlayWindow::isTopmost(window, ownWindowsOver(window));
 }
 
 void SystemOverlayDesktop::raise(WId window) {
     X11OverlayWindow::raise(window);
+    for (const xcb_window_t own : ownWindowsOver(window)) {
+        X11OverlayWindow::raise(WId(own));
+    }
 }
 
 void SystemOverlayDesktop::focus(WId window) {

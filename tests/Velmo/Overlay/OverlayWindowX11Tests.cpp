@@ -5,12 +5,15 @@
 #include "Overlay/ChatRow.h"
 #include "Overlay/InputDeviceList.h"
 #include "Overlay/LiveOverlayPieces.h"
+#include "Overlay/MicrophoneMenu.h"
+#include "Overlay/MoreMenu.h"
 #include "Overlay/MoveHandle.h"
 #include "Overlay/OverlayContext.h"
 #include "Overlay/OverlayPanel.h"
 #include "Overlay/OverlayRootView.h"
 #include "Overlay/OverlayToolbar.h"
 #include "Overlay/OverlayWindowController.h"
+#include "Overlay/TranscriptPanel.h"
 #include "Platform/SystemOverlayDesktop.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11OverlayWindow.h"
@@ -23,6 +26,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -32,6 +36,15 @@ using namespace velmo::app;
 using velmo::test::waitUntil;
 
 namespace {
+
+// A long answer: taller than the answer panel's body.
+QString longAnswer() {
+    QStringList paragraphs;
+    for (int i = 1; i <= 30; ++i) {
+        paragraphs << QStringLiteral("Paragraph %1 of a long answer that goes on.").arg(i);
+    }
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
 
 // Runs xdotool with `arguments`; true when it succeeded.
 bool xdotool(const QStringList& arguments) {
@@ -223,6 +236,46 @@ TEST_F(OverlayWindowX11Test, StaysAboveAFullScreenWindowOfAnotherClient) {
     EXPECT_TRUE(controller->diagnostics().value("showsOverFullScreenApps").toBool());
     xcb_destroy_window(other, window);
     xcb_disconnect(other);
+}
+
+TEST_F(OverlayWindowX11Test, ItsOwnMenusOpenOverTheAnswerAndTranscriptPanels) {
+    answer({longAnswer()});
+    ASSERT_TRUE(showOverlay());
+    const WId panel = controller->panel()->winId();
+    ASSERT_TRUE(waitUntil([&] { return desktop.isTopmost(panel); }));
+    const auto screenRect = [](const QWidget* widget) {
+        return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    };
+    QWidget* answerPanel = controller->rootView()->answerPanel();
+    QWidget* transcript = controller->rootView()->findChild<TranscriptPanel*>();
+    ASSERT_NE(transcript, nullptr);
+    for (MenuButton* button : {static_cast<MenuButton*>(toolbar->moreMenu()),
+                               static_cast<MenuButton*>(toolbar->microphoneMenu())}) {
+        SCOPED_TRACE(button->accessibleName().toStdString());
+        ASSERT_TRUE(clickAt(centreOf(button)));
+        QMenu* menu = button->menu();
+        ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+        QRect overlap = screenRect(menu).intersected(screenRect(answerPanel));
+        if (overlap.isEmpty()) {
+            overlap = screenRect(menu).intersected(screenRect(transcript));
+        }
+        ASSERT_FALSE(overlap.isEmpty());
+        const QImage drawn = menu->grab().toImage();
+        const QPoint sample = overlap.center();
+        const QColor expected = drawn.pixelColor(menu->mapFromGlobal(sample) * drawn.devicePixelRatio());
+        const auto menuShows = [&] {
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return screen.pixelColor(sample * screen.devicePixelRatio()) == expected;
+        };
+        EXPECT_TRUE(waitUntil(menuShows));
+        // The overlay is not covered by its own menu, and raising it over another window keeps
+        // the menu above.
+        EXPECT_TRUE(desktop.isTopmost(panel));
+        ASSERT_TRUE(xdotool({QStringLiteral("windowraise"), QString::number(beneath.winId())}));
+        EXPECT_TRUE(waitUntil([&] { return desktop.isTopmost(panel) && menuShows(); }));
+        menu->close();
+        ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+    }
 }
 
 TEST_F(OverlayWindowX11Test, TypedKeysReachTheChatAfterItOpens) {
