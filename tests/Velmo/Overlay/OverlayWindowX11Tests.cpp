@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QToolTip>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -276,6 +277,23 @@ TEST_F(OverlayWindowX11Test, ItsOwnMenusOpenOverTheAnswerAndTranscriptPanels) {
         menu->close();
         ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
     }
+}
+
+TEST_F(OverlayWindowX11Test, ItsControlsShowTheirTooltipsOnHoverWhileAnotherWindowIsActive) {
+    ASSERT_TRUE(showOverlay());
+    ASSERT_TRUE(waitUntil([&] { return beneath.isActiveWindow(); }));
+    for (QWidget* control :
+         {static_cast<QWidget*>(toolbar->moveHandle()), static_cast<QWidget*>(toolbar->screenshotButton())}) {
+        SCOPED_TRACE(control->toolTip().toStdString());
+        ASSERT_FALSE(control->toolTip().isEmpty());
+        ASSERT_TRUE(movePointer(centreOf(control) + QPoint(1, 0)));
+        ASSERT_TRUE(movePointer(centreOf(control)));
+        EXPECT_TRUE(
+            waitUntil([&] { return QToolTip::isVisible() && QToolTip::text() == control->toolTip(); }));
+        ASSERT_TRUE(movePointer(screenPoint(QPointF(20, 400))));
+        QToolTip::hideText();
+    }
+    EXPECT_FALSE(controller->panel()->isActiveWindow());
 }
 
 TEST_F(OverlayWindowX11Test, TypedKeysReachTheChatAfterItOpens) {
