@@ -1,6 +1,7 @@
 #include "App/WindowLiveOverlay.h"
 
 #include "Overlay/LiveOverlayPieces.h"
+#include "Overlay/OverlayContext.h"
 #include "Overlay/OverlayPanel.h"
 #include "Overlay/OverlayRootView.h"
 #include "Overlay/OverlayWindowController.h"
@@ -12,9 +13,11 @@
 namespace velmo::app {
 
 WindowLiveOverlay::WindowLiveOverlay(core::LiveSession& live, core::AppSettings& settings, OverlayHost host,
-                                     InputDeviceList& devices)
+                                     InputDeviceList& devices, const HotkeyManager* hotkeys)
     : controller_(std::make_unique<OverlayWindowController>(live, settings, std::move(host),
-                                                            LiveOverlayPieces(live, devices), desktop_)) {}
+                                                            LiveOverlayPieces(live, devices), desktop_)) {
+    controller_->context().setShortcuts(hotkeys);
+}
 
 WindowLiveOverlay::~WindowLiveOverlay() = default;
 

@@ -7,6 +7,7 @@
 
 namespace velmo::app {
 
+class HotkeyManager;
 class InputDeviceList;
 class OverlayWindowController;
 
@@ -14,9 +15,10 @@ class OverlayWindowController;
 // session's real pieces.
 class WindowLiveOverlay final : public LiveOverlay {
 public:
-    // The session, the settings and the device list outlive the overlay.
+    // The session, the settings and the device list outlive the overlay. The overlay names the
+    // global shortcuts that `hotkeys` has registered.
     WindowLiveOverlay(core::LiveSession& live, core::AppSettings& settings, OverlayHost host,
-                      InputDeviceList& devices);
+                      InputDeviceList& devices, const HotkeyManager* hotkeys);
     ~WindowLiveOverlay() override;
 
     void show() override;

@@ -123,6 +123,12 @@ AnswerResizeGrip* AnswerPanel::resizeGrip() const {
     return anchoredAtTop_ ? bottomGrip_ : topGrip_;
 }
 
+void AnswerPanel::setShortcuts(AnswerShortcutTexts shortcuts) {
+    shortcuts_ = std::move(shortcuts);
+    buildHeader();
+    refresh();
+}
+
 void AnswerPanel::setMinimized(bool minimized) {
     if (minimized == isMinimized_) {
         return;

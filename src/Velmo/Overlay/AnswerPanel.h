@@ -53,6 +53,8 @@ public:
     void setMinimized(bool minimized);
 
     // The card of the current answer, when there is one.
+    // The keys named on the chips and in the help texts; a shortcut without keys has no chip.
+    void setShortcuts(AnswerShortcutTexts shortcuts);
     AnswerContent* content() const { return content_; }
     QScrollArea* body() const { return body_; }
     AutoAnswerButton* autoAnswerButton() const { return autoAnswer_; }

@@ -31,6 +31,7 @@ HiddenButton::HiddenButton(core::LiveSession& live, const OverlayContext& contex
     connect(&state, &core::LiveState::microphoneChanged, this, &HiddenButton::refresh);
     connect(&state, &core::LiveState::systemAudioChanged, this, &HiddenButton::refresh);
     connect(&context, &OverlayContext::metricsChanged, this, &HiddenButton::applyMetrics);
+    connect(&context, &OverlayContext::shortcutsChanged, this, &HiddenButton::refresh);
     connect(&context.settings(), &core::AppSettings::overlayOpacityChanged, this,
             &HiddenButton::applyOpacity);
     applyOpacity();
@@ -64,8 +65,10 @@ void HiddenButton::refresh() {
         problem = state.systemAudio().errorText();
     }
     badge_->setVisible(problem.has_value());
-    setToolTip(plainToolTip(
-        problem.value_or(QStringLiteral("Show TalkZaffo (%1)").arg(display(HotkeyAction::toggleHidden)))));
+    const QString keys = context_.keysOf(HotkeyAction::toggleHidden);
+    const QString help =
+        keys.isEmpty() ? QStringLiteral("Show TalkZaffo") : QStringLiteral("Show TalkZaffo (%1)").arg(keys);
+    setToolTip(plainToolTip(problem.value_or(help)));
     pulse_->setActive(live_.isTranscribing());
 }
 

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 #include <Settings/OverlayAnchor.h>
 #include <Settings/ThemeChoice.h>
@@ -15,6 +16,9 @@ class AppSettings;
 }
 
 namespace velmo::app {
+
+class HotkeyManager;
+enum class HotkeyAction : quint32;
 
 // What the overlay's pieces share: the preferences to read, the metrics at the overlay's zoom
 // with one change signal, and the commands they give, named after what the user asked for. The
@@ -42,6 +46,11 @@ public:
     const Metrics& metrics() const { return metrics_; }
     QList<LanguageOption> languages() const { return host_.languages(); }
     int screenCount() const { return window_.screenCount(); }
+    // The global shortcuts the pieces name follow what `hotkeys` has registered; without it every
+    // shortcut is named. The manager may go before the context.
+    void setShortcuts(const HotkeyManager* hotkeys);
+    // The keys of a global shortcut ("Ctrl+Alt+H"), empty when it is not registered.
+    QString keysOf(HotkeyAction action) const;
 
     void endSession() { host_.endSession(); }
     void openMainWindow() { host_.openMainWindow(); }
@@ -69,12 +78,16 @@ public:
 signals:
     // The zoom changed; metrics() has the new sizes.
     void metricsChanged();
+    // A global shortcut was registered or released: keysOf() may answer otherwise.
+    void shortcutsChanged();
 
 private:
     core::AppSettings& settings_;
     OverlayHost host_;
     Window window_;
     Metrics metrics_;
+    QPointer<const HotkeyManager> hotkeys_;
+    bool followsShortcuts_ = false;
 };
 
 } // namespace velmo::app
