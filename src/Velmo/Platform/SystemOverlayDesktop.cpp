@@ -12,6 +12,45 @@
 
 namespace velmo::app {
 
+namespace {
+
+// X speaks in device pixels, Qt's geometry in logical ones; Qt keeps each screen's origin and
+// scales what lies inside it.
+QPoint logicalPoint(QPoint device) {
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QPoint origin = screen->geometry().topLeft();
+        const qreal ratio = screen->devicePixelRatio();
+        if (QRect(origin, screen->geometry().size() * ratio).contains(device)) {
+            return origin + (QPointF(device - origin) / ratio).toPoint();
+        }
+    }
+    return device;
+}
+
+qreal ratioOf(WId window) {
+    for (const QWindow* candidate : QGuiApplication::allWindows()) {
+        if (candidate->handle() && candidate->winId() == window) {
+            return candidate->devicePixelRatio();
+        }
+    }
+    return 1;
+}
+
+std::optional<QList<QRect>> devicePixels(WId window, const std::optional<QList<QRect>>& rects) {
+    const qreal ratio = ratioOf(window);
+    if (!rects || ratio == 1) {
+        return rects;
+    }
+    QList<QRect> scaled;
+    scaled.reserve(rects->size());
+    for (const QRect& rect : *rects) {
+        scaled.append(QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect());
+    }
+    return scaled;
+}
+
+} // namespace
+
 SystemOverlayDesktop::SystemOverlayDesktop(QObject* parent) : OverlayDesktop(parent) {
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     connect(application, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
@@ -43,7 +82,7 @@ int SystemOverlayDesktop::primaryScreen() const {
 
 OverlayDesktop::Pointer SystemOverlayDesktop::pointer() const {
     if (const auto pointer = pointerReader_.read()) {
-        return {pointer->position, pointer->buttonsDown};
+        return {logicalPoint(pointer->position), pointer->buttonsDown};
     }
     return {QCursor::pos(), QGuiApplication::mouseButtons() != Qt::NoButton};
 }
@@ -57,11 +96,11 @@ bool SystemOverlayDesktop::hasCompositor() const {
 }
 
 void SystemOverlayDesktop::setInputRegion(WId window, const std::optional<QList<QRect>>& rects) {
-    X11OverlayWindow::setInputRegion(window, rects);
+    X11OverlayWindow::setInputRegion(window, devicePixels(window, rects));
 }
 
 void SystemOverlayDesktop::setBoundingRegion(WId window, const std::optional<QList<QRect>>& rects) {
-    X11OverlayWindow::setBoundingRegion(window, rects);
+    X11OverlayWindow::setBoundingRegion(window, devicePixels(window, rects));
 }
 
 bool SystemOverlayDesktop::isOverrideRedirect(WId window) const {
