@@ -14,9 +14,14 @@ namespace velmo::app {
 
 WindowLiveOverlay::WindowLiveOverlay(core::LiveSession& live, core::AppSettings& settings, OverlayHost host,
                                      InputDeviceList& devices, const HotkeyManager* hotkeys)
-    : controller_(std::make_unique<OverlayWindowController>(live, settings, std::move(host),
+    : systemScheme_(QDBusConnection::sessionBus()),
+      controller_(std::make_unique<OverlayWindowController>(live, settings, std::move(host),
                                                             LiveOverlayPieces(live, devices), desktop_)) {
-    controller_->context().setShortcuts(hotkeys);
+    OverlayContext& context = controller_->context();
+    context.setShortcuts(hotkeys);
+    context.setSystemScheme(systemScheme_.scheme());
+    QObject::connect(&systemScheme_, &SystemColorScheme::schemeChanged, &context,
+                     &OverlayContext::setSystemScheme);
 }
 
 WindowLiveOverlay::~WindowLiveOverlay() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Components/SystemColorScheme.h"
 #include "Model/LiveOverlay.h"
 #include "Platform/SystemOverlayDesktop.h"
 
@@ -31,6 +32,8 @@ public:
 
 private:
     SystemOverlayDesktop desktop_;
+    // The desktop's light or dark preference, which the automatic overlay theme follows.
+    SystemColorScheme systemScheme_;
     std::unique_ptr<OverlayWindowController> controller_;
 };
 

@@ -14,6 +14,7 @@ OverlayContext::OverlayContext(core::AppSettings& settings, OverlayHost host, QO
         metrics_ = Metrics(settings_.zoom());
         emit metricsChanged();
     });
+    connect(&settings_, &core::AppSettings::overlayThemeChanged, this, &OverlayContext::schemeChanged);
 }
 
 void OverlayContext::setShortcuts(const HotkeyManager* hotkeys) {
@@ -33,6 +34,18 @@ QString OverlayContext::keysOf(HotkeyAction action) const {
         return {};
     }
     return display(action);
+}
+
+ColorScheme OverlayContext::scheme() const {
+    return resolvedScheme(settings_.overlayTheme(), systemScheme_);
+}
+
+void OverlayContext::setSystemScheme(ColorScheme scheme) {
+    if (scheme == systemScheme_) {
+        return;
+    }
+    systemScheme_ = scheme;
+    emit schemeChanged();
 }
 
 void OverlayContext::resizeAnswer(double height) {

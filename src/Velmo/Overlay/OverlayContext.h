@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Components/ColorScheme.h"
 #include "Components/Metrics.h"
 #include "Components/OverlayHost.h"
 
@@ -51,6 +52,10 @@ public:
     void setShortcuts(const HotkeyManager* hotkeys);
     // The keys of a global shortcut ("Ctrl+Alt+H"), empty when it is not registered.
     QString keysOf(HotkeyAction action) const;
+    // The overlay's colour scheme: the overlay theme's, the desktop's for the automatic one.
+    ColorScheme scheme() const;
+    // The desktop's scheme, as its owner reads it (light until told).
+    void setSystemScheme(ColorScheme scheme);
 
     void endSession() { host_.endSession(); }
     void openMainWindow() { host_.openMainWindow(); }
@@ -80,6 +85,8 @@ signals:
     void metricsChanged();
     // A global shortcut was registered or released: keysOf() may answer otherwise.
     void shortcutsChanged();
+    // scheme() may answer otherwise.
+    void schemeChanged();
 
 private:
     core::AppSettings& settings_;
@@ -88,6 +95,7 @@ private:
     Metrics metrics_;
     QPointer<const HotkeyManager> hotkeys_;
     bool followsShortcuts_ = false;
+    ColorScheme systemScheme_ = ColorScheme::light;
 };
 
 } // namespace velmo::app

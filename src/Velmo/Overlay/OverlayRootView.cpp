@@ -85,7 +85,7 @@ OverlayRootView::OverlayRootView(core::LiveSession& live, OverlayContext& contex
     const auto glideLayout = [this] { glideThrough(AnimationTiming::current().overlayLayoutMs, [] {}); };
     connect(&settings_, &core::AppSettings::isTranscriptVisibleChanged, this, glideLayout);
     connect(&settings_, &core::AppSettings::isTranscriptMinimizedChanged, this, glideLayout);
-    connect(&settings_, &core::AppSettings::overlayThemeChanged, this, &OverlayRootView::applyScheme);
+    connect(&context_, &OverlayContext::schemeChanged, this, &OverlayRootView::applyScheme);
 
     applyScheme();
     followHidden();
@@ -116,17 +116,7 @@ void OverlayRootView::rebuildAnswerPanel() {
 }
 
 void OverlayRootView::applyScheme() {
-    switch (settings_.overlayTheme()) {
-    case core::ThemeChoice::light:
-        SchemePalette::apply(this, ColorScheme::light);
-        break;
-    case core::ThemeChoice::dark:
-        SchemePalette::apply(this, ColorScheme::dark);
-        break;
-    case core::ThemeChoice::system:
-        setPalette(QPalette());
-        break;
-    }
+    SchemePalette::apply(this, context_.scheme());
 }
 
 void OverlayRootView::followHidden() {
