@@ -107,6 +107,15 @@ AnswerPanel::AnswerPanel(core::LiveSession& live, OverlayContext& context, bool 
     connect(&settings_, &core::AppSettings::overlayOpacityChanged, this,
             [this](qint64 opacity) { setOpacity(int(opacity)); });
     connect(&settings_, &core::AppSettings::answerHeightChanged, this, [this] { refresh(); });
+    // Moved to the other row, the card keeps its place in the answer and its folding; only the
+    // grip changes edge.
+    connect(&settings_, &core::AppSettings::anchorChanged, this, [this] {
+        const bool top = core::isTop(settings_.anchor());
+        if (top != anchoredAtTop_) {
+            anchoredAtTop_ = top;
+            refresh();
+        }
+    });
     connect(&context_, &OverlayContext::metricsChanged, this, [this] { applyMetrics(); });
     connect(&settings_, &core::AppSettings::fontSizeIndexChanged, this, [this] {
         if (content_) {

@@ -45,6 +45,7 @@ public:
     static constexpr qreal headerSpacing = 4;
     static constexpr qreal buttonHeight = 26;
 
+    // `anchoredAtTop` until the anchor changes; then the anchor's row.
     AnswerPanel(core::LiveSession& live, OverlayContext& context, bool anchoredAtTop,
                 AnswerShortcutTexts shortcuts, QWidget* parent = nullptr);
     ~AnswerPanel() override;

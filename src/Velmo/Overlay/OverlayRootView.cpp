@@ -50,7 +50,10 @@ OverlayRootView::OverlayRootView(core::LiveSession& live, OverlayContext& contex
             finishDrag();
         });
     }
-    rebuildAnswerPanel();
+    if (pieces_.answerPanel) {
+        answer_ = pieces_.answerPanel(core::isTop(settings_.anchor()));
+        adopt(answer_);
+    }
     chatFade_ = fadeOf(pieces_.chat, 0.98);
     stripFade_ = fadeOf(pieces_.strip);
     transcriptFade_ = fadeOf(pieces_.transcriptPanel);
@@ -108,13 +111,6 @@ void OverlayRootView::adopt(QWidget* piece) {
     }
 }
 
-void OverlayRootView::rebuildAnswerPanel() {
-    answerAtTop_ = core::isTop(settings_.anchor());
-    delete answer_;
-    answer_ = pieces_.answerPanel ? pieces_.answerPanel(answerAtTop_) : nullptr;
-    adopt(answer_);
-}
-
 void OverlayRootView::applyScheme() {
     SchemePalette::apply(this, context_.scheme());
 }
@@ -153,11 +149,7 @@ void OverlayRootView::followPicking() {
 }
 
 void OverlayRootView::anchorChanged() {
-    glideThrough(snapping_ ? 0 : AnimationTiming::current().overlayMoveMs, [this] {
-        if (core::isTop(settings_.anchor()) != answerAtTop_) {
-            rebuildAnswerPanel();
-        }
-    });
+    glideThrough(snapping_ ? 0 : AnimationTiming::current().overlayMoveMs, [] {});
 }
 
 void OverlayRootView::glideThrough(int durationMs, const std::function<void()>& change) {
@@ -165,13 +157,7 @@ void OverlayRootView::glideThrough(int durationMs, const std::function<void()>& 
     for (QWidget* piece : placedPieces()) {
         before.insert(piece, piece->pos());
     }
-    // A rebuilt answer panel glides from where the one it replaces was.
-    const QPointer<QWidget> oldAnswer = answer_;
-    const QPoint answerBefore = answer_ ? answer_->pos() : QPoint();
     change();
-    if (answer_ && answer_ != oldAnswer && before.contains(oldAnswer.data())) {
-        before.insert(answer_, answerBefore);
-    }
     moveAnimation_->stop();
     glide_.clear();
     relayout();
