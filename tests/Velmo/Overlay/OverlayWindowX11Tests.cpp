@@ -257,6 +257,7 @@ TEST_F(OverlayWindowX11Test, StaysAboveAFullScreenWindowOfAnotherClient) {
 }
 
 TEST_F(OverlayWindowX11Test, ItsOwnMenusOpenOverTheAnswerAndTranscriptPanels) {
+    settings.setOverlayTheme(velmo::core::ThemeChoice::dark);
     answer({longAnswer()});
     ASSERT_TRUE(showOverlay());
     const WId panel = controller->panel()->winId();
@@ -291,6 +292,8 @@ TEST_F(OverlayWindowX11Test, ItsOwnMenusOpenOverTheAnswerAndTranscriptPanels) {
         EXPECT_TRUE(desktop.isTopmost(panel));
         ASSERT_TRUE(xdotool({QStringLiteral("windowraise"), QString::number(beneath.winId())}));
         EXPECT_TRUE(waitUntil([&] { return desktop.isTopmost(panel) && menuShows(); }));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir::current().absoluteFilePath(
+            button->accessibleName().replace(u' ', u'-') + QStringLiteral(".png")));
         menu->close();
         ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
     }
