@@ -60,6 +60,9 @@ AppModelServices ProductServices::modelServices(core::AppSettings& settings,
         return windows;
     });
     auto& pulse = *pulse_;
+    auto hotkeys = std::make_unique<HotkeyManager>(makeDesktopKeyGrabber(session));
+    // The model keeps the manager for longer than any overlay.
+    const HotkeyManager* registeredKeys = hotkeys.get();
     return AppModelServices{
         .settings = settings,
         .database = std::move(database),
@@ -77,16 +80,17 @@ AppModelServices ProductServices::modelServices(core::AppSettings& settings,
             std::make_unique<DesktopPermissionsBackend>(pulse, scheduler,
                                                         DesktopPermissionsBackend::defaultCheckSoundPath()),
             store, scheduler, session),
-        .hotkeys = std::make_unique<HotkeyManager>(makeDesktopKeyGrabber(session)),
+        .hotkeys = std::move(hotkeys),
         .meetingMonitor = std::make_unique<MeetingMonitor>(
             [&pulse] { return core::AudioDevices(pulse).readProcessesUsingInput(); }, scheduler),
         .clock = core::SystemClock::shared(),
         .scheduler = scheduler,
         .audioBackend = std::make_shared<core::DeviceAudioBackend>(pulse, *recognizer_, scheduler, store),
-        .overlays = [devices = inputDevices_.get()](core::LiveSession& live,
-                                                    core::AppSettings& overlaySettings,
-                                                    OverlayHost host) -> std::unique_ptr<LiveOverlay> {
-            return std::make_unique<WindowLiveOverlay>(live, overlaySettings, std::move(host), *devices);
+        .overlays = [devices = inputDevices_.get(),
+                     registeredKeys](core::LiveSession& live, core::AppSettings& overlaySettings,
+                                     OverlayHost host) -> std::unique_ptr<LiveOverlay> {
+            return std::make_unique<WindowLiveOverlay>(live, overlaySettings, std::move(host), *devices,
+                                                       registeredKeys);
         },
         .screenCapturers =
             [&scheduler, ownWindows](std::function<std::optional<quint32>()> displayID) {

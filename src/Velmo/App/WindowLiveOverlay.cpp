@@ -1,6 +1,7 @@
 #include "App/WindowLiveOverlay.h"
 
 #include "Overlay/LiveOverlayPieces.h"
+#include "Overlay/OverlayContext.h"
 #include "Overlay/OverlayPanel.h"
 #include "Overlay/OverlayRootView.h"
 #include "Overlay/OverlayWindowController.h"
@@ -12,9 +13,16 @@
 namespace velmo::app {
 
 WindowLiveOverlay::WindowLiveOverlay(core::LiveSession& live, core::AppSettings& settings, OverlayHost host,
-                                     InputDeviceList& devices)
-    : controller_(std::make_unique<OverlayWindowController>(live, settings, std::move(host),
-                                                            LiveOverlayPieces(live, devices), desktop_)) {}
+                                     InputDeviceList& devices, const HotkeyManager* hotkeys)
+    : systemScheme_(QDBusConnection::sessionBus()),
+      controller_(std::make_unique<OverlayWindowController>(live, settings, std::move(host),
+                                                            LiveOverlayPieces(live, devices), desktop_)) {
+    OverlayContext& context = controller_->context();
+    context.setShortcuts(hotkeys);
+    context.setSystemScheme(systemScheme_.scheme());
+    QObject::connect(&systemScheme_, &SystemColorScheme::schemeChanged, &context,
+                     &OverlayContext::setSystemScheme);
+}
 
 WindowLiveOverlay::~WindowLiveOverlay() = default;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Components/SystemColorScheme.h"
 #include "Model/LiveOverlay.h"
 #include "Platform/SystemOverlayDesktop.h"
 
@@ -7,6 +8,7 @@
 
 namespace velmo::app {
 
+class HotkeyManager;
 class InputDeviceList;
 class OverlayWindowController;
 
@@ -14,9 +16,10 @@ class OverlayWindowController;
 // session's real pieces.
 class WindowLiveOverlay final : public LiveOverlay {
 public:
-    // The session, the settings and the device list outlive the overlay.
+    // The session, the settings and the device list outlive the overlay. The overlay names the
+    // global shortcuts that `hotkeys` has registered.
     WindowLiveOverlay(core::LiveSession& live, core::AppSettings& settings, OverlayHost host,
-                      InputDeviceList& devices);
+                      InputDeviceList& devices, const HotkeyManager* hotkeys);
     ~WindowLiveOverlay() override;
 
     void show() override;
@@ -29,6 +32,8 @@ public:
 
 private:
     SystemOverlayDesktop desktop_;
+    // The desktop's light or dark preference, which the automatic overlay theme follows.
+    SystemColorScheme systemScheme_;
     std::unique_ptr<OverlayWindowController> controller_;
 };
 

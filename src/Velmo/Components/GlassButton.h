@@ -34,6 +34,7 @@ public:
     void setTextWeight(QFont::Weight weight);
     // Key glyphs shown on a chip at the end of the label; empty for none.
     void setShortcutKeys(const QString& keys);
+    const QString& shortcutKeys() const { return shortcutKeys_; }
     // The hover help text, which is also the accessibility label.
     void setHelp(const QString& help);
     // A label of the caller's in place of the row; it is given the button's clicks.

@@ -118,6 +118,15 @@ AnswerPanel::AnswerPanel(core::LiveSession& live, OverlayContext& context, bool 
     connect(&settings_, &core::AppSettings::overlayOpacityChanged, this,
             [this](qint64 opacity) { setOpacity(int(opacity)); });
     connect(&settings_, &core::AppSettings::answerHeightChanged, this, [this] { refresh(); });
+    // Moved to the other row, the card keeps its place in the answer and its folding; only the
+    // grip changes edge.
+    connect(&settings_, &core::AppSettings::anchorChanged, this, [this] {
+        const bool top = core::isTop(settings_.anchor());
+        if (top != anchoredAtTop_) {
+            anchoredAtTop_ = top;
+            refresh();
+        }
+    });
     connect(&context_, &OverlayContext::metricsChanged, this, [this] { applyMetrics(); });
     connect(&settings_, &core::AppSettings::fontSizeIndexChanged, this, [this] {
         if (content_) {
@@ -132,6 +141,12 @@ AnswerPanel::~AnswerPanel() = default;
 
 AnswerResizeGrip* AnswerPanel::resizeGrip() const {
     return anchoredAtTop_ ? bottomGrip_ : topGrip_;
+}
+
+void AnswerPanel::setShortcuts(AnswerShortcutTexts shortcuts) {
+    shortcuts_ = std::move(shortcuts);
+    buildHeader();
+    refresh();
 }
 
 void AnswerPanel::setMinimized(bool minimized) {
@@ -296,8 +311,7 @@ void AnswerPanel::refreshHeader() {
 void AnswerPanel::showCurrentMessage() {
     const std::optional<core::AIMessage> message = live_.currentMessage();
     if (!message) {
-        delete content_;
-        content_ = nullptr;
+        dropContent();
         shownID_.reset();
         return;
     }
@@ -306,7 +320,7 @@ void AnswerPanel::showCurrentMessage() {
         return;
     }
     // Another message: a card of its own, from the top.
-    delete content_;
+    dropContent();
     content_ = new AnswerContent(
         *message, settings_.fontSize(), [this] { live_.requestAnswer(); }, bodyContent_);
     content_->setMetrics(metrics_);
@@ -314,6 +328,16 @@ void AnswerPanel::showCurrentMessage() {
     shownID_ = message->id;
     scrollAnimation_->stop();
     body_->verticalScrollBar()->setValue(0);
+}
+
+void AnswerPanel::dropContent() {
+    // A failed answer's Retry replaces its card from inside its own click.
+    if (content_) {
+        content_->hide();
+        bodyContent_->layout()->removeWidget(content_);
+        content_->deleteLater();
+        content_ = nullptr;
+    }
 }
 
 void AnswerPanel::followCount() {

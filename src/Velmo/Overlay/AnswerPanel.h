@@ -45,6 +45,7 @@ public:
     static constexpr qreal headerSpacing = 4;
     static constexpr qreal buttonHeight = 26;
 
+    // `anchoredAtTop` until the anchor changes; then the anchor's row.
     AnswerPanel(core::LiveSession& live, OverlayContext& context, bool anchoredAtTop,
                 AnswerShortcutTexts shortcuts, QWidget* parent = nullptr);
     ~AnswerPanel() override;
@@ -53,6 +54,8 @@ public:
     void setMinimized(bool minimized);
 
     // The card of the current answer, when there is one.
+    // The keys named on the chips and in the help texts; a shortcut without keys has no chip.
+    void setShortcuts(AnswerShortcutTexts shortcuts);
     AnswerContent* content() const { return content_; }
     QScrollArea* body() const { return body_; }
     AutoAnswerButton* autoAnswerButton() const { return autoAnswer_; }
@@ -66,6 +69,7 @@ private:
     void finishResize();
     void refreshHeader();
     void showCurrentMessage();
+    void dropContent();
     void followCount();
     void scrollByStep();
     void resizeBy(qreal dy);

@@ -63,11 +63,8 @@ ChatRow::ChatRow(core::LiveSession& live, OverlayContext& context, QWidget* pare
     connect(field_, &QLineEdit::returnPressed, this, [this] { live_.sendChat(); });
     row->addWidget(field_, 1, Qt::AlignVCenter);
 
-    const QString attachKeys = display(HotkeyAction::attachScreen);
     attach_ =
-        chipButton(QStringLiteral("camera.viewfinder"), QString(), attachKeys, GlassButtonStyle::Kind::quiet);
-    attach_->setHelp(QStringLiteral("Add screenshot (%1)").arg(attachKeys));
-    attach_->setAccessibleName(QStringLiteral("Add screenshot"));
+        chipButton(QStringLiteral("camera.viewfinder"), QString(), QString(), GlassButtonStyle::Kind::quiet);
     connect(attach_, &QAbstractButton::clicked, this, [this] { live_.attachScreenToChat(); });
     send_ = chipButton(QString(), QStringLiteral("Send"), QStringLiteral("\u21B5"),
                        GlassButtonStyle::Kind::accent);
@@ -94,6 +91,8 @@ ChatRow::ChatRow(core::LiveSession& live, OverlayContext& context, QWidget* pare
     connect(&settings_, &core::AppSettings::overlayOpacityChanged, this,
             [this](qint64 opacity) { setOpacity(int(opacity)); });
     connect(&context_, &OverlayContext::metricsChanged, this, [this] { applyMetrics(); });
+    connect(&context_, &OverlayContext::shortcutsChanged, this, &ChatRow::refreshShortcuts);
+    refreshShortcuts();
 
     applyMetrics();
     followDraft();
@@ -118,6 +117,16 @@ GlassButton* ChatRow::chipButton(const QString& symbol, const QString& text, con
     row->addWidget(new ShortcutChip(keys, false, label), 0, Qt::AlignVCenter);
     button->setContent(label);
     return button;
+}
+
+void ChatRow::refreshShortcuts() {
+    const QString keys = context_.keysOf(HotkeyAction::attachScreen);
+    auto* chip = attach_->content()->findChild<ShortcutChip*>();
+    chip->setKeys(keys);
+    chip->setVisible(!keys.isEmpty());
+    attach_->setHelp(keys.isEmpty() ? QStringLiteral("Add screenshot")
+                                    : QStringLiteral("Add screenshot (%1)").arg(keys));
+    attach_->setAccessibleName(QStringLiteral("Add screenshot"));
 }
 
 void ChatRow::applyMetrics() {

@@ -55,6 +55,7 @@ private:
     GlassButton* chipButton(const QString& symbol, const QString& text, const QString& keys,
                             GlassButtonStyle::Kind kind);
     void applyMetrics();
+    void refreshShortcuts();
     void followDraft();
     void rebuildThumbnails();
     void refreshButtons();

@@ -10,18 +10,20 @@ class LiveSession;
 namespace velmo::app {
 
 class ListeningPulse;
+class OverlayContext;
 class SymbolView;
 
 // The small round pill that stands for the overlay while it is hidden: a listening pulse, a
 // warning badge while an audio source has failed, and a click that shows the overlay again. The
-// overlay's drag handle while hidden, and an interactive piece.
+// overlay's drag handle while hidden, and an interactive piece. It follows the overlay's opacity
+// and zoom while it shows.
 class HiddenButton : public GlassBackground {
     Q_OBJECT
 
 public:
     static constexpr qreal diameter = 42;
 
-    HiddenButton(core::LiveSession& live, int opacity, const Metrics& metrics, QWidget* parent = nullptr);
+    HiddenButton(core::LiveSession& live, const OverlayContext& context, QWidget* parent = nullptr);
 
     // Shown only while there is a problem.
     SymbolView* badge() const { return badge_; }
@@ -32,10 +34,12 @@ protected:
 
 private:
     void refresh();
+    void applyOpacity();
+    void applyMetrics();
     bool isInCircle(QPointF point) const;
 
     core::LiveSession& live_;
-    Metrics metrics_;
+    const OverlayContext& context_;
     ListeningPulse* pulse_;
     SymbolView* badge_;
     bool pressed_ = false;

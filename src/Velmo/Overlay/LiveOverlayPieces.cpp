@@ -2,6 +2,7 @@
 
 #include "Overlay/AnswerPanel.h"
 #include "Overlay/ChatRow.h"
+#include "Overlay/OverlayContext.h"
 #include "Overlay/OverlayToolbar.h"
 #include "Overlay/TranscriptPanel.h"
 #include "Overlay/TranscriptStrip.h"
@@ -18,15 +19,18 @@ OverlayPieces LiveOverlayPieces::operator()(OverlayContext& context) const {
     pieces.chat = new ChatRow(live_, context);
     pieces.strip = new TranscriptStrip(live_, context);
     pieces.transcriptPanel = new TranscriptPanel(live_, context);
-    pieces.answerPanel = [&live = live_, &context, texts = answerShortcutTexts()](bool top) {
-        return static_cast<QWidget*>(new AnswerPanel(live, context, top, texts));
+    pieces.answerPanel = [&live = live_, &context](bool top) {
+        auto* panel = new AnswerPanel(live, context, top, answerShortcutTexts(context));
+        QObject::connect(&context, &OverlayContext::shortcutsChanged, panel,
+                         [panel, &context] { panel->setShortcuts(answerShortcutTexts(context)); });
+        return static_cast<QWidget*>(panel);
     };
     return pieces;
 }
 
-AnswerShortcutTexts LiveOverlayPieces::answerShortcutTexts() {
-    return {display(HotkeyAction::previousAnswer), display(HotkeyAction::nextAnswer),
-            display(HotkeyAction::clearAnswers)};
+AnswerShortcutTexts LiveOverlayPieces::answerShortcutTexts(const OverlayContext& context) {
+    return {context.keysOf(HotkeyAction::previousAnswer), context.keysOf(HotkeyAction::nextAnswer),
+            context.keysOf(HotkeyAction::clearAnswers)};
 }
 
 } // namespace velmo::app

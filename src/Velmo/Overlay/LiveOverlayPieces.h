@@ -21,8 +21,8 @@ public:
 
     OverlayPieces operator()(OverlayContext& context) const;
 
-    // The answer panel's key texts, from the shortcut table.
-    static AnswerShortcutTexts answerShortcutTexts();
+    // The answer panel's key texts: those of the shortcuts registered now.
+    static AnswerShortcutTexts answerShortcutTexts(const OverlayContext& context);
 
 private:
     core::LiveSession& live_;

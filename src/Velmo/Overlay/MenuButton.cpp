@@ -1,8 +1,10 @@
 #include "Overlay/MenuButton.h"
 
+#include "Components/SchemePalette.h"
 #include "Components/SymbolImage.h"
 
 #include <QActionGroup>
+#include <QEvent>
 #include <QMenu>
 #include <QPainter>
 
@@ -14,6 +16,7 @@ MenuButton::MenuButton(const QString& symbol, qreal symbolPoints, QSizeF frame, 
     setSymbol(symbol);
     setSymbolPoints(symbolPoints);
     menu_->setToolTipsVisible(true);
+    spreadPalette();
     connect(menu_, &QMenu::aboutToShow, this, [this] { rebuild(); });
     connect(this, &QAbstractButton::clicked, this,
             [this] { menu_->popup(mapToGlobal(rect().bottomLeft())); });
@@ -24,6 +27,22 @@ void MenuButton::rebuild() {
     qDeleteAll(menu_->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
     qDeleteAll(menu_->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
     fill(*menu_);
+    spreadPalette();
+}
+
+void MenuButton::spreadPalette() {
+    const ColorScheme scheme = SchemePalette::schemeOf(this);
+    SchemePalette::apply(menu_, scheme);
+    for (QMenu* submenu : menu_->findChildren<QMenu*>()) {
+        SchemePalette::apply(submenu, scheme);
+    }
+}
+
+void MenuButton::changeEvent(QEvent* event) {
+    GlassButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        spreadPalette();
+    }
 }
 
 QSizeF MenuButton::labelSize() const {

@@ -1,6 +1,5 @@
 #include "Overlay/MoveHandle.h"
 
-#include "Components/PlainToolTip.h"
 #include "Components/SchemePalette.h"
 #include "Components/SymbolImage.h"
 #include "Components/Theme.h"
@@ -11,10 +10,9 @@
 
 namespace velmo::app {
 
-MoveHandle::MoveHandle(const QString& help, QWidget* parent) : QWidget(parent) {
+MoveHandle::MoveHandle(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::OpenHandCursor);
-    setToolTip(plainToolTip(help));
     setAccessibleName(QStringLiteral("Move overlay"));
 }
 

@@ -21,7 +21,7 @@ public:
     // Screen points the pointer must travel for a drag.
     static constexpr qreal dragDistance = 6;
 
-    explicit MoveHandle(const QString& help, QWidget* parent = nullptr);
+    explicit MoveHandle(QWidget* parent = nullptr);
 
     bool isDragging() const { return isDragging_; }
     void setMetrics(const Metrics& metrics);

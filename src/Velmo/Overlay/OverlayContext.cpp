@@ -1,5 +1,8 @@
 #include "Overlay/OverlayContext.h"
 
+#include "Services/HotkeyAction.h"
+#include "Services/HotkeyManager.h"
+
 #include <Settings/AppSettings.h>
 #include <Settings/OverlayTuning.h>
 
@@ -11,6 +14,38 @@ OverlayContext::OverlayContext(core::AppSettings& settings, OverlayHost host, QO
         metrics_ = Metrics(settings_.zoom());
         emit metricsChanged();
     });
+    connect(&settings_, &core::AppSettings::overlayThemeChanged, this, &OverlayContext::schemeChanged);
+}
+
+void OverlayContext::setShortcuts(const HotkeyManager* hotkeys) {
+    if (hotkeys_) {
+        disconnect(hotkeys_, nullptr, this, nullptr);
+    }
+    hotkeys_ = hotkeys;
+    followsShortcuts_ = hotkeys != nullptr;
+    if (hotkeys) {
+        connect(hotkeys, &HotkeyManager::registeredChanged, this, &OverlayContext::shortcutsChanged);
+    }
+    emit shortcutsChanged();
+}
+
+QString OverlayContext::keysOf(HotkeyAction action) const {
+    if (followsShortcuts_ && !(hotkeys_ && hotkeys_->isRegistered(action))) {
+        return {};
+    }
+    return display(action);
+}
+
+ColorScheme OverlayContext::scheme() const {
+    return resolvedScheme(settings_.overlayTheme(), systemScheme_);
+}
+
+void OverlayContext::setSystemScheme(ColorScheme scheme) {
+    if (scheme == systemScheme_) {
+        return;
+    }
+    systemScheme_ = scheme;
+    emit schemeChanged();
 }
 
 void OverlayContext::resizeAnswer(double height) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Components/ColorScheme.h"
 #include "Components/Metrics.h"
 #include "Components/OverlayHost.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 #include <Settings/OverlayAnchor.h>
 #include <Settings/ThemeChoice.h>
@@ -15,6 +17,9 @@ class AppSettings;
 }
 
 namespace velmo::app {
+
+class HotkeyManager;
+enum class HotkeyAction : quint32;
 
 // What the overlay's pieces share: the preferences to read, the metrics at the overlay's zoom
 // with one change signal, and the commands they give, named after what the user asked for. The
@@ -42,6 +47,15 @@ public:
     const Metrics& metrics() const { return metrics_; }
     QList<LanguageOption> languages() const { return host_.languages(); }
     int screenCount() const { return window_.screenCount(); }
+    // The global shortcuts the pieces name follow what `hotkeys` has registered; without it every
+    // shortcut is named. The manager may go before the context.
+    void setShortcuts(const HotkeyManager* hotkeys);
+    // The keys of a global shortcut ("Ctrl+Alt+H"), empty when it is not registered.
+    QString keysOf(HotkeyAction action) const;
+    // The overlay's colour scheme: the overlay theme's, the desktop's for the automatic one.
+    ColorScheme scheme() const;
+    // The desktop's scheme, as its owner reads it (light until told).
+    void setSystemScheme(ColorScheme scheme);
 
     void endSession() { host_.endSession(); }
     void openMainWindow() { host_.openMainWindow(); }
@@ -69,12 +83,19 @@ public:
 signals:
     // The zoom changed; metrics() has the new sizes.
     void metricsChanged();
+    // A global shortcut was registered or released: keysOf() may answer otherwise.
+    void shortcutsChanged();
+    // scheme() may answer otherwise.
+    void schemeChanged();
 
 private:
     core::AppSettings& settings_;
     OverlayHost host_;
     Window window_;
     Metrics metrics_;
+    QPointer<const HotkeyManager> hotkeys_;
+    bool followsShortcuts_ = false;
+    ColorScheme systemScheme_ = ColorScheme::light;
 };
 
 } // namespace velmo::app

@@ -11,6 +11,8 @@ OverlayPanel::OverlayPanel(bool floating) : QWidget(nullptr), floating_(floating
     } else {
         setWindowFlags(Qt::Window);
     }
+    // The panel never becomes the active window; its controls explain themselves on hover all the same.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(title);
 }

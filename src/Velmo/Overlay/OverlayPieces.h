@@ -18,8 +18,8 @@ struct OverlayPieces {
     QWidget* strip = nullptr;
     // Shown beside the answers while the transcript is visible and not minimised.
     QWidget* transcriptPanel = nullptr;
-    // Builds the answer panel for the anchor's row (true for the top row); called again when the
-    // anchor moves to the other row.
+    // Builds the answer panel for the anchor's row (true for the top row), once; the panel follows
+    // the anchor to the other row itself.
     std::function<QWidget*(bool anchoredAtTop)> answerPanel;
 };
 

@@ -50,7 +50,10 @@ OverlayRootView::OverlayRootView(core::LiveSession& live, OverlayContext& contex
             finishDrag();
         });
     }
-    rebuildAnswerPanel();
+    if (pieces_.answerPanel) {
+        answer_ = pieces_.answerPanel(core::isTop(settings_.anchor()));
+        adopt(answer_);
+    }
     chatFade_ = fadeOf(pieces_.chat, 0.98);
     stripFade_ = fadeOf(pieces_.strip);
     transcriptFade_ = fadeOf(pieces_.transcriptPanel);
@@ -85,7 +88,7 @@ OverlayRootView::OverlayRootView(core::LiveSession& live, OverlayContext& contex
     const auto glideLayout = [this] { glideThrough(AnimationTiming::current().overlayLayoutMs, [] {}); };
     connect(&settings_, &core::AppSettings::isTranscriptVisibleChanged, this, glideLayout);
     connect(&settings_, &core::AppSettings::isTranscriptMinimizedChanged, this, glideLayout);
-    connect(&settings_, &core::AppSettings::overlayThemeChanged, this, &OverlayRootView::applyScheme);
+    connect(&context_, &OverlayContext::schemeChanged, this, &OverlayRootView::applyScheme);
 
     applyScheme();
     followHidden();
@@ -108,34 +111,15 @@ void OverlayRootView::adopt(QWidget* piece) {
     }
 }
 
-void OverlayRootView::rebuildAnswerPanel() {
-    answerAtTop_ = core::isTop(settings_.anchor());
-    delete answer_;
-    answer_ = pieces_.answerPanel ? pieces_.answerPanel(answerAtTop_) : nullptr;
-    adopt(answer_);
-}
-
 void OverlayRootView::applyScheme() {
-    switch (settings_.overlayTheme()) {
-    case core::ThemeChoice::light:
-        SchemePalette::apply(this, ColorScheme::light);
-        break;
-    case core::ThemeChoice::dark:
-        SchemePalette::apply(this, ColorScheme::dark);
-        break;
-    case core::ThemeChoice::system:
-        setPalette(QPalette());
-        break;
-    }
+    SchemePalette::apply(this, context_.scheme());
 }
 
 void OverlayRootView::followHidden() {
+    // The pill stays once made: a click on it shows the overlay from inside its own handler.
     glideThrough(AnimationTiming::current().overlayLayoutMs, [this] {
         if (live_.state().isHidden() && !hiddenButton_) {
-            hiddenButton_ =
-                new HiddenButton(live_, int(settings_.overlayOpacity()), context_.metrics(), this);
-        } else if (!live_.state().isHidden() && hiddenButton_) {
-            delete hiddenButton_;
+            hiddenButton_ = new HiddenButton(live_, context_, this);
         }
     });
 }
@@ -165,11 +149,7 @@ void OverlayRootView::followPicking() {
 }
 
 void OverlayRootView::anchorChanged() {
-    glideThrough(snapping_ ? 0 : AnimationTiming::current().overlayMoveMs, [this] {
-        if (core::isTop(settings_.anchor()) != answerAtTop_) {
-            rebuildAnswerPanel();
-        }
-    });
+    glideThrough(snapping_ ? 0 : AnimationTiming::current().overlayMoveMs, [] {});
 }
 
 void OverlayRootView::glideThrough(int durationMs, const std::function<void()>& change) {
@@ -177,13 +157,7 @@ void OverlayRootView::glideThrough(int durationMs, const std::function<void()>& 
     for (QWidget* piece : placedPieces()) {
         before.insert(piece, piece->pos());
     }
-    // A rebuilt answer panel glides from where the one it replaces was.
-    const QPointer<QWidget> oldAnswer = answer_;
-    const QPoint answerBefore = answer_ ? answer_->pos() : QPoint();
     change();
-    if (answer_ && answer_ != oldAnswer && before.contains(oldAnswer.data())) {
-        before.insert(answer_, answerBefore);
-    }
     moveAnimation_->stop();
     glide_.clear();
     relayout();

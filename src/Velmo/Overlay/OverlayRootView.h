@@ -66,7 +66,6 @@ protected:
 
 private:
     void adopt(QWidget* piece);
-    void rebuildAnswerPanel();
     void followPicking();
     void followHidden();
     void applyScheme();
@@ -84,7 +83,6 @@ private:
     const core::AppSettings& settings_;
     OverlayPieces pieces_;
     QWidget* answer_ = nullptr;
-    bool answerAtTop_ = true;
     StatusRowGroup* statusRows_;
     QPointer<HiddenButton> hiddenButton_;
     QPointer<PositionPicker> picker_;

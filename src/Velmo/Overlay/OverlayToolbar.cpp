@@ -3,6 +3,7 @@
 #include "Components/GlassButton.h"
 #include "Components/IconButton.h"
 #include "Components/PieceFrames.h"
+#include "Components/PlainToolTip.h"
 #include "Components/ProgressSpinner.h"
 #include "Components/SymbolView.h"
 #include "Components/TextLabel.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr qreal spinnerDiameter = ProgressSpinner::smallDiameter * 0.7;
 
 QString withKeys(const QString& help, const QString& keys) {
-    return help + QStringLiteral(" (") + keys + u')';
+    return keys.isEmpty() ? help : help + QStringLiteral(" (") + keys + u')';
 }
 
 } // namespace
@@ -55,22 +56,17 @@ OverlayToolbar::OverlayToolbar(core::LiveSession& live, OverlayContext& context,
     }
 
     centre_ = group(groupSpacing);
-    const QString answerKeys = display(HotkeyAction::answer);
     answer_ =
         new GlassButton(QStringLiteral("Answer"), GlassButtonStyle::Kind::accent, buttonHeight, centre_);
     answer_->setSymbol(QStringLiteral("sparkles"));
     answer_->setTextWeight(QFont::DemiBold);
-    answer_->setShortcutKeys(answerKeys);
-    answer_->setHelp(withKeys(QStringLiteral("Answer the latest question"), answerKeys));
     connect(answer_, &QAbstractButton::clicked, this, [this] { live_.requestAnswer(); });
     screenshot_ = buildScreenshotButton(centre_);
     connect(screenshot_, &QAbstractButton::clicked, this, [this] { live_.requestScreenAnswer(); });
     // The Linux combinations are too long for three chips in the bar's 830 points: Screenshot and
     // Chat name their keys in their help texts only.
-    const QString chatKeys = display(HotkeyAction::toggleChat);
     chat_ = new GlassButton(QStringLiteral("Chat"), GlassButtonStyle::Kind::dashed, buttonHeight, centre_);
     chat_->setSymbol(QStringLiteral("text.bubble"));
-    chat_->setHelp(withKeys(QStringLiteral("Type a question"), chatKeys));
     connect(chat_, &QAbstractButton::clicked, this, [this] {
         live_.toggleChat();
         if (live_.state().isChatOpen()) {
@@ -82,14 +78,11 @@ OverlayToolbar::OverlayToolbar(core::LiveSession& live, OverlayContext& context,
     }
 
     trailing_ = group(trailingSpacing);
-    handle_ = new MoveHandle(QStringLiteral("Drag to move, click to choose a position (%1 + arrow keys)")
-                                 .arg(display(HotkeyAction::moveUp).section(u'+', 0, -2)),
-                             trailing_);
+    handle_ = new MoveHandle(trailing_);
     connect(handle_, &MoveHandle::tapped, this, [this] { live_.setPickingPosition(true); });
     connect(handle_, &MoveHandle::dragged, this, &OverlayToolbar::moveDragged);
     connect(handle_, &MoveHandle::dragEnded, this, &OverlayToolbar::moveDragEnded);
-    hide_ = new IconButton(QStringLiteral("arrow.down.right.and.arrow.up.left"),
-                           withKeys(QStringLiteral("Hide"), display(HotkeyAction::toggleHidden)),
+    hide_ = new IconButton(QStringLiteral("arrow.down.right.and.arrow.up.left"), QStringLiteral("Hide"),
                            GlassButtonStyle::Kind::quiet, buttonHeight, trailing_);
     connect(hide_, &QAbstractButton::clicked, this, [this] { live_.toggleHidden(); });
     clock_ = new SessionClock(trailing_);
@@ -128,6 +121,8 @@ OverlayToolbar::OverlayToolbar(core::LiveSession& live, OverlayContext& context,
     connect(&settings_, &core::AppSettings::overlayOpacityChanged, this,
             [this](qint64 opacity) { setOpacity(int(opacity)); });
     connect(&context_, &OverlayContext::metricsChanged, this, [this] { applyMetrics(); });
+    connect(&context_, &OverlayContext::shortcutsChanged, this, &OverlayToolbar::refreshShortcuts);
+    refreshShortcuts();
 
     refreshSources();
     refreshCapture();
@@ -147,7 +142,6 @@ QWidget* OverlayToolbar::group(qreal spacing) {
 
 GlassButton* OverlayToolbar::buildScreenshotButton(QWidget* parent) {
     auto* button = new GlassButton(GlassButtonStyle::Kind::filled, buttonHeight, parent);
-    const QString keys = display(HotkeyAction::screenAnswer);
     auto* label = new QWidget;
     auto* row = new QHBoxLayout(label);
     row->setContentsMargins(0, 0, 0, 0);
@@ -160,8 +154,22 @@ GlassButton* OverlayToolbar::buildScreenshotButton(QWidget* parent) {
         row->addWidget(item, 0, Qt::AlignVCenter);
     }
     button->setContent(label);
-    button->setHelp(withKeys(QStringLiteral("Capture the screen and answer what is on it"), keys));
     return button;
+}
+
+void OverlayToolbar::refreshShortcuts() {
+    const QString answerKeys = context_.keysOf(HotkeyAction::answer);
+    answer_->setShortcutKeys(answerKeys);
+    answer_->setHelp(withKeys(QStringLiteral("Answer the latest question"), answerKeys));
+    screenshot_->setHelp(withKeys(QStringLiteral("Capture the screen and answer what is on it"),
+                                  context_.keysOf(HotkeyAction::screenAnswer)));
+    chat_->setHelp(withKeys(QStringLiteral("Type a question"), context_.keysOf(HotkeyAction::toggleChat)));
+    hide_->setHelp(withKeys(QStringLiteral("Hide"), context_.keysOf(HotkeyAction::toggleHidden)));
+    const QString moveKeys = context_.keysOf(HotkeyAction::moveUp);
+    const QString drag = QStringLiteral("Drag to move, click to choose a position");
+    handle_->setToolTip(plainToolTip(
+        moveKeys.isEmpty() ? drag
+                           : drag + QStringLiteral(" (%1 + arrow keys)").arg(moveKeys.section(u'+', 0, -2))));
 }
 
 void OverlayToolbar::applyMetrics() {

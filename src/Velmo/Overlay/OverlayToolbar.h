@@ -70,6 +70,7 @@ private:
     QWidget* group(qreal spacing);
     GlassButton* buildScreenshotButton(QWidget* parent);
     void applyMetrics();
+    void refreshShortcuts();
     void refreshSources();
     void refreshCapture();
     void refreshChat();

@@ -61,7 +61,7 @@ OverlayWindowController::OverlayWindowController(core::LiveSession& live, core::
 
     subscriptions_ << connect(&settings, &core::AppSettings::hideFromScreenShareChanged, this,
                               [this] { later([this] { rebuildPanelForPrivacy(); }); });
-    subscriptions_ << connect(&settings, &core::AppSettings::overlayThemeChanged, this,
+    subscriptions_ << connect(context_, &OverlayContext::schemeChanged, this,
                               [this] { later([this] { applyAppearance(); }); });
     subscriptions_ << connect(&settings, &core::AppSettings::screenIndexChanged, this,
                               [this] { later([this] { refit(); }); });
@@ -223,17 +223,7 @@ void OverlayWindowController::applyAppearance() {
     if (!panel_) {
         return;
     }
-    switch (settings_.overlayTheme()) {
-    case core::ThemeChoice::light:
-        SchemePalette::apply(panel_, ColorScheme::light);
-        break;
-    case core::ThemeChoice::dark:
-        SchemePalette::apply(panel_, ColorScheme::dark);
-        break;
-    case core::ThemeChoice::system:
-        panel_->setPalette(QPalette());
-        break;
-    }
+    SchemePalette::apply(panel_, context_->scheme());
 }
 
 void OverlayWindowController::focusForTyping() {

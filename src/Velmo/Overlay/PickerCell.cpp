@@ -3,6 +3,7 @@
 #include "Components/ContinuousRoundedRect.h"
 #include "Overlay/PositionPicker.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -17,10 +18,23 @@ constexpr qreal bodyHeight = 70;
 constexpr qreal blockSpacing = 5;
 constexpr qreal blockRadius = 7;
 
+// A cell is pressed like a button.
+QAccessibleInterface* accessibleCell(const QString& className, QObject* object) {
+    if (className == QLatin1String(PickerCell::staticMetaObject.className()) && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Button);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 PickerCell::PickerCell(core::OverlayAnchor anchor, PositionPicker* picker)
     : QWidget(picker), anchor_(anchor), picker_(picker) {
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleCell);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setAccessibleName(core::title(anchor));
     setCursor(Qt::PointingHandCursor);
 }

@@ -11,6 +11,7 @@
 #include "Overlay/StatusRowList.h"
 #include "Settings/AppSettings.h"
 
+#include <QHash>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -65,21 +66,36 @@ void StatusRowGroup::scheduleRebuild() {
 
 void StatusRowGroup::rebuild() {
     rebuildPending_ = false;
+    const core::LiveState& state = live_.state();
+    const QList<StatusRowList::Row> specs = StatusRowList::rows(state);
+    const Look look{int(settings_.overlayOpacity()), context_.metrics().zoom(), settings_.fontSize(),
+                    columnAlignment()};
     std::optional<bool> problemCollapsed;
     QString oldProblem;
     QWidget* oldNotice = notice_;
-    for (QWidget* row : std::as_const(rows_)) {
+    QHash<qsizetype, QWidget*> kept;
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        QWidget* row = rows_.at(i);
         if (auto* card = qobject_cast<ProblemCard*>(row)) {
             problemCollapsed = card->isCollapsed();
             oldProblem = card->problem();
         }
         column_->removeWidget(row);
-        if (row != oldNotice) {
+        const StatusRowList::Row& spec = specs_.at(i);
+        const qsizetype again = specs.indexOf(spec);
+        const bool keeps = look == look_ && again >= 0 && !kept.contains(again) &&
+                           spec.kind != StatusRowList::Kind::practiceBar &&
+                           spec.kind != StatusRowList::Kind::notice;
+        if (keeps) {
+            kept.insert(again, row);
+        } else if (row != oldNotice) {
             row->hide();
             row->deleteLater();
         }
     }
     rows_.clear();
+    specs_ = specs;
+    look_ = look;
     notice_ = nullptr;
     if (leavingNotice_) {
         column_->removeWidget(leavingNotice_);
@@ -87,37 +103,13 @@ void StatusRowGroup::rebuild() {
 
     const Metrics metrics = context_.metrics();
     column_->setSpacing(metrics.pixels(6));
-    const int opacity = int(settings_.overlayOpacity());
-    const core::LiveState& state = live_.state();
-    for (const StatusRowList::Row& spec : StatusRowList::rows(state)) {
-        QWidget* row = nullptr;
-        switch (spec.kind) {
-        case StatusRowList::Kind::practiceBar:
-            row = new PracticeBar(live_, *state.practice(), opacity, metrics, this);
-            break;
-        case StatusRowList::Kind::problem: {
-            auto* card = new ProblemCard(spec.text, settings_.fontSize(), opacity, metrics, this);
-            if (problemCollapsed && oldProblem == spec.text) {
-                card->setCollapsed(*problemCollapsed);
-            }
-            row = card;
-            break;
-        }
-        default: {
-            std::function<void()> action;
-            if (spec.kind == StatusRowList::Kind::sharingScreen) {
-                action = [this] { live_.stopSharingScreen(); };
-            } else if (spec.kind == StatusRowList::Kind::systemAudio) {
-                action = [this] { live_.toggleSystemAudio(); };
-            } else if (spec.kind == StatusRowList::Kind::microphone) {
-                action = [this] { live_.toggleMicrophone(); };
-            }
-            const Color tint =
-                spec.tint == StatusRowList::Tint::danger ? Color(Theme::danger()) : Theme::secondary();
-            row = new StatusRow(spec.symbol, spec.text, tint, opacity, metrics,
-                                spec.action.value_or(QString()), std::move(action), this);
-            break;
-        }
+    const int opacity = look.opacity;
+    for (qsizetype index = 0; index < specs.size(); ++index) {
+        const StatusRowList::Row& spec = specs.at(index);
+        QWidget* row = kept.value(index);
+        if (!row) {
+            row = makeRow(spec, opacity, metrics,
+                          problemCollapsed && oldProblem == spec.text ? problemCollapsed : std::nullopt);
         }
         column_->addWidget(row, 0, columnAlignment());
         rows_.append(row);
@@ -150,6 +142,35 @@ void StatusRowGroup::rebuild() {
     emit rowsChanged();
     if (leaving) {
         leaving->fadeOut();
+    }
+}
+
+QWidget* StatusRowGroup::makeRow(const StatusRowList::Row& spec, int opacity, const Metrics& metrics,
+                                 std::optional<bool> collapsed) {
+    switch (spec.kind) {
+    case StatusRowList::Kind::practiceBar:
+        return new PracticeBar(live_, *live_.state().practice(), opacity, metrics, this);
+    case StatusRowList::Kind::problem: {
+        auto* card = new ProblemCard(spec.text, settings_.fontSize(), opacity, metrics, this);
+        if (collapsed) {
+            card->setCollapsed(*collapsed);
+        }
+        return card;
+    }
+    default: {
+        std::function<void()> action;
+        if (spec.kind == StatusRowList::Kind::sharingScreen) {
+            action = [this] { live_.stopSharingScreen(); };
+        } else if (spec.kind == StatusRowList::Kind::systemAudio) {
+            action = [this] { live_.toggleSystemAudio(); };
+        } else if (spec.kind == StatusRowList::Kind::microphone) {
+            action = [this] { live_.toggleMicrophone(); };
+        }
+        const Color tint =
+            spec.tint == StatusRowList::Tint::danger ? Color(Theme::danger()) : Theme::secondary();
+        return new StatusRow(spec.symbol, spec.text, tint, opacity, metrics, spec.action.value_or(QString()),
+                             std::move(action), this);
+    }
     }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Components/Metrics.h"
+#include "Overlay/StatusRowList.h"
 #include "Settings/OverlayAnchor.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -39,6 +42,9 @@ signals:
 private:
     void scheduleRebuild();
     void rebuild();
+    // A new row for `spec`; a problem card folded as `collapsed` says.
+    QWidget* makeRow(const StatusRowList::Row& spec, int opacity, const Metrics& metrics,
+                     std::optional<bool> collapsed);
     void noticeLeft();
     Qt::Alignment columnAlignment() const;
 
@@ -47,6 +53,17 @@ private:
     const core::AppSettings& settings_;
     QVBoxLayout* column_;
     QList<QWidget*> rows_;
+    // What each row shows, and the look they were built with: a row whose content and look stay
+    // is kept through a rebuild, with its scroll position and selection.
+    QList<StatusRowList::Row> specs_;
+    struct Look {
+        int opacity = 0;
+        qreal zoom = 0;
+        double fontSize = 0;
+        Qt::Alignment alignment;
+        bool operator==(const Look&) const = default;
+    };
+    Look look_;
     // Among the rows, the notice's.
     QPointer<QWidget> notice_;
     // The row of the last notice while it fades out, after the rows.

@@ -38,10 +38,7 @@ TranscriptPanel::TranscriptPanel(core::LiveSession& live, OverlayContext& contex
     // The name gives way, cut with an ellipsis, when the header is short of room.
     language_ = new LineLimitedLabel(QString(), 11.5, QFont::Normal, 1, header_);
     language_->setColor(Theme::secondary());
-    const QString clearKeys = display(HotkeyAction::clearTranscript);
     clear_ = new GlassButton(QStringLiteral("Clear"), GlassButtonStyle::Kind::quiet, buttonHeight, header_);
-    // The keys are too long for a chip beside the language in 340 points: the help text names them.
-    clear_->setHelp(QStringLiteral("Clear the transcript (%1)").arg(clearKeys));
     connect(clear_, &QAbstractButton::clicked, this, [this] { live_.clearTranscript(); });
     minimize_ = new IconButton(QStringLiteral("chevron.up"), QStringLiteral("Minimize"),
                                GlassButtonStyle::Kind::quiet, buttonHeight, header_);
@@ -107,10 +104,19 @@ TranscriptPanel::TranscriptPanel(core::LiveSession& live, OverlayContext& contex
     connect(&settings_, &core::AppSettings::overlayOpacityChanged, this,
             [this](qint64 opacity) { setOpacity(int(opacity)); });
     connect(&context_, &OverlayContext::metricsChanged, this, [this] { applyMetrics(); });
+    connect(&context_, &OverlayContext::shortcutsChanged, this, &TranscriptPanel::refreshShortcuts);
+    refreshShortcuts();
 
     refreshLanguage();
     syncTurns();
     applyMetrics();
+}
+
+void TranscriptPanel::refreshShortcuts() {
+    const QString keys = context_.keysOf(HotkeyAction::clearTranscript);
+    clear_->setShortcutKeys(keys);
+    clear_->setHelp(keys.isEmpty() ? QStringLiteral("Clear the transcript")
+                                   : QStringLiteral("Clear the transcript (%1)").arg(keys));
 }
 
 void TranscriptPanel::applyMetrics() {

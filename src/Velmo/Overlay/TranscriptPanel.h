@@ -60,6 +60,7 @@ public:
 
 private:
     void applyMetrics();
+    void refreshShortcuts();
     void syncTurns();
     void refreshEmpty();
     void refreshLanguage();

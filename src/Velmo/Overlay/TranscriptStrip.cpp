@@ -23,10 +23,7 @@ TranscriptStrip::TranscriptStrip(core::LiveSession& live, OverlayContext& contex
                                      this);
     connect(hide_, &QAbstractButton::clicked, this, [this] { context_.showTranscript(false); });
     line_ = new TranscriptLine(this);
-    const QString clearKeys = display(HotkeyAction::clearTranscript);
     clear_ = new GlassButton(QStringLiteral("Clear"), GlassButtonStyle::Kind::quiet, buttonHeight, this);
-    clear_->setShortcutKeys(clearKeys);
-    clear_->setHelp(QStringLiteral("Clear the transcript (%1)").arg(clearKeys));
     connect(clear_, &QAbstractButton::clicked, this, [this] { live_.clearTranscript(); });
     expand_ = new IconButton(QStringLiteral("chevron.down"), QStringLiteral("Expand transcript"),
                              GlassButtonStyle::Kind::quiet, buttonHeight, this);
@@ -49,9 +46,18 @@ TranscriptStrip::TranscriptStrip(core::LiveSession& live, OverlayContext& contex
     connect(&settings_, &core::AppSettings::overlayOpacityChanged, this,
             [this](qint64 opacity) { setOpacity(int(opacity)); });
     connect(&context_, &OverlayContext::metricsChanged, this, [this] { applyMetrics(); });
+    connect(&context_, &OverlayContext::shortcutsChanged, this, &TranscriptStrip::refreshShortcuts);
+    refreshShortcuts();
 
     applyMetrics();
     refreshLine();
+}
+
+void TranscriptStrip::refreshShortcuts() {
+    const QString keys = context_.keysOf(HotkeyAction::clearTranscript);
+    clear_->setShortcutKeys(keys);
+    clear_->setHelp(keys.isEmpty() ? QStringLiteral("Clear the transcript")
+                                   : QStringLiteral("Clear the transcript (%1)").arg(keys));
 }
 
 void TranscriptStrip::applyMetrics() {

@@ -40,6 +40,7 @@ public:
 
 private:
     void applyMetrics();
+    void refreshShortcuts();
     void refreshLine();
 
     core::LiveSession& live_;

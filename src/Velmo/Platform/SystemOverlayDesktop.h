@@ -33,6 +33,8 @@ public:
 
 private:
     void follow(QScreen* screen);
+    // The root's children holding the application's shown windows that may lie over `window`.
+    static QList<xcb_window_t> ownWindowsOver(WId window);
 
     mutable X11PointerReader pointerReader_;
 };

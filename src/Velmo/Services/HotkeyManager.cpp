@@ -16,6 +16,7 @@ HotkeyManager::~HotkeyManager() {
 
 QList<HotkeyAction> HotkeyManager::registerActions(const QList<HotkeyAction>& actions) {
     QList<HotkeyAction> failed;
+    bool grabbed = false;
     for (const HotkeyAction action : actions) {
         const quint32 id = rawValue(action);
         if (registered_.contains(id)) {
@@ -23,18 +24,27 @@ QList<HotkeyAction> HotkeyManager::registerActions(const QList<HotkeyAction>& ac
         }
         if (grabber_->grab(id, combination(action))) {
             registered_.insert(id);
+            grabbed = true;
         } else {
             failed << action;
         }
+    }
+    if (grabbed) {
+        emit registeredChanged();
     }
     return failed;
 }
 
 void HotkeyManager::unregisterActions(const QList<HotkeyAction>& actions) {
+    bool released = false;
     for (const HotkeyAction action : actions) {
         if (registered_.remove(rawValue(action))) {
             grabber_->release(rawValue(action));
+            released = true;
         }
+    }
+    if (released) {
+        emit registeredChanged();
     }
 }
 

@@ -39,6 +39,10 @@ public:
     // Every press the desktop delivered, in order, repeats included.
     const QList<HotkeyAction>& pressed() const { return pressed_; }
 
+signals:
+    // An action was registered or released.
+    void registeredChanged();
+
 private:
     bool handlePress(quint32 id);
 

@@ -27,7 +27,7 @@ public:
         QRect availableGeometry;
     };
     struct Pointer {
-        // In the desktop's coordinates.
+        // In the desktop's logical (device-independent) coordinates, as Qt's geometry.
         QPoint position;
         bool buttonsDown = false;
     };
@@ -41,7 +41,7 @@ public:
     // Whether a window can float above all others and let clicks through (an X server).
     virtual bool floats() const = 0;
 
-    // The rest only acts where the desktop floats. Regions are in the window's own pixels.
+    // The rest only acts where the desktop floats. Regions are in the window's own logical pixels.
     virtual bool hasCompositor() const = 0;
     // The input region: these rectangles, or the whole window when nothing is given.
     virtual void setInputRegion(WId window, const std::optional<QList<QRect>>& rects) = 0;

@@ -22,6 +22,7 @@
 #include "Screens/Editor/StepRail.h"
 #include "Screens/Editor/StepRow.h"
 #include "Support/KeyPresses.h"
+#include "Support/SentInput.h"
 #include "Support/WidgetImage.h"
 
 #include <QAbstractButton>
@@ -133,6 +134,24 @@ TEST_F(SessionEditorViewTest, TheFooterAndRailFollowTheStepAndTheDraft) {
     EXPECT_EQ(titles(view->footerButtons()), (QStringList{u"Cancel"_s, u"Back"_s, u"Save changes"_s}));
     for (QPushButton* footer : view->footerButtons())
         EXPECT_TRUE(footer->isEnabled()) << footer->text().toStdString();
+}
+
+TEST_F(SessionEditorViewTest, NextAndBackOutliveTheirOwnClicks) {
+    auto view = makeView();
+    view->show();
+    for (const QString& title : {u"Next"_s, u"Back"_s}) {
+        SCOPED_TRACE(title.toStdString());
+        const QPointer<QPushButton> pressed = button(view->footerButtons(), title);
+        ASSERT_NE(pressed, nullptr);
+        velmo::test::click(pressed, pressed->rect().center());
+        EXPECT_FALSE(view->footerButtons().contains(pressed.data()));
+        // Gone once the click is done, not inside it.
+        ASSERT_FALSE(pressed.isNull());
+        EXPECT_TRUE(pressed->isHidden());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(pressed.isNull());
+    }
+    EXPECT_EQ(view->step(), 0);
 }
 
 TEST_F(SessionEditorViewTest, SavingFromDetailsStoresEveryFieldOfTheDraft) {

@@ -15,6 +15,7 @@
 #include "Overlay/AnswerPanelGeometry.h"
 #include "Overlay/AnswerResizeGrip.h"
 #include "Overlay/AutoAnswerButton.h"
+#include "Support/SentInput.h"
 #include "Support/WidgetImage.h"
 
 #include <QCoreApplication>
@@ -348,6 +349,28 @@ TEST_F(AnswerPanelTest, AnotherAnswerIsShownFromItsTopAndStreamingKeepsTheCard) 
     image();
     EXPECT_EQ(panel.content()->message().id, live->state().messages().at(0).id);
     EXPECT_EQ(scrollOffset(), 0);
+}
+
+TEST_F(AnswerPanelTest, RetryReplacesTheFailedCardOnceItsClickIsDone) {
+    AnswerPanel& panel = makePanel();
+    say(QStringLiteral("What is a mutex?"));
+    live->requestAnswer();
+    time.runPending();
+    engine->latestFeed().fail(velmo::core::AnswerEngineError::network(QStringLiteral("timed out")));
+    time.runPending();
+    image();
+    const QPointer<AnswerContent> failed = panel.content();
+    ASSERT_NE(failed, nullptr);
+    const QPointer<GlassButton> retry = failed->retryButton();
+    ASSERT_NE(retry, nullptr);
+    velmo::test::click(retry, retry->rect().center());
+    time.runPending();
+    EXPECT_NE(panel.content(), failed.data());
+    ASSERT_FALSE(failed.isNull());
+    EXPECT_TRUE(failed->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(failed.isNull());
+    EXPECT_EQ(live->state().messages().size(), 2);
 }
 
 TEST_F(AnswerPanelTest, ScrollRequestsMoveTheBodyBy200PointsAndStopAtTheTop) {

@@ -181,6 +181,22 @@ protected:
     int movedToNextScreen = 0;
 };
 
+TEST_F(MoreMenuTest, ItsMenusTakeTheOverlaysSchemeAndFollowIt) {
+    MoreMenu& menu = makeMenu();
+    menu.rebuild();
+    const auto schemes = [&] {
+        QList<ColorScheme> found{SchemePalette::schemeOf(menu.menu())};
+        for (const QMenu* submenu : menu.menu()->findChildren<QMenu*>()) {
+            found.append(SchemePalette::schemeOf(submenu));
+        }
+        return found;
+    };
+    ASSERT_GT(schemes().size(), 1);
+    EXPECT_EQ(schemes(), QList<ColorScheme>(schemes().size(), ColorScheme::dark));
+    SchemePalette::apply(&window, ColorScheme::light);
+    EXPECT_EQ(schemes(), QList<ColorScheme>(schemes().size(), ColorScheme::light));
+}
+
 TEST_F(MoreMenuTest, ItsSectionsListTheSessionAndAppEntriesInOrder) {
     MoreMenu& menu = makeMenu();
     EXPECT_EQ(menu.accessibleName(), QStringLiteral("More options"));

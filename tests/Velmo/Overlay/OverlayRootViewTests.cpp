@@ -2,6 +2,7 @@
 #include "Components/PieceFrames.h"
 #include "LivePanelFixture.h"
 #include "Overlay/AnswerPanel.h"
+#include "Overlay/AnswerResizeGrip.h"
 #include "Overlay/ChatRow.h"
 #include "Overlay/FadeEffect.h"
 #include "Overlay/HiddenButton.h"
@@ -15,14 +16,16 @@
 #include "Overlay/PositionPicker.h"
 #include "Overlay/SessionClock.h"
 #include "Overlay/TranscriptPanel.h"
-#include "SentInput.h"
 #include "StandInPiece.h"
+#include "Support/SentInput.h"
 #include "Support/WidgetImage.h"
 #include "support/EventLoopWait.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace velmo::app;
@@ -103,16 +106,44 @@ TEST_F(OverlayRootViewTest, StacksThePiecesAtTheAnchorAndReportsThem) {
     EXPECT_EQ(root->answerPanel()->x(), transcript->geometry().right() + 1 + 6);
     EXPECT_EQ(root->answerPanel()->y(), transcript->y());
 
-    // Bottom left: toolbar lowest, panels highest, transcript to the right; the answer panel is
-    // built again for the bottom row.
+    // Bottom left: toolbar lowest, panels highest, transcript to the right; the answer panel
+    // follows to the bottom row.
     settings.setAnchor(OverlayAnchor::bottomLeft);
     settle();
-    EXPECT_EQ(answerBuiltAtTop, (QList<bool>{true, false}));
+    EXPECT_EQ(answerBuiltAtTop, (QList<bool>{true}));
     EXPECT_EQ(toolbar->geometry(), QRect(14, 900 - 14 - 44, 600, 44));
     EXPECT_EQ(chat->geometry().bottom() + 1 + 6, toolbar->y());
     EXPECT_EQ(transcript->x(), root->answerPanel()->geometry().right() + 1 + 6);
     EXPECT_EQ(transcript->geometry().bottom(), root->answerPanel()->geometry().bottom());
     EXPECT_LT(transcript->y(), chat->y());
+}
+
+TEST_F(OverlayRootViewTest, TheAnswerPanelKeepsItsFoldingAndPlaceWhenTheAnchorChangesRow) {
+    QStringList paragraphs;
+    for (int i = 1; i <= 40; ++i) {
+        paragraphs << QStringLiteral("Paragraph %1 of a long answer that goes on.").arg(i);
+    }
+    answer({paragraphs.join(QStringLiteral("\n\n"))});
+    settle();
+    const QPointer<AnswerPanel> panel = qobject_cast<AnswerPanel*>(root->answerPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(velmo::test::waitUntil([&] { return panel->body()->verticalScrollBar()->maximum() > 120; }));
+    panel->body()->verticalScrollBar()->setValue(120);
+    EXPECT_EQ(panel->resizeGrip()->y(), panel->height() - panel->resizeGrip()->height());
+
+    settings.setAnchor(OverlayAnchor::bottomRight);
+    settle();
+    ASSERT_EQ(root->answerPanel(), panel.data());
+    EXPECT_EQ(panel->body()->verticalScrollBar()->value(), 120);
+    // The grip moves to the outer edge, now the top.
+    EXPECT_EQ(panel->resizeGrip()->y(), 0);
+
+    panel->setMinimized(true);
+    settings.setAnchor(OverlayAnchor::topLeft);
+    settle();
+    ASSERT_EQ(root->answerPanel(), panel.data());
+    EXPECT_TRUE(panel->isMinimized());
+    EXPECT_EQ(answerBuiltAtTop, (QList<bool>{true}));
 }
 
 TEST_F(OverlayRootViewTest, AppliesZoomAboutTheAnchorAndTheOffset) {
@@ -146,6 +177,30 @@ TEST_F(OverlayRootViewTest, WhileHiddenOnlyThePillShowsAndIsTheHandle) {
     mouse(QEvent::MouseMove, root->hiddenButton(), QPoint(121, 221), Qt::LeftButton);
     EXPECT_TRUE(draggingCalls.isEmpty());
     EXPECT_EQ(root->hiddenButton()->geometry(), QRect(720 - 21, 14, 42, 42));
+}
+
+TEST_F(OverlayRootViewTest, ThePillSurvivesItsOwnClickAndFollowsOpacityAndZoom) {
+    live->setHidden(true);
+    settle();
+    const QPointer<HiddenButton> pill = root->hiddenButton();
+    ASSERT_NE(pill, nullptr);
+    // The click shows the overlay from inside the pill's own release handler.
+    velmo::test::click(pill, QPoint(21, 21));
+    EXPECT_FALSE(live->state().isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    ASSERT_FALSE(pill.isNull());
+    EXPECT_TRUE(pill->isHidden());
+    EXPECT_FALSE(toolbar->isHidden());
+
+    // Opacity and zoom changed while the overlay showed reach the pill when it is hidden again.
+    settings.setOverlayOpacity(90);
+    settings.setZoom(1.5);
+    live->setHidden(true);
+    settle();
+    EXPECT_EQ(root->hiddenButton(), pill.data());
+    EXPECT_EQ(pill->opacity(), 90);
+    EXPECT_EQ(pill->size(), QSize(63, 63));
 }
 
 TEST_F(OverlayRootViewTest, ADragEndingBeforeTheCanvasIsKnownDoesNotSnap) {

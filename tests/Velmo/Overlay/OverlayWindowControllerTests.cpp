@@ -139,6 +139,30 @@ TEST_F(OverlayWindowControllerTest, MovesToTheNextScreenWrappingAndFallsBackWhen
     EXPECT_EQ(settings.screenIndex(), 2);
 }
 
+TEST_F(OverlayWindowControllerTest, TheAutomaticThemeFollowsTheDesktopsScheme) {
+    controller->show();
+    OverlayContext& context = controller->context();
+    const auto schemes = [&] {
+        QCoreApplication::processEvents();
+        return std::pair(SchemePalette::schemeOf(controller->panel()),
+                         SchemePalette::schemeOf(controller->rootView()));
+    };
+    const std::pair light(ColorScheme::light, ColorScheme::light);
+    const std::pair dark(ColorScheme::dark, ColorScheme::dark);
+    settings.setOverlayTheme(velmo::core::ThemeChoice::system);
+    context.setSystemScheme(ColorScheme::dark);
+    EXPECT_EQ(schemes(), dark);
+    context.setSystemScheme(ColorScheme::light);
+    EXPECT_EQ(schemes(), light);
+    // A chosen theme holds whatever the desktop prefers.
+    settings.setOverlayTheme(velmo::core::ThemeChoice::dark);
+    context.setSystemScheme(ColorScheme::light);
+    EXPECT_EQ(schemes(), dark);
+    settings.setOverlayTheme(velmo::core::ThemeChoice::system);
+    context.setSystemScheme(ColorScheme::dark);
+    EXPECT_EQ(schemes(), dark);
+}
+
 TEST_F(OverlayWindowControllerTest, APrivacyRebuildReplacesThePanelKeepingItsState) {
     settings.setOverlayTheme(velmo::core::ThemeChoice::light);
     QCoreApplication::processEvents();

@@ -5,12 +5,15 @@
 #include "Overlay/ChatRow.h"
 #include "Overlay/InputDeviceList.h"
 #include "Overlay/LiveOverlayPieces.h"
+#include "Overlay/MicrophoneMenu.h"
+#include "Overlay/MoreMenu.h"
 #include "Overlay/MoveHandle.h"
 #include "Overlay/OverlayContext.h"
 #include "Overlay/OverlayPanel.h"
 #include "Overlay/OverlayRootView.h"
 #include "Overlay/OverlayToolbar.h"
 #include "Overlay/OverlayWindowController.h"
+#include "Overlay/TranscriptPanel.h"
 #include "Platform/SystemOverlayDesktop.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11OverlayWindow.h"
@@ -23,8 +26,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QToolTip>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -32,6 +37,15 @@ using namespace velmo::app;
 using velmo::test::waitUntil;
 
 namespace {
+
+// A long answer: taller than the answer panel's body.
+QString longAnswer() {
+    QStringList paragraphs;
+    for (int i = 1; i <= 30; ++i) {
+        paragraphs << QStringLiteral("Paragraph %1 of a long answer that goes on.").arg(i);
+    }
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
 
 // Runs xdotool with `arguments`; true when it succeeded.
 bool xdotool(const QStringList& arguments) {
@@ -41,12 +55,24 @@ bool xdotool(const QStringList& arguments) {
            process.exitCode() == 0;
 }
 
-bool clickAt(QPoint point) {
+// xdotool speaks in the server's device pixels; the tests in Qt's logical ones.
+QPoint devicePoint(QPoint logical) {
+    return (QPointF(logical) * QGuiApplication::primaryScreen()->devicePixelRatio()).toPoint();
+}
+
+// The colour of an image (of the screen or a widget) at a logical point of it.
+QColor pixelAt(const QImage& image, QPoint logical) {
+    return image.pixelColor((QPointF(logical) * image.devicePixelRatio()).toPoint());
+}
+
+bool clickAt(QPoint logical) {
+    const QPoint point = devicePoint(logical);
     return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
                     QStringLiteral("click"), QStringLiteral("1")});
 }
 
-bool movePointer(QPoint point) {
+bool movePointer(QPoint logical) {
+    const QPoint point = devicePoint(logical);
     return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
 }
 
@@ -157,8 +183,13 @@ TEST_F(OverlayWindowX11Test, DraggingTheToolbarsHandleSnapsTheOverlayWhereItIsDr
     ASSERT_EQ(settings.anchor(), velmo::core::OverlayAnchor::topCenter);
     const QPoint grip = centreOf(toolbar->moveHandle());
     const QRect canvas = controller->panel()->geometry();
-    // The bar's centre goes into the right third and the lower half of the screen.
-    const QPoint target = canvas.topLeft() + QPoint(canvas.width() * 5 / 6, canvas.height() * 3 / 4);
+    // The bar's centre goes into the lower half of the screen, as far right as the whole bar stays on
+    // it: the right third on a wide screen; on a narrow one (a high-density screen's logical
+    // pixels) the bar is too wide to leave the middle third.
+    const int right = std::min(canvas.width() * 5 / 6, canvas.width() - toolbar->width() / 2 - 20);
+    const QPoint target = canvas.topLeft() + QPoint(right, canvas.height() * 3 / 4);
+    const auto expected = right > canvas.width() * 2 / 3 ? velmo::core::OverlayAnchor::bottomRight
+                                                         : velmo::core::OverlayAnchor::bottomCenter;
     const QPoint travel = target - screenPoint(QRectF(toolbar->geometry()).center());
 
     ASSERT_TRUE(movePointer(grip));
@@ -171,9 +202,9 @@ TEST_F(OverlayWindowX11Test, DraggingTheToolbarsHandleSnapsTheOverlayWhereItIsDr
     ASSERT_TRUE(leftButton(false));
 
     EXPECT_TRUE(waitUntil([&] { return !controller->isDragging(); }));
-    EXPECT_EQ(settings.anchor(), velmo::core::OverlayAnchor::bottomRight);
+    EXPECT_EQ(settings.anchor(), expected);
     EXPECT_FALSE(live->state().isPickingPosition());
-    // Anchored at the bottom right now, the bar stays where it was dropped.
+    // Anchored at the bottom now, the bar stays where it was dropped.
     const QPointF centre = screenPoint(QRectF(toolbar->geometry()).center());
     EXPECT_NEAR(centre.x(), target.x(), 1);
     EXPECT_NEAR(centre.y(), target.y(), 1);
@@ -225,6 +256,66 @@ TEST_F(OverlayWindowX11Test, StaysAboveAFullScreenWindowOfAnotherClient) {
     xcb_disconnect(other);
 }
 
+TEST_F(OverlayWindowX11Test, ItsOwnMenusOpenOverTheAnswerAndTranscriptPanels) {
+    settings.setOverlayTheme(velmo::core::ThemeChoice::dark);
+    answer({longAnswer()});
+    ASSERT_TRUE(showOverlay());
+    const WId panel = controller->panel()->winId();
+    ASSERT_TRUE(waitUntil([&] { return desktop.isTopmost(panel); }));
+    const auto screenRect = [](const QWidget* widget) {
+        return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    };
+    QWidget* answerPanel = controller->rootView()->answerPanel();
+    QWidget* transcript = controller->rootView()->findChild<TranscriptPanel*>();
+    ASSERT_NE(transcript, nullptr);
+    for (MenuButton* button : {static_cast<MenuButton*>(toolbar->moreMenu()),
+                               static_cast<MenuButton*>(toolbar->microphoneMenu())}) {
+        SCOPED_TRACE(button->accessibleName().toStdString());
+        ASSERT_TRUE(clickAt(centreOf(button)));
+        QMenu* menu = button->menu();
+        ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+        QRect overlap = screenRect(menu).intersected(screenRect(answerPanel));
+        if (overlap.isEmpty()) {
+            overlap = screenRect(menu).intersected(screenRect(transcript));
+        }
+        ASSERT_FALSE(overlap.isEmpty());
+        const QImage drawn = menu->grab().toImage();
+        const QPoint sample = overlap.center();
+        const QColor expected = pixelAt(drawn, menu->mapFromGlobal(sample));
+        const auto menuShows = [&] {
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return pixelAt(screen, sample) == expected;
+        };
+        EXPECT_TRUE(waitUntil(menuShows));
+        // The overlay is not covered by its own menu, and raising it over another window keeps
+        // the menu above.
+        EXPECT_TRUE(desktop.isTopmost(panel));
+        ASSERT_TRUE(xdotool({QStringLiteral("windowraise"), QString::number(beneath.winId())}));
+        EXPECT_TRUE(waitUntil([&] { return desktop.isTopmost(panel) && menuShows(); }));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir::current().absoluteFilePath(
+            button->accessibleName().replace(u' ', u'-') + QStringLiteral(".png")));
+        menu->close();
+        ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+    }
+}
+
+TEST_F(OverlayWindowX11Test, ItsControlsShowTheirTooltipsOnHoverWhileAnotherWindowIsActive) {
+    ASSERT_TRUE(showOverlay());
+    ASSERT_TRUE(waitUntil([&] { return beneath.isActiveWindow(); }));
+    for (QWidget* control :
+         {static_cast<QWidget*>(toolbar->moveHandle()), static_cast<QWidget*>(toolbar->screenshotButton())}) {
+        SCOPED_TRACE(control->toolTip().toStdString());
+        ASSERT_FALSE(control->toolTip().isEmpty());
+        ASSERT_TRUE(movePointer(centreOf(control) + QPoint(1, 0)));
+        ASSERT_TRUE(movePointer(centreOf(control)));
+        EXPECT_TRUE(
+            waitUntil([&] { return QToolTip::isVisible() && QToolTip::text() == control->toolTip(); }));
+        ASSERT_TRUE(movePointer(screenPoint(QPointF(20, 400))));
+        QToolTip::hideText();
+    }
+    EXPECT_FALSE(controller->panel()->isActiveWindow());
+}
+
 TEST_F(OverlayWindowX11Test, TypedKeysReachTheChatAfterItOpens) {
     ASSERT_TRUE(showOverlay());
     // Another window has the keyboard first.
@@ -258,12 +349,12 @@ TEST_F(OverlayWindowX11Test, PictureOfTheLiveOverlay) {
     QImage image;
     ASSERT_TRUE(waitUntil([&] {
         image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        return image.pixelColor(onGlass) != backdrop.pixelColor(beneath.mapFromGlobal(onGlass));
+        return pixelAt(image, onGlass) != pixelAt(backdrop, beneath.mapFromGlobal(onGlass));
     }));
     // The backdrop shows through beside the pieces.
     const QRect screen = controller->panel()->geometry();
     const QPoint beside(screen.right() - 40, screen.bottom() - 40);
-    EXPECT_EQ(image.pixelColor(beside), backdrop.pixelColor(beneath.mapFromGlobal(beside)));
+    EXPECT_EQ(pixelAt(image, beside), pixelAt(backdrop, beneath.mapFromGlobal(beside)));
     image.save(QDir::current().absoluteFilePath(QStringLiteral("live-overlay.png")));
 }
 
@@ -344,8 +435,8 @@ TEST_F(OverlayWindowX11Test, DISABLED_OnABareServer) {
     QImage image;
     EXPECT_TRUE(waitUntil([&] {
         image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        const QColor onToolbar = image.pixelColor(screenPoint(QRectF(standInToolbar->geometry()).center()));
-        const QColor beside = image.pixelColor(screen.right() - 40, screen.bottom() - 40);
+        const QColor onToolbar = pixelAt(image, screenPoint(QRectF(standInToolbar->geometry()).center()));
+        const QColor beside = pixelAt(image, QPoint(screen.right() - 40, screen.bottom() - 40));
         return onToolbar.blue() > 150 && onToolbar.red() < 80 && beside != QColor(Qt::black);
     }));
     image.save(QDir::current().absoluteFilePath(QStringLiteral("live-overlay-without-compositor.png")));

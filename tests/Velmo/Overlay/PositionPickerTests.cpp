@@ -1,9 +1,10 @@
 #include "Overlay/PickerCell.h"
 #include "Overlay/PickerHint.h"
 #include "Overlay/PositionPicker.h"
-#include "SentInput.h"
+#include "Support/SentInput.h"
 #include "Support/WidgetImage.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QEnterEvent>
 #include <gtest/gtest.h>
@@ -51,6 +52,10 @@ TEST(PositionPicker, SharesTheCanvasAmongSixCellsWithTheirMiniatures) {
         PickerCell* cell = picker.cell(c.anchor);
         EXPECT_EQ(cell->geometry(), c.frame);
         EXPECT_EQ(cell->accessibleName(), c.title);
+        // Assistive tools offer each cell as a button to press.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(cell);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::Button);
         const QList<QRectF> mini = cell->miniature();
         // Bar above the block at the top, below it at the bottom; at the anchor's side, 22 in.
         if (velmo::core::isTop(c.anchor)) {

@@ -16,7 +16,7 @@
 #include "Overlay/StatusRow.h"
 #include "Overlay/StatusRowGroup.h"
 #include "Overlay/StatusRowList.h"
-#include "SentInput.h"
+#include "Support/SentInput.h"
 #include "Support/WidgetImage.h"
 #include "support/EventLoopWait.h"
 
@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace velmo::app;
@@ -132,6 +133,51 @@ TEST_F(StatusRowTest, TheGroupBuildsWorkingRowsAndFollowsTheSession) {
     state().setNotice(std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_TRUE(group.rows().isEmpty());
+}
+
+TEST_F(StatusRowTest, RowsThatStayTheSameOutliveChangesOfTheOthers) {
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i) {
+        lines << QStringLiteral("Line %1 of a long problem statement.").arg(i);
+    }
+    state().setPractice(PracticeState::listening);
+    state().setPracticeProblem(lines.join(QStringLiteral("\n\n")));
+    state().setSystemAudio(AudioSourceState::failed(QStringLiteral("Tap refused")));
+    StatusRowGroup group(*live, context);
+    group.show();
+    QCoreApplication::processEvents();
+    ProblemCard* card = nullptr;
+    for (QWidget* row : group.rows()) {
+        card = card ? card : qobject_cast<ProblemCard*>(row);
+    }
+    ASSERT_NE(card, nullptr);
+    const QPointer<ProblemCard> kept = card;
+    const QPointer<QWidget> source = group.rows().back();
+    ASSERT_TRUE(velmo::test::waitUntil([&] { return card->body()->verticalScrollBar()->maximum() > 50; }));
+    card->body()->verticalScrollBar()->setValue(50);
+
+    // A notice, a source change and a download's progress each rebuild the list around the card.
+    const std::vector<std::function<void()>> changes = {
+        [&] { state().setNotice(QStringLiteral("Screenshot attached")); },
+        [&] { state().setMicrophone(AudioSourceState::failed(QStringLiteral("No microphone"))); },
+        [&] { state().setModelDownloadProgress(0.4); },
+        [&] { state().setModelDownloadProgress(0.5); },
+    };
+    for (std::size_t step = 0; step < changes.size(); ++step) {
+        SCOPED_TRACE(step);
+        changes[step]();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(kept.isNull());
+        EXPECT_TRUE(group.rows().contains(kept.data()));
+        EXPECT_EQ(kept->body()->verticalScrollBar()->value(), 50);
+        EXPECT_FALSE(source.isNull());
+    }
+    // A new look builds the rows anew.
+    settings.setOverlayOpacity(90);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(kept.isNull());
 }
 
 TEST_F(StatusRowTest, TheNoticeFadesInAndOutAndTakesNoClicksOnItsWayOut) {
@@ -289,8 +335,11 @@ TEST_F(StatusRowTest, TheProblemCardFoldsAndHoldsItsBodyBetweenLimits) {
 
 TEST_F(StatusRowTest, TheHiddenPillShowsTheOverlayAndTellsOfAFailedSource) {
     live->setHidden(true);
-    HiddenButton pill(*live, 40, Metrics());
+    settings.setOverlayOpacity(40);
+    HiddenButton pill(*live, context);
     EXPECT_EQ(pill.size(), QSize(42, 42));
+    // Never fainter than 60 percent, so the pill stays findable.
+    EXPECT_EQ(pill.opacity(), 60);
     EXPECT_EQ(pill.accessibleName(), "Show TalkZaffo");
     EXPECT_EQ(pill.toolTip(), plainToolTip("Show TalkZaffo (Ctrl+Alt+H)"));
     EXPECT_TRUE(pill.badge()->isHidden());

@@ -199,9 +199,12 @@ TEST_F(TranscriptTest, TheHeaderControlsChangeThePreferencesAndClear) {
     speak(3);
     TranscriptPanel& panel = place<TranscriptPanel>(*live, context);
     EXPECT_EQ(panel.languageLabel()->text(), QStringLiteral("English (United States)"));
-    // The whole name fits beside the buttons, over the glass.
-    EXPECT_EQ(panel.languageLabel()->lines(panel.languageLabel()->width()),
-              QStringList{QStringLiteral("English (United States)")});
+    // Beside the Clear button's key chip the name gives way, cut with an ellipsis, over the glass.
+    EXPECT_EQ(panel.clearButton()->shortcutKeys(), QStringLiteral("Ctrl+Alt+Shift+\u232B"));
+    const QStringList shownName = panel.languageLabel()->lines(panel.languageLabel()->width());
+    ASSERT_EQ(shownName.size(), 1);
+    EXPECT_TRUE(shownName.front().startsWith(QStringLiteral("English")));
+    EXPECT_TRUE(shownName.front().endsWith(QStringLiteral("\u2026")));
     EXPECT_FALSE(panel.list()->widget()->autoFillBackground());
     EXPECT_EQ(panel.clearButton()->toolTip(),
               plainToolTip(QStringLiteral("Clear the transcript (Ctrl+Alt+Shift+\u232B)")));

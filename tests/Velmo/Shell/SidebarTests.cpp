@@ -9,6 +9,7 @@
 #include "Screens/Shell/LiveCard.h"
 #include "Screens/Shell/Sidebar.h"
 #include "Screens/Shell/SidebarItem.h"
+#include "Support/SentInput.h"
 #include "Support/WidgetImage.h"
 
 #include <Export/SessionExporter.h>
@@ -192,6 +193,23 @@ TEST_F(SidebarTest, TheLiveCardTicksShowsAndEnds) {
     }
     model->setLive(nullptr);
     EXPECT_EQ(sidebar->liveCard(), nullptr);
+}
+
+TEST_F(SidebarTest, AnEndThatFinishesAtOnceOutlivesTheEndButtonsClick) {
+    core::Session session = storedSession(QStringLiteral("live"), core::SessionStatus::ready, QString());
+    auto model = makeModel();
+    auto sidebar = makeSidebar(*model);
+    model->setLive(liveOf(session));
+    QObject::connect(sidebar.get(), &app::Sidebar::endLiveRequested, [&] { model->setLive(nullptr); });
+    const QPointer<app::LiveCard> card = sidebar->liveCard();
+    ASSERT_NE(card, nullptr);
+    velmo::test::click(card->endButton(), card->endButton()->rect().center());
+    EXPECT_EQ(sidebar->liveCard(), nullptr);
+    // The card goes once the click is done, not inside it.
+    ASSERT_FALSE(card.isNull());
+    EXPECT_TRUE(card->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(card.isNull());
 }
 
 TEST_F(SidebarTest, TheLiveCardClockGoesFromMinutesToHours) {

@@ -99,7 +99,7 @@ bool X11OverlayWindow::isOverrideRedirect(WId window) {
     return reply && reply->override_redirect != 0;
 }
 
-bool X11OverlayWindow::isTopmost(WId window) {
+bool X11OverlayWindow::isTopmost(WId window, const QList<xcb_window_t>& ignored) {
     xcb_connection_t* connection = X11Connection::get();
     if (connection == nullptr || window == 0) {
         return false;
@@ -109,9 +109,12 @@ bool X11OverlayWindow::isTopmost(WId window) {
     if (!tree) {
         return false;
     }
-    // Children come bottom to top; the highest one that is shown is the one that counts.
+    // Children come bottom to top; the highest one that is shown and not ignored is the one that counts.
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
+        if (children[i] != xcb_window_t(window) && ignored.contains(children[i])) {
+            continue;
+        }
         const auto reply = attributes(connection, children[i]);
         if (reply && reply->map_state == XCB_MAP_STATE_VIEWABLE) {
             return children[i] == xcb_window_t(window);

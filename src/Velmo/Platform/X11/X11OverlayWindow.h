@@ -27,8 +27,9 @@ public:
     // A compositor runs: the selection _NET_WM_CM_S0 of the default screen has an owner.
     static bool hasCompositor();
     static bool isOverrideRedirect(WId window);
-    // The window is the last (highest) mapped child of the root.
-    static bool isTopmost(WId window);
+    // No mapped child of the root lies above the window but those in `ignored` (children of the
+    // root too).
+    static bool isTopmost(WId window, const QList<xcb_window_t>& ignored = {});
     // Puts the window above all its siblings.
     static void raise(WId window);
     // Gives the window the keyboard focus.

@@ -131,8 +131,11 @@ void SessionEditorView::refreshFooter() {
     if (wanted == shownButtons_)
         return;
     shownButtons_ = std::move(wanted);
-    for (QPushButton* button : buttons_)
-        delete button;
+    // Next and Back change the buttons from inside their own clicks.
+    for (QPushButton* button : buttons_) {
+        button->hide();
+        button->deleteLater();
+    }
     buttons_.clear();
     while (QLayoutItem* item = footer_->takeAt(0))
         delete item;

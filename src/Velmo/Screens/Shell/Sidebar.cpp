@@ -127,8 +127,13 @@ void Sidebar::updateSelection() {
 }
 
 void Sidebar::updateLiveCard() {
-    delete liveCard_;
-    liveCard_ = nullptr;
+    // The card's own End button may have ended the session: it goes once its click is done.
+    if (liveCard_) {
+        liveCard_->hide();
+        layout()->removeWidget(liveCard_);
+        liveCard_->deleteLater();
+        liveCard_ = nullptr;
+    }
     if (core::LiveSession* live = model_.live()) {
         liveCard_ = new LiveCard(model_, *live, this);
         connect(liveCard_, &LiveCard::endRequested, this, &Sidebar::endLiveRequested);
