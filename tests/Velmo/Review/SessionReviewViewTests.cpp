@@ -1,5 +1,6 @@
 #include "Components/Badge.h"
 #include "Components/DeleteConfirmation.h"
+#include "Components/LineLimitedLabel.h"
 #include "Components/ProminentButton.h"
 #include "Components/TextLabel.h"
 #include "ReviewFixture.h"
@@ -51,6 +52,28 @@ TEST_F(SessionReviewViewTest, AStoredSessionOffersToStartAndTheMoreMenu) {
 
     review->header()->startButton()->click();
     EXPECT_EQ(model->route(), AppRoute(route::Connect{u"r"_s}));
+}
+
+TEST_F(SessionReviewViewTest, TheTitleKeepsToOneLineWhileTheRowHasRoomForIt) {
+    const auto session = storedSession(u"t"_s, core::SessionStatus::ended, u"Northwind final round"_s);
+    const auto review = makeReview(session);
+    auto* title = review->header()->titleLabel();
+    const int line = QFontMetrics(title->labelFont()).lineSpacing();
+    settle();
+    EXPECT_LT(title->height(), line * 3 / 2) << "one line at " << review->width() << " px";
+    // The badge follows the title.
+    const int badgeLeft = review->header()->badge()->mapTo(review.get(), QPoint()).x();
+    EXPECT_LT(badgeLeft - (title->mapTo(review.get(), QPoint()).x() + title->width()), 16);
+
+    // A title longer than the row wraps onto a second line and no further.
+    const auto long_ = storedSession(u"l"_s, core::SessionStatus::ended,
+                                     u"Northwind final round with the whole hiring panel and the CTO"_s);
+    const auto narrow = makeReview(long_);
+    narrow->resize(600, 640);
+    settle();
+    const int height = narrow->header()->titleLabel()->height();
+    EXPECT_GT(height, line * 3 / 2);
+    EXPECT_LE(height, line * 2);
 }
 
 TEST_F(SessionReviewViewTest, AnEndedSessionResumesAndItsMenuActsThroughTheModel) {
