@@ -2,6 +2,7 @@
 #include "Components/DeleteConfirmation.h"
 #include "Components/EmptyStateView.h"
 #include "Components/LimitedTextEdit.h"
+#include "Components/LineLimitedLabel.h"
 #include "Components/PlaceholderTextEditor.h"
 #include "Components/ProminentButton.h"
 #include "Components/TextLabel.h"
@@ -97,6 +98,15 @@ TEST_F(BackgroundsViewTest, CardsListTheBackgroundsNewestFirstWithTheirCaption) 
         << card->captionLabel()->text().toStdString();
     EXPECT_EQ(card->editButton()->text(), u"Edit"_s);
     EXPECT_EQ(card->deleteButton()->text(), u"Delete"_s);
+}
+
+TEST_F(BackgroundsViewTest, ThePreviewShowsLineBreaksAsSpaces) {
+    storeBackground(u"cv"_s, u"CV"_s, u"Jane Doe\nSenior engineer \r\n\r\nTen years\u2028Berlin"_s,
+                    time.now());
+    const auto page = makePage();
+    settle();
+    const auto* text = page->cards()[0]->textLabel();
+    EXPECT_EQ(text->lines(text->width()), QStringList{u"Jane Doe Senior engineer Ten years Berlin"_s});
 }
 
 TEST_F(BackgroundsViewTest, NewOpensAnEmptySheetWhoseSaveWaitsForANameAndAText) {
