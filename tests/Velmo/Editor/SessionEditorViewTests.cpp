@@ -32,6 +32,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace velmo::test {
 namespace {
@@ -166,6 +168,29 @@ TEST_F(SessionEditorViewTest, ReturnGoesOnAndEscapeCancelsFromThePage) {
     press(view->details()->titleField(), Qt::Key_Escape);
     EXPECT_EQ(model->route(), app::AppRoute{app::route::Sessions{}});
     EXPECT_TRUE(database->sessionList()->empty());
+}
+
+TEST_F(SessionEditorViewTest, NextOpensThePreferencesAtTheirTopWithReturnCreatingTheSession) {
+    auto view = makeView();
+    view->resize(780, 420);
+    QApplication::processEvents();
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    auto* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+
+    // The user's click on Next leaves the focus on the button, which the step replaces.
+    view->footerButtons().last()->setFocus();
+    press(view->details()->titleField(), Qt::Key_Return);
+    ASSERT_EQ(view->step(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(view->preferences()->mapTo(scroll->viewport(), QPoint()).y(), 28);
+
+    QWidget* focus = view->window()->focusWidget();
+    ASSERT_NE(focus, nullptr) << "something has the focus";
+    press(focus, Qt::Key_Return);
+    EXPECT_EQ(database->sessionList()->size(), 1u);
 }
 
 TEST_F(SessionEditorViewTest, TheKindChangesTheLabelsAndTheCreateButtonAndKeepsTheTexts) {
