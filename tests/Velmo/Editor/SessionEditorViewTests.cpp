@@ -20,6 +20,8 @@
 #include "Screens/Editor/StepConnector.h"
 #include "Screens/Editor/StepRail.h"
 #include "Screens/Editor/StepRow.h"
+#include "Screens/Shell/BannerView.h"
+#include "Screens/Shell/PageArea.h"
 #include "Support/KeyPresses.h"
 #include "Support/WidgetImage.h"
 
@@ -191,6 +193,24 @@ TEST_F(SessionEditorViewTest, NextOpensThePreferencesAtTheirTopWithReturnCreatin
     ASSERT_NE(focus, nullptr) << "something has the focus";
     press(focus, Qt::Key_Return);
     EXPECT_EQ(database->sessionList()->size(), 1u);
+}
+
+TEST_F(SessionEditorViewTest, TheShellsBannersLeaveTheFooterUncovered) {
+    // The page area beside the sidebar of a window at its narrowest.
+    app::PageArea area;
+    area.resize(680, 620);
+    area.show();
+    auto* view = new SessionEditorView(*model, settings, 0, chooser, importer);
+    area.setPage(view);
+    area.setBanner(
+        app::Banner{QUuid::createUuid(), u"Imported a rather long file name résumé-final-v3.pdf"_s, false});
+    QApplication::processEvents();
+    const QRect banner = area.banner()->geometry();
+    ASSERT_FALSE(banner.isEmpty());
+    for (const QPushButton* button : view->footerButtons()) {
+        const QRect placed(button->mapTo(&area, QPoint()), button->size());
+        EXPECT_FALSE(placed.intersects(banner)) << button->text().toStdString();
+    }
 }
 
 TEST_F(SessionEditorViewTest, TheKindChangesTheLabelsAndTheCreateButtonAndKeepsTheTexts) {

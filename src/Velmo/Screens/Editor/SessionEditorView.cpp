@@ -61,6 +61,7 @@ SessionEditorView::SessionEditorView(AppModel& model, core::AppSettings& setting
     main->addWidget(makeStepArea(), 1);
     main->addWidget(new Divider(1.0, this));
     auto* footer = new QWidget(this);
+    footerBar_ = footer;
     footer_ = new QHBoxLayout(footer);
     footer_->setContentsMargins(24, 14, 24, 14);
     footer_->setSpacing(8);
@@ -130,6 +131,11 @@ void SessionEditorView::setStep(int step) {
     // A step starts at its top.
     scroll_->verticalScrollBar()->setValue(0);
     refreshFooter();
+}
+
+int SessionEditorView::bannerClearance() const {
+    // With the divider above the footer.
+    return footerBar_->sizeHint().height() + 1;
 }
 
 QList<QPushButton*> SessionEditorView::footerButtons() const {
