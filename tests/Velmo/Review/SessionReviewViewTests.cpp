@@ -1,5 +1,5 @@
 #include "Components/Badge.h"
-#include "Components/DeleteConfirmation.h"
+#include "Components/ConfirmationDialog.h"
 #include "Components/LineLimitedLabel.h"
 #include "Components/ProminentButton.h"
 #include "Components/TextLabel.h"
@@ -146,8 +146,8 @@ TEST_F(SessionReviewViewTest, DeletingAsksFirstAndCancelKeepsTheSession) {
     EXPECT_EQ(confirmation->windowModality(), Qt::WindowModal);
     EXPECT_EQ(confirmation->text(), u"Delete \"Quarterly review\"?"_s);
     EXPECT_EQ(confirmation->informativeText(), u"Its transcript and answers are removed permanently."_s);
-    EXPECT_EQ(confirmation->deleteButton()->text(), u"Delete session"_s);
-    EXPECT_EQ(confirmation->buttonRole(confirmation->deleteButton()), QMessageBox::DestructiveRole);
+    EXPECT_EQ(confirmation->destructiveButton()->text(), u"Delete session"_s);
+    EXPECT_EQ(confirmation->windowTitle(), u"Delete session"_s);
     EXPECT_EQ(confirmation->cancelButton()->text(), u"Cancel"_s);
 
     confirmation->cancelButton()->click();
@@ -156,7 +156,7 @@ TEST_F(SessionReviewViewTest, DeletingAsksFirstAndCancelKeepsTheSession) {
     EXPECT_EQ(review->deleteConfirmation(), nullptr);
 
     review->header()->actionsMenu()->deleteAction()->trigger();
-    review->deleteConfirmation()->deleteButton()->click();
+    review->deleteConfirmation()->destructiveButton()->click();
     settle();
     EXPECT_FALSE(database->session(ended.id).value().has_value());
     EXPECT_EQ(model->route(), AppRoute(route::Sessions{}));

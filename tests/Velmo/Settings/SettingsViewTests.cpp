@@ -1,9 +1,10 @@
 #include "../App/AppModelFixture.h"
+#include "Components/ProminentButton.h"
 #include "Components/SchemePalette.h"
 #include "Components/SegmentedPicker.h"
 #include "Components/SettingRow.h"
-#include "Components/ToggleSwitch.h"
 #include "Components/TextLabel.h"
+#include "Components/ToggleSwitch.h"
 #include "Components/ValueStepper.h"
 #include "Screens/Settings/AboutSection.h"
 #include "Screens/Settings/AudioSection.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -395,7 +395,7 @@ TEST_F(SettingsViewTest, TheEraseConfirmationAsksFirstAndCancelKeepsEverything) 
     storedSession(u"s"_s);
     show();
     button(u"Erase…"_s)->click();
-    QMessageBox* confirmation = view->eraseConfirmation();
+    app::ConfirmationDialog* confirmation = view->eraseConfirmation();
     ASSERT_NE(confirmation, nullptr);
     EXPECT_EQ(confirmation->text(), u"Erase all sessions and saved backgrounds?"_s);
     EXPECT_EQ(
@@ -403,8 +403,9 @@ TEST_F(SettingsViewTest, TheEraseConfirmationAsksFirstAndCancelKeepsEverything) 
         u"Transcripts, answers and saved backgrounds are removed from this computer. This cannot be undone."_s);
     EXPECT_EQ(confirmation->windowModality(), Qt::WindowModal);
     saveState(confirmation, u"erase-confirmation"_s);
-    EXPECT_EQ(confirmation->buttonRole(button(u"Erase everything"_s, confirmation)),
-              QMessageBox::DestructiveRole);
+    EXPECT_EQ(static_cast<QPushButton*>(confirmation->destructiveButton()),
+              button(u"Erase everything"_s, confirmation));
+    EXPECT_EQ(confirmation->windowTitle(), u"Erase all data"_s);
 
     button(u"Cancel"_s, confirmation)->click();
     QApplication::processEvents();

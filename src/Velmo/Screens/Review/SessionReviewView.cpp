@@ -1,6 +1,6 @@
 #include "Screens/Review/SessionReviewView.h"
 
-#include "Components/DeleteConfirmation.h"
+#include "Components/ConfirmationDialog.h"
 #include "Components/Divider.h"
 #include "Model/AppModel.h"
 #include "Screens/Review/AnswersTab.h"
@@ -160,13 +160,14 @@ QWidget* SessionReviewView::makeContent() {
 void SessionReviewView::confirmDelete() {
     if (confirmation_)
         return;
-    confirmation_ = new DeleteConfirmation(
-        session_.displayTitle(), QStringLiteral("Its transcript and answers are removed permanently."),
+    confirmation_ = new ConfirmationDialog(
+        QStringLiteral("Delete session"), ConfirmationDialog::deleteQuestion(session_.displayTitle()),
+        QStringLiteral("Its transcript and answers are removed permanently."),
         QStringLiteral("Delete session"), this);
     const auto session = session_;
     // Deleting leaves the page, which owns the dialog that is still answering.
     connect(
-        confirmation_, &DeleteConfirmation::confirmed, &model_,
+        confirmation_, &ConfirmationDialog::confirmed, &model_,
         [model = &model_, session] { model->deleteSession(session); }, Qt::QueuedConnection);
     confirmation_->open();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Components/DeleteConfirmation.h"
+#include "Components/ConfirmationDialog.h"
 #include "Screens/Review/ReviewData.h"
 #include "Screens/Review/ReviewTab.h"
 
@@ -41,7 +41,7 @@ public:
     // The widget of the selected tab: a NotesTab, TranscriptTab, AnswersTab or DetailsTab.
     QWidget* tabContent() const { return tabWidget_; }
     // Open while the user is asked whether to delete the session.
-    DeleteConfirmation* deleteConfirmation() const { return confirmation_; }
+    ConfirmationDialog* deleteConfirmation() const { return confirmation_; }
 
 signals:
     // "End session" was pressed; whoever runs live sessions ends this one.
@@ -65,7 +65,7 @@ private:
     // The slot under the divider: the transcript itself, or a scroll area around another tab.
     QWidget* content_ = nullptr;
     QWidget* tabWidget_ = nullptr;
-    QPointer<DeleteConfirmation> confirmation_;
+    QPointer<ConfirmationDialog> confirmation_;
     QMetaObject::Connection liveSession_;
 };
 
