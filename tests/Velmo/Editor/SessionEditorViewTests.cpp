@@ -301,6 +301,13 @@ TEST_F(SessionEditorViewTest, TheLinkSheetImportsOnePageAtATime) {
     app::LinkSheet* sheet = view->linkSheet();
     ASSERT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    // Drawn inside the editor's window over a dimmed backdrop, not as a window of its own.
+    EXPECT_FALSE(sheet->isWindow());
+    EXPECT_EQ(sheet->window(), view->window());
+    EXPECT_TRUE(view->rect().contains(QRect(sheet->mapTo(view.get(), QPoint()), sheet->size())));
+    ASSERT_NE(sheet->backdrop(), nullptr);
+    EXPECT_EQ(sheet->backdrop()->geometry(), view->rect());
+    EXPECT_EQ(view->childAt(5, 5), sheet->backdrop()) << "the page below takes no clicks";
     EXPECT_EQ(sheet->width(), 440);
     EXPECT_EQ(sheet->addressField()->text(), QString());
     EXPECT_FALSE(sheet->importButton()->isEnabled());
