@@ -10,6 +10,7 @@
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 #include "Components/ToggleSwitch.h"
+#include "Components/ValueStepper.h"
 #include "Screens/Practice/PracticeTexts.h"
 #include "Services/Permissions.h"
 #include "Settings/AppSettings.h"
@@ -19,8 +20,9 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmo::app {
 
@@ -28,12 +30,15 @@ namespace {
 
 constexpr qreal cardPadding = 12;
 
-QSpinBox* makeStepper(const QString& name, int minimum, int maximum, QWidget* parent) {
-    auto* stepper = new QSpinBox(parent);
-    stepper->setAccessibleName(name);
-    stepper->setRange(minimum, maximum);
-    stepper->setSingleStep(1);
-    return stepper;
+constexpr int fewestQuestions = 1;
+constexpr int mostQuestions = 15;
+constexpr int mostCrossQuestions = 3;
+
+// Shows `value` and allows only the steps that stay within `minimum` and `maximum`.
+void showValue(ValueStepper* stepper, int value, int minimum, int maximum) {
+    stepper->setLabel(QString::number(value));
+    stepper->decrementButton()->setEnabled(value > minimum);
+    stepper->incrementButton()->setEnabled(value < maximum);
 }
 
 } // namespace
@@ -112,16 +117,21 @@ QWidget* PracticeSetupView::makeInterviewCard() {
                                    difficulty_, card));
     card->addWidget(new Divider(1.0, card));
 
-    questions_ = makeStepper(QStringLiteral("Questions"), 1, 15, card);
-    connect(questions_, &QSpinBox::valueChanged, &settings_, &core::AppSettings::setPracticeQuestionCount);
+    questions_ = new ValueStepper(QStringLiteral("Questions"), 13, card);
+    connect(questions_, &ValueStepper::stepped, this, [this](int steps) {
+        settings_.setPracticeQuestionCount(
+            std::clamp(int(settings_.practiceQuestionCount()) + steps, fewestQuestions, mostQuestions));
+    });
     card->addWidget(new SettingRow(QStringLiteral("list.number"), QStringLiteral("Questions"),
                                    QStringLiteral("Including the opening \"introduce yourself\"."),
                                    questions_, card));
     card->addWidget(new Divider(1.0, card));
 
-    crossQuestions_ = makeStepper(QStringLiteral("Cross-questions"), 0, 3, card);
-    connect(crossQuestions_, &QSpinBox::valueChanged, &settings_,
-            &core::AppSettings::setPracticeCrossQuestions);
+    crossQuestions_ = new ValueStepper(QStringLiteral("Cross-questions"), 13, card);
+    connect(crossQuestions_, &ValueStepper::stepped, this, [this](int steps) {
+        settings_.setPracticeCrossQuestions(
+            std::clamp(int(settings_.practiceCrossQuestions()) + steps, 0, mostCrossQuestions));
+    });
     crossQuestionsRow_ = new SettingRow(QStringLiteral("arrow.turn.down.right"),
                                         QStringLiteral("Cross-questions"), QString(), crossQuestions_, card);
     card->addWidget(crossQuestionsRow_);
@@ -206,15 +216,13 @@ void PracticeSetupView::refresh() {
     round_->setCurrentIndex(core::caseIndex(settings_.practiceRound()));
     difficulty_->setCurrentIndex(core::caseIndex(settings_.practiceDifficulty()));
     {
-        const QSignalBlocker blockQuestions(questions_);
-        const QSignalBlocker blockCross(crossQuestions_);
         const QSignalBlocker blockCoding(coding_);
         const QSignalBlocker blockSuggest(suggest_);
-        questions_->setValue(int(settings_.practiceQuestionCount()));
-        crossQuestions_->setValue(int(settings_.practiceCrossQuestions()));
         coding_->setChecked(settings_.practiceIncludesCoding());
         suggest_->setChecked(settings_.autoAnswer());
     }
+    showValue(questions_, int(settings_.practiceQuestionCount()), fewestQuestions, mostQuestions);
+    showValue(crossQuestions_, int(settings_.practiceCrossQuestions()), 0, mostCrossQuestions);
     crossQuestionsRow_->setCaption(
         PracticeTexts::crossQuestionsCaption(int(settings_.practiceCrossQuestions())));
     // A stored language that is not offered selects nothing.
