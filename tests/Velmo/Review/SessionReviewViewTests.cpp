@@ -2,6 +2,7 @@
 #include "Components/ConfirmationDialog.h"
 #include "Components/LineLimitedLabel.h"
 #include "Components/ProminentButton.h"
+#include "Components/SegmentedPicker.h"
 #include "Components/TextLabel.h"
 #include "ReviewFixture.h"
 #include "Screens/Review/BackLink.h"
@@ -10,6 +11,7 @@
 #include "Screens/Review/ReviewHeader.h"
 #include "Screens/Review/TranscriptTab.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -167,13 +169,15 @@ TEST_F(SessionReviewViewTest, TheTabSelectorNamesTheTabsAndSwitchesTheContent) {
     const auto ended = storedSession(u"t"_s, core::SessionStatus::ended);
     const auto review = makeReview(ended);
     QStringList labels;
-    for (int i = 0; i < review->tabBar()->count(); ++i)
-        labels.append(review->tabBar()->tabText(i));
+    for (int i = 0; review->tabPicker()->segment(i); ++i)
+        labels.append(review->tabPicker()->segment(i)->text());
     EXPECT_EQ(labels, (QStringList{u"AI notes"_s, u"Transcript"_s, u"Answers"_s, u"Details"_s}));
-    EXPECT_EQ(review->tabBar()->currentIndex(), 1);
+    EXPECT_EQ(review->tabPicker()->currentIndex(), 1);
     EXPECT_NE(qobject_cast<TranscriptTab*>(review->tabContent()), nullptr);
+    EXPECT_TRUE(review->findChildren<QTabBar*>().isEmpty()) << "a segmented control, not a tab bar";
+    EXPECT_LE(review->tabPicker()->width(), SessionReviewView::tabBarMaxWidth);
 
-    review->tabBar()->setCurrentIndex(3);
+    review->tabPicker()->segment(3)->click();
     EXPECT_EQ(review->tab(), ReviewTab::details);
     EXPECT_EQ(qobject_cast<TranscriptTab*>(review->tabContent()), nullptr);
 }

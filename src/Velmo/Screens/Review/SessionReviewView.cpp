@@ -2,6 +2,7 @@
 
 #include "Components/ConfirmationDialog.h"
 #include "Components/Divider.h"
+#include "Components/SegmentedPicker.h"
 #include "Model/AppModel.h"
 #include "Screens/Review/AnswersTab.h"
 #include "Screens/Review/DetailsTab.h"
@@ -12,7 +13,6 @@
 #include <Live/LiveSession.h>
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace velmo::app {
@@ -25,16 +25,14 @@ SessionReviewView::SessionReviewView(AppModel& model, core::Session session, Tab
 
     auto* tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(28, 0, 28, 12);
-    tabBar_ = new QTabBar(this);
-    tabBar_->setDrawBase(false);
-    tabBar_->setExpanding(false);
-    tabBar_->setAccessibleName(QStringLiteral("Section"));
+    tabPicker_ = new SegmentedPicker(QStringLiteral("Section"), this);
     for (const auto each : allReviewTabs)
-        tabBar_->addTab(label(each));
-    tabBar_->setCurrentIndex(int(tab_));
-    tabBar_->setMaximumWidth(tabBarMaxWidth);
-    connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) { setTab(allReviewTabs.at(index)); });
-    tabRow->addWidget(tabBar_);
+        tabPicker_->addSegment(label(each));
+    tabPicker_->setCurrentIndex(int(tab_));
+    tabPicker_->setMaximumWidth(tabBarMaxWidth);
+    connect(tabPicker_, &SegmentedPicker::activated, this,
+            [this](int index) { setTab(allReviewTabs.at(index)); });
+    tabRow->addWidget(tabPicker_);
     tabRow->addStretch();
     column_->addLayout(tabRow);
     column_->addWidget(new Divider(1.0, this));
@@ -68,7 +66,7 @@ void SessionReviewView::setTab(Tab tab) {
     if (tab == tab_)
         return;
     tab_ = tab;
-    tabBar_->setCurrentIndex(int(tab));
+    tabPicker_->setCurrentIndex(int(tab));
     rebuildContent();
 }
 

@@ -8,10 +8,11 @@
 #include <QPointer>
 #include <QWidget>
 
-class QTabBar;
 class QVBoxLayout;
 
 namespace velmo::app {
+
+class SegmentedPicker;
 
 class AppModel;
 class ReviewHeader;
@@ -37,7 +38,7 @@ public:
     void setTab(Tab tab);
 
     ReviewHeader* header() const { return header_; }
-    QTabBar* tabBar() const { return tabBar_; }
+    SegmentedPicker* tabPicker() const { return tabPicker_; }
     // The widget of the selected tab: a NotesTab, TranscriptTab, AnswersTab or DetailsTab.
     QWidget* tabContent() const { return tabWidget_; }
     // Open while the user is asked whether to delete the session.
@@ -61,7 +62,7 @@ private:
     ReviewData data_;
     QVBoxLayout* column_;
     ReviewHeader* header_ = nullptr;
-    QTabBar* tabBar_;
+    SegmentedPicker* tabPicker_;
     // The slot under the divider: the transcript itself, or a scroll area around another tab.
     QWidget* content_ = nullptr;
     QWidget* tabWidget_ = nullptr;
