@@ -3,6 +3,7 @@
 #include "Components/Divider.h"
 #include "Components/GlassButton.h"
 #include "Components/LineLimitedLabel.h"
+#include "Components/LocaleDates.h"
 #include "Components/MarkdownView.h"
 #include "Components/ProgressSpinner.h"
 #include "Components/SchemePalette.h"
@@ -178,6 +179,9 @@ TEST(AnswerContentTest, AStreamingAnswerThinksUntilTextArrivesAndHasAFooterOnlyW
     card.setMessage(shownMessage);
     ASSERT_NE(card.footerView(), nullptr);
     EXPECT_NE(card.copyButton(), nullptr);
+    // Hours and minutes, as everywhere else.
+    EXPECT_EQ(AnswerContent::footerText(shownMessage).section(QStringLiteral(" \u00B7 "), 1, 1),
+              LocaleDates::shortTime(shownMessage.createdAt));
 
     shownMessage.status = AIMessageStatus::cancelled;
     card.setMessage(shownMessage);
