@@ -179,9 +179,6 @@ TEST(AnswerContentTest, AStreamingAnswerThinksUntilTextArrivesAndHasAFooterOnlyW
     card.setMessage(shownMessage);
     ASSERT_NE(card.footerView(), nullptr);
     EXPECT_NE(card.copyButton(), nullptr);
-    // Hours and minutes, as everywhere else.
-    EXPECT_EQ(AnswerContent::footerText(shownMessage).section(QStringLiteral(" \u00B7 "), 1, 1),
-              LocaleDates::shortTime(shownMessage.createdAt));
 
     shownMessage.status = AIMessageStatus::cancelled;
     card.setMessage(shownMessage);
@@ -233,8 +230,8 @@ TEST(AnswerContentTest, TheFooterNamesKindTimeAndEngineAndCopiesThePlainAnswer) 
         AIMessage done = message(kind, AIMessageStatus::complete, QStringLiteral("Why us?"), content);
         ShownCard shown(done);
         ASSERT_NE(shown.card->footerView(), nullptr);
-        const QString time =
-            QLocale().toString(QDateTime::fromSecsSinceEpoch(1'750'000'000).time(), QLocale::ShortFormat);
+        // Hours and minutes, as everywhere else.
+        const QString time = LocaleDates::shortTime(1'750'000'000);
         EXPECT_EQ(shown.card->footerView()->text(), QString::fromUtf8(title) + QStringLiteral(" \u00B7 ") +
                                                         time + QStringLiteral(" \u00B7 Scripted engine"));
     }
