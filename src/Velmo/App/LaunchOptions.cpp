@@ -46,8 +46,8 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
 QString LaunchOptions::help() {
     return usage + QStringLiteral(
                        "\n\n"
-                       "  --selftest        check audio, capture and shortcuts without a window, then quit\n"
-                       "  --audio           with --selftest, also record and play through the devices\n"
+                       "  --selftest        run the self-test without a window, print its report and quit\n"
+                       "  --audio           with --selftest, also test the audio devices\n"
                        "  --snapshots DIR   draw the snapshot scenes into DIR as PNG files, then quit\n"
                        "  --ui-test PATH    run the scripted interface test, writing its report to PATH\n"
                        "  --version         print the version and quit\n"
