@@ -8,6 +8,7 @@
 #include "Components/ValueStepper.h"
 #include "Screens/Settings/AboutSection.h"
 #include "Screens/Settings/AudioSection.h"
+#include "Screens/Settings/DataSection.h"
 #include "Screens/Settings/GeneralSection.h"
 #include "Screens/Settings/SettingsSection.h"
 #include "Screens/Settings/SettingsView.h"
@@ -34,8 +35,12 @@ using namespace Qt::StringLiterals;
 
 class RecordingFolderOpener final : public app::FolderOpener {
 public:
-    void open(const QString& path) override { opened.push_back(path); }
+    bool open(const QString& path) override {
+        opened.push_back(path);
+        return accepts;
+    }
     QStringList opened;
+    bool accepts = true;
 };
 
 // A system-audio tap that starts and stays silent, or that cannot start.
@@ -508,6 +513,13 @@ TEST_F(SettingsViewTest, TrayQuitAndTheDataFolder) {
     EXPECT_EQ(quits, 1);
     button(u"Show in file manager"_s)->click();
     EXPECT_EQ(folders->opened, QStringList{QDir(data.path()).filePath(u"TalkZaffo"_s)});
+    EXPECT_FALSE(model->banner());
+    // A desktop with nothing to show folders says so, rather than doing nothing.
+    folders->accepts = false;
+    button(u"Show in file manager"_s)->click();
+    ASSERT_TRUE(model->banner());
+    EXPECT_TRUE(model->banner()->isError);
+    EXPECT_EQ(model->banner()->text, app::DataSection::cannotShowFolder);
     qunsetenv("XDG_DATA_HOME");
 
     view.reset();

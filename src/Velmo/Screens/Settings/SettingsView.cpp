@@ -57,7 +57,9 @@ SettingsView::SettingsView(AppModel& model, core::AppSettings& settings, Permiss
         new PracticeSection(settings),
         new OverlaySection(settings),
         new ShortcutsSection(model_, settings),
-        new DataSection(environment_.folders, [this] { confirmErase(); }),
+        new DataSection(
+            environment_.folders, [this] { confirmErase(); },
+            [this](const QString& reason) { model_.show(reason, true); }),
         new AboutSection(settings, environment_.version),
     };
     for (SettingsSection* section : sections_)
