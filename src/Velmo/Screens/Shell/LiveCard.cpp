@@ -9,6 +9,7 @@
 
 #include <Export/SessionExporter.h>
 #include <Live/LiveSession.h>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,6 +44,9 @@ LiveCard::LiveCard(AppModel& model, core::LiveSession& live, QWidget* parent)
     show_->setFont(small);
     end_ = new ProminentButton(QStringLiteral("End"), Color(Theme::danger()), ProminentButton::Size::small,
                                this);
+    // The style's least width for a text button is far wider than the small End beside it.
+    show_->setFixedSize(QFontMetrics(small).horizontalAdvance(show_->text()) + 2 * 10,
+                        end_->sizeHint().height());
     buttons->addWidget(show_);
     buttons->addWidget(end_);
     buttons->addStretch();
