@@ -44,7 +44,10 @@ int main(int argc, char** argv) {
     const auto options = LaunchOptions::parse(arguments);
     switch (options.mode) {
     case LaunchOptions::Mode::help:
-        printLine(stdout, LaunchOptions::usage);
+        printLine(stdout, LaunchOptions::help());
+        return 0;
+    case LaunchOptions::Mode::version:
+        printLine(stdout, LaunchOptions::versionLine());
         return 0;
     case LaunchOptions::Mode::usageError:
         printLine(stderr, QStringLiteral("talkzaffo: unknown option %1").arg(options.unknownArgument));

@@ -1,5 +1,6 @@
 #include "App/FileDialogDocumentChooser.h"
 
+#include "App/DialogStartFolder.h"
 #include "Services/DocumentImporter.h"
 
 #include <QFileDialog>
@@ -7,7 +8,7 @@
 namespace velmo::app {
 
 void FileDialogDocumentChooser::choose(QWidget* window, std::function<void(std::optional<QString>)> done) {
-    auto* dialog = new QFileDialog(window, DocumentImporter::chooseFileMessage, QString(),
+    auto* dialog = new QFileDialog(window, DocumentImporter::chooseFileMessage, DialogStartFolder::path(),
                                    DocumentImporter::fileFilter());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);

@@ -1,5 +1,7 @@
 #include "App/LaunchOptions.h"
 
+#include "Model/BuildVersion.h"
+
 namespace velmo::app {
 
 LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
@@ -23,6 +25,9 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
         } else if (argument == u"--help" || argument == u"-h") {
             options.mode = Mode::help;
             return options;
+        } else if (argument == u"--version") {
+            options.mode = Mode::version;
+            return options;
         } else {
             options.mode = Mode::usageError;
             options.unknownArgument = argument;
@@ -36,6 +41,21 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments) {
         options.snapshotFolder = *snapshots;
     }
     return options;
+}
+
+QString LaunchOptions::help() {
+    return usage + QStringLiteral(
+                       "\n\n"
+                       "  --selftest        run the self-test without a window, print its report and quit\n"
+                       "  --audio           with --selftest, also test the audio devices\n"
+                       "  --snapshots DIR   draw the snapshot scenes into DIR as PNG files, then quit\n"
+                       "  --ui-test PATH    run the scripted interface test, writing its report to PATH\n"
+                       "  --version         print the version and quit\n"
+                       "  -h, --help        print this help and quit");
+}
+
+QString LaunchOptions::versionLine() {
+    return QStringLiteral("talkzaffo ") + buildVersion().value_or(QStringLiteral("development build"));
 }
 
 } // namespace velmo::app

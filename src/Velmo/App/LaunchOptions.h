@@ -8,10 +8,14 @@ namespace velmo::app {
 
 // What the command line asks the process to do.
 struct LaunchOptions {
-    enum class Mode { application, selfTest, snapshots, help, usageError };
+    enum class Mode { application, selfTest, snapshots, help, version, usageError };
 
-    static inline const QString usage =
-        QStringLiteral("Usage: talkzaffo [--selftest [--audio] | --snapshots DIR | --ui-test PATH | --help]");
+    static inline const QString usage = QStringLiteral(
+        "Usage: talkzaffo [--selftest [--audio] | --snapshots DIR | --ui-test PATH | --version | --help]");
+    // The usage line, then every option on a line of its own.
+    static QString help();
+    // "talkzaffo" and the build's version.
+    static QString versionLine();
 
     Mode mode = Mode::application;
     // --selftest --audio

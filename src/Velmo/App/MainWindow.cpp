@@ -5,6 +5,7 @@
 #include "Model/AppModel.h"
 #include "Screens/Shell/ShellView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -54,7 +55,11 @@ void MainWindow::updateMenus() {
 }
 
 void MainWindow::applyAppearance() {
-    SchemePalette::apply(this, resolvedScheme(settings_.appTheme(), systemScheme_()));
+    const ColorScheme scheme = resolvedScheme(settings_.appTheme(), systemScheme_());
+    // Menus, pop-up lists and tool tips are windows of their own and take the application's
+    // palette, not this window's.
+    QApplication::setPalette(SchemePalette::palette(scheme));
+    SchemePalette::apply(this, scheme);
     shell_->refreshScheme();
 }
 

@@ -5,6 +5,7 @@
 #include "Components/Divider.h"
 #include "Components/GlassButton.h"
 #include "Components/LineLimitedLabel.h"
+#include "Components/LocaleDates.h"
 #include "Components/MarkdownView.h"
 #include "Components/PlainToolTip.h"
 #include "Components/ProgressSpinner.h"
@@ -13,9 +14,7 @@
 #include "Components/Theme.h"
 #include "Markdown/MarkdownParser.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QVBoxLayout>
 
 namespace velmo::app {
@@ -62,10 +61,8 @@ qreal AnswerContent::questionPoints(double fontSize) {
 }
 
 QString AnswerContent::footerText(const core::AIMessage& message) {
-    const QDateTime created = QDateTime::fromMSecsSinceEpoch(qint64(message.createdAt * 1000));
     return core::title(message.kind) + QStringLiteral(" \u00B7 ") +
-           QLocale().toString(created.time(), QLocale::ShortFormat) + QStringLiteral(" \u00B7 ") +
-           message.engineName;
+           LocaleDates::shortTime(message.createdAt) + QStringLiteral(" \u00B7 ") + message.engineName;
 }
 
 bool AnswerContent::sameShape(const core::AIMessage& a, const core::AIMessage& b) {

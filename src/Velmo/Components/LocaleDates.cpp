@@ -19,6 +19,14 @@ QString abbreviatedDateFormat(const QLocale& locale) {
     return format.trimmed();
 }
 
+// The locale's short time format, without seconds: some locales keep them in their short form.
+QString shortTimeFormat(const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[^hHmapAPz']*s+(?:[.,]z+)?"));
+    format.remove(seconds);
+    return format.trimmed();
+}
+
 } // namespace
 
 QString LocaleDates::abbreviatedDate(double seconds, const QLocale& locale, const QTimeZone& zone) {
@@ -30,7 +38,7 @@ QString LocaleDates::abbreviatedDateTime(double seconds, const QLocale& locale, 
 }
 
 QString LocaleDates::shortTime(double seconds, const QLocale& locale, const QTimeZone& zone) {
-    return locale.toString(dateTimeOf(seconds, zone).time(), QLocale::ShortFormat);
+    return locale.toString(dateTimeOf(seconds, zone).time(), shortTimeFormat(locale));
 }
 
 } // namespace velmo::app

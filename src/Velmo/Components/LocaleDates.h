@@ -17,6 +17,7 @@ public:
     // The abbreviated date, then the short time.
     static QString abbreviatedDateTime(double seconds, const QLocale& locale = QLocale(),
                                        const QTimeZone& zone = QTimeZone::systemTimeZone());
+    // Hours and minutes in the locale's short form, never seconds.
     static QString shortTime(double seconds, const QLocale& locale = QLocale(),
                              const QTimeZone& zone = QTimeZone::systemTimeZone());
 };

@@ -29,11 +29,11 @@ core::Session session(core::SessionKind kind, const QString& title, const QStrin
 
 const QString DemoData::background =
     QStringLiteral("Seven years building payment and ledger systems in Go and Java. Led a team of five "
-                   "through the move from a monolith to event-driven services. Cut the p99 latency of a "
-                   "payments API from 900 ms to 180 ms.");
+                   "through the migration from a monolith to event-driven services. Cut the p99 latency of "
+                   "the payments API from 900 ms to 180 ms.");
 const QString DemoData::briefing =
-    QStringLiteral("Corvane Systems is hiring a senior backend engineer to own the rate-limiting and quota "
-                   "platform behind all its public APIs. Go, Redis, Kafka, Kubernetes.");
+    QStringLiteral("Corvane Systems hires a senior backend engineer to own the rate-limiting and quota "
+                   "platform of its public APIs: Go, Redis, Kafka and Kubernetes.");
 const QString DemoData::extraInstructions = QStringLiteral("Keep answers under 40 seconds when spoken.");
 const QString DemoData::liveAnswer = QStringLiteral(
     "I'd first clarify the scale and whether limits are per user or per API key, then use a **token bucket** "
@@ -50,7 +50,8 @@ const QString DemoData::liveAnswer = QStringLiteral(
     "    store(key, tokens - 1, now)\n"
     "    return True\n"
     "```\n\n"
-    "On a payments API this pattern handled about 40k requests a second.");
+    "In production on a payments API the same pattern handled about 40k requests a second at peak across "
+    "three regions.");
 const QString DemoData::chatDraft = QStringLiteral("Give me two follow-up questions to ask them");
 const QString DemoData::codeError =
     QStringLiteral("That code is wrong or has expired. Check the latest email, or send a new code.");
@@ -93,11 +94,11 @@ core::SavedBackground DemoData::savedBackground(double now) {
 
 std::vector<core::TranscriptSegment> DemoData::meetingTranscript(const QString& sessionID, double base) {
     const std::pair<core::Speaker, QString> lines[] = {
-        {core::Speaker::them, QStringLiteral("Let's start with where the platform migration landed.")},
+        {core::Speaker::them, QStringLiteral("Let's start today with where the platform migration landed.")},
         {core::Speaker::me,
          QStringLiteral("The ledger service moved over last week, and error rates have stayed flat.")},
         {core::Speaker::them, QStringLiteral("Great. What is the main risk for next quarter?")},
-        {core::Speaker::me, QStringLiteral("Capacity on the shared broker cluster. I'd like to split the "
+        {core::Speaker::me, QStringLiteral("Capacity on the shared broker cluster. I would like to move the "
                                            "payments topics out before the holiday peak.")},
     };
     std::vector<core::TranscriptSegment> segments;
@@ -113,23 +114,23 @@ std::vector<core::AIMessage> DemoData::meetingAnswers(const QString& sessionID, 
     return {
         {newID(), sessionID, core::AIMessageKind::summary, QStringLiteral("Session summary"),
          QStringLiteral("## Key points\n\n"
-                        "- The ledger migration is complete and stable.\n"
-                        "- Broker capacity is the main risk for next quarter.\n\n"
+                        "- The ledger migration is done and stable.\n"
+                        "- Broker capacity is the main risk next quarter.\n\n"
                         "## Follow-ups for me\n\n"
-                        "- Propose a plan to split the payments topics before the holiday peak."),
+                        "- Propose a plan to split payments topics ahead of the holiday peak."),
          core::AIMessageStatus::complete, engine, std::nullopt, base - 85000},
         {newID(), sessionID, core::AIMessageKind::answer,
          QStringLiteral("What is the main risk for next quarter?"),
          QStringLiteral("The main risk is **capacity on the shared broker cluster**.\n\n"
                         "- Payments topics compete with analytics traffic.\n"
-                        "- Splitting them out before the holiday peak removes that contention."),
+                        "- Splitting them out before the holiday peak ends that contention."),
          core::AIMessageStatus::complete, engine, std::nullopt, base - 87900},
     };
 }
 
 std::vector<std::pair<core::SpeechUpdate, core::Speaker>> DemoData::liveSpeech() {
     return {
-        {{QStringLiteral("Thanks for making the time today. Shall we dig into some system design?"), true, 0,
+        {{QStringLiteral("Thanks for your time today. Shall we dig into some system design now?"), true, 0,
           4},
          core::Speaker::them},
         {{QStringLiteral("Sounds good, happy to."), true, 6, 10}, core::Speaker::me},

@@ -5,6 +5,7 @@
 #include "Screens/Shell/ShellView.h"
 #include "Velmo/Support/WidgetImage.h"
 
+#include <QMenu>
 #include <QMenuBar>
 
 namespace velmo::test {
@@ -78,6 +79,13 @@ TEST_F(MainWindowTest, followsTheThemePreference) {
             theme == core::ThemeChoice::dark ? app::ColorScheme::dark : app::ColorScheme::light;
         EXPECT_EQ(app::SchemePalette::schemeOf(window.get()), expected);
         EXPECT_EQ(window->shell()->scheme(), expected);
+        // A menu is a window of its own, drawn in the same scheme.
+        auto* menu = window->menuBar()->findChildren<QMenu*>().first();
+        menu->adjustSize();
+        const QImage face = renderWidget(*menu);
+        const QColor background = face.pixelColor(face.width() - 4, face.height() / 2);
+        EXPECT_EQ(background.lightness() < 128, expected == app::ColorScheme::dark)
+            << core::name(theme).toStdString() << " " << background.name().toStdString();
         if (const auto folder = qEnvironmentVariable("VELMO_RENDER_DIR"); !folder.isEmpty())
             renderWidget(*window).save(folder + QStringLiteral("/main-window-%1.png").arg(core::name(theme)));
     }

@@ -1,7 +1,8 @@
 #include "../App/AppModelFixture.h"
-#include "Components/DeleteConfirmation.h"
+#include "Components/ConfirmationDialog.h"
 #include "Components/EmptyStateView.h"
 #include "Components/LimitedTextEdit.h"
+#include "Components/LineLimitedLabel.h"
 #include "Components/PlaceholderTextEditor.h"
 #include "Components/ProminentButton.h"
 #include "Components/TextLabel.h"
@@ -97,6 +98,15 @@ TEST_F(BackgroundsViewTest, CardsListTheBackgroundsNewestFirstWithTheirCaption) 
         << card->captionLabel()->text().toStdString();
     EXPECT_EQ(card->editButton()->text(), u"Edit"_s);
     EXPECT_EQ(card->deleteButton()->text(), u"Delete"_s);
+}
+
+TEST_F(BackgroundsViewTest, ThePreviewShowsLineBreaksAsSpaces) {
+    storeBackground(u"cv"_s, u"CV"_s, u"Jane Doe\nSenior engineer \r\n\r\nTen years\u2028Berlin"_s,
+                    time.now());
+    const auto page = makePage();
+    settle();
+    const auto* text = page->cards()[0]->textLabel();
+    EXPECT_EQ(text->lines(text->width()), QStringList{u"Jane Doe Senior engineer Ten years Berlin"_s});
 }
 
 TEST_F(BackgroundsViewTest, NewOpensAnEmptySheetWhoseSaveWaitsForANameAndAText) {
@@ -210,15 +220,15 @@ TEST_F(BackgroundsViewTest, DeletingAsksAndReturnsToTheEmptyStateAfterTheLastOne
     ASSERT_NE(confirmation, nullptr);
     EXPECT_EQ(confirmation->text(), u"Delete \"Only one\"?"_s);
     EXPECT_TRUE(confirmation->informativeText().isEmpty());
-    EXPECT_EQ(confirmation->deleteButton()->text(), u"Delete"_s);
-    EXPECT_EQ(confirmation->buttonRole(confirmation->deleteButton()), QMessageBox::DestructiveRole);
+    EXPECT_EQ(confirmation->destructiveButton()->text(), u"Delete"_s);
+    EXPECT_EQ(confirmation->windowTitle(), u"Delete background"_s);
 
     confirmation->cancelButton()->click();
     settle();
     EXPECT_EQ(database->backgrounds().value().size(), 1u);
 
     page->cards()[0]->deleteButton()->click();
-    page->deleteConfirmation()->deleteButton()->click();
+    page->deleteConfirmation()->destructiveButton()->click();
     settle();
     EXPECT_TRUE(database->backgrounds().value().empty());
     EXPECT_NE(page->emptyState(), nullptr);
@@ -231,7 +241,7 @@ TEST_F(BackgroundsViewTest, AFailedDeleteShowsAnErrorBannerAndKeepsTheCard) {
     const auto page = makePage();
     refuse(u"DELETE"_s, u"saved_backgrounds"_s);
     page->cards()[0]->deleteButton()->click();
-    page->deleteConfirmation()->deleteButton()->click();
+    page->deleteConfirmation()->destructiveButton()->click();
     settle();
     ASSERT_TRUE(model->banner());
     EXPECT_TRUE(model->banner()->isError);

@@ -4,6 +4,7 @@
 #include "Components/Divider.h"
 #include "Components/GlassButton.h"
 #include "Components/LineLimitedLabel.h"
+#include "Components/LocaleDates.h"
 #include "Components/MarkdownView.h"
 #include "Components/ProgressSpinner.h"
 #include "Components/SchemePalette.h"
@@ -232,8 +233,8 @@ TEST(AnswerContentTest, TheFooterNamesKindTimeAndEngineAndCopiesThePlainAnswer) 
         AIMessage done = message(kind, AIMessageStatus::complete, QStringLiteral("Why us?"), content);
         ShownCard shown(done);
         ASSERT_NE(shown.card->footerView(), nullptr);
-        const QString time =
-            QLocale().toString(QDateTime::fromSecsSinceEpoch(1'750'000'000).time(), QLocale::ShortFormat);
+        // Hours and minutes, as everywhere else.
+        const QString time = LocaleDates::shortTime(1'750'000'000);
         EXPECT_EQ(shown.card->footerView()->text(), QString::fromUtf8(title) + QStringLiteral(" \u00B7 ") +
                                                         time + QStringLiteral(" \u00B7 Scripted engine"));
     }

@@ -382,6 +382,8 @@ TEST_F(ConnectViewTest, PractiseOpensTheSetUpAndItsStartBeginsAPracticeSession) 
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(sheet->isWindow());
+    EXPECT_TRUE(view->rect().contains(QRect(sheet->mapTo(view.get(), QPoint()), sheet->size())));
     sheet->view()->cancelButton()->click();
     EXPECT_EQ(view->practiceSheet(), nullptr);
     drain();

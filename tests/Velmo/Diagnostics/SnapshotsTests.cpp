@@ -1,3 +1,4 @@
+#include "Diagnostics/DemoData.h"
 #include "Diagnostics/DesktopBackdrop.h"
 #include "Diagnostics/PracticePreviewEngine.h"
 #include "Diagnostics/PreviewEngine.h"
@@ -122,6 +123,27 @@ TEST_F(SnapshotsTest, RenderCentresAFixedViewInTheSchemeOfThePicture) {
                           QDir(temporary.filePath(QStringLiteral("missing"))));
     ASSERT_FALSE(unwritable);
     EXPECT_FALSE(unwritable.error().description().isEmpty());
+}
+
+TEST(DemoDataTest, TheLongTextsHaveTheirLengths) {
+    using velmo::app::DemoData;
+    const auto transcript = DemoData::meetingTranscript(QStringLiteral("s"), 0);
+    const auto answers = DemoData::meetingAnswers(QStringLiteral("s"), 0);
+    const auto speech = DemoData::liveSpeech();
+    const std::pair<const char*, QString> texts[] = {
+        {"background", DemoData::background},
+        {"briefing", DemoData::briefing},
+        {"summary", answers.at(0).content},
+        {"answer", answers.at(1).content},
+        {"live answer", DemoData::liveAnswer},
+        {"first remark", speech.at(0).first.text},
+        {"first transcript line", transcript.at(0).text},
+        {"second transcript line", transcript.at(1).text},
+        {"last transcript line", transcript.at(3).text},
+    };
+    const qsizetype lengths[] = {209, 144, 198, 177, 673, 69, 59, 74, 108};
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(texts[i].second.size(), lengths[i]) << texts[i].first;
 }
 
 TEST(PreviewEnginesTest, AnswerInOnePieceAndAreReadyAtOnce) {

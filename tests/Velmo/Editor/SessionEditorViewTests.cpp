@@ -21,6 +21,8 @@
 #include "Screens/Editor/StepConnector.h"
 #include "Screens/Editor/StepRail.h"
 #include "Screens/Editor/StepRow.h"
+#include "Screens/Shell/BannerView.h"
+#include "Screens/Shell/PageArea.h"
 #include "Support/KeyPresses.h"
 #include "Support/SentInput.h"
 #include "Support/WidgetImage.h"
@@ -34,6 +36,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace velmo::test {
 namespace {
@@ -188,6 +192,47 @@ TEST_F(SessionEditorViewTest, ReturnGoesOnAndEscapeCancelsFromThePage) {
     EXPECT_TRUE(database->sessionList()->empty());
 }
 
+TEST_F(SessionEditorViewTest, NextOpensThePreferencesAtTheirTopWithReturnCreatingTheSession) {
+    auto view = makeView();
+    view->resize(780, 420);
+    QApplication::processEvents();
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    auto* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+
+    // The user's click on Next leaves the focus on the button, which the step replaces.
+    view->footerButtons().last()->setFocus();
+    press(view->details()->titleField(), Qt::Key_Return);
+    ASSERT_EQ(view->step(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(view->preferences()->mapTo(scroll->viewport(), QPoint()).y(), 28);
+
+    QWidget* focus = view->window()->focusWidget();
+    ASSERT_NE(focus, nullptr) << "something has the focus";
+    press(focus, Qt::Key_Return);
+    EXPECT_EQ(database->sessionList()->size(), 1u);
+}
+
+TEST_F(SessionEditorViewTest, TheShellsBannersLeaveTheFooterUncovered) {
+    // The page area beside the sidebar of a window at its narrowest.
+    app::PageArea area;
+    area.resize(680, 620);
+    area.show();
+    auto* view = new SessionEditorView(*model, settings, 0, chooser, importer);
+    area.setPage(view);
+    area.setBanner(
+        app::Banner{QUuid::createUuid(), u"Imported a rather long file name résumé-final-v3.pdf"_s, false});
+    QApplication::processEvents();
+    const QRect banner = area.banner()->geometry();
+    ASSERT_FALSE(banner.isEmpty());
+    for (const QPushButton* button : view->footerButtons()) {
+        const QRect placed(button->mapTo(&area, QPoint()), button->size());
+        EXPECT_FALSE(placed.intersects(banner)) << button->text().toStdString();
+    }
+}
+
 TEST_F(SessionEditorViewTest, TheKindChangesTheLabelsAndTheCreateButtonAndKeepsTheTexts) {
     auto view = makeView();
     app::DetailsStep* details = view->details();
@@ -276,6 +321,13 @@ TEST_F(SessionEditorViewTest, TheLinkSheetImportsOnePageAtATime) {
     app::LinkSheet* sheet = view->linkSheet();
     ASSERT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    // Drawn inside the editor's window over a dimmed backdrop, not as a window of its own.
+    EXPECT_FALSE(sheet->isWindow());
+    EXPECT_EQ(sheet->window(), view->window());
+    EXPECT_TRUE(view->rect().contains(QRect(sheet->mapTo(view.get(), QPoint()), sheet->size())));
+    ASSERT_NE(sheet->backdrop(), nullptr);
+    EXPECT_EQ(sheet->backdrop()->geometry(), view->rect());
+    EXPECT_EQ(view->childAt(5, 5), sheet->backdrop()) << "the page below takes no clicks";
     EXPECT_EQ(sheet->width(), 440);
     EXPECT_EQ(sheet->addressField()->text(), QString());
     EXPECT_FALSE(sheet->importButton()->isEnabled());

@@ -1,13 +1,14 @@
 #include "Components/PlaceholderTextEditor.h"
 #include "Components/ProminentButton.h"
 #include "Components/SchemePalette.h"
+#include "Components/SegmentedPicker.h"
 #include "Components/SettingRow.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 #include "Components/ToggleSwitch.h"
+#include "Components/ValueStepper.h"
 #include "Screens/Practice/PracticeSetupSheet.h"
 #include "Screens/Practice/PracticeSetupView.h"
-#include "Components/SegmentedPicker.h"
 #include "Services/Permissions.h"
 #include "Settings/AppSettings.h"
 #include "Settings/InMemoryStore.h"
@@ -16,10 +17,11 @@
 #include "support/QStringPrinter.h"
 #include "support/VirtualTime.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace velmo::test {
@@ -85,35 +87,39 @@ TEST_F(PracticeSetupViewTest, TopicsAreCutToSixHundredCharactersAndCaptionedAsTy
 
 TEST_F(PracticeSetupViewTest, TheSteppersKeepToTheirRangesAndStoreEachStep) {
     const auto view = makeView();
-    QSpinBox* questions = view->questionsStepper();
-    QSpinBox* cross = view->crossQuestionsStepper();
-    EXPECT_EQ(questions->minimum(), 1);
-    EXPECT_EQ(questions->maximum(), 15);
-    EXPECT_EQ(cross->minimum(), 0);
-    EXPECT_EQ(cross->maximum(), 3);
-    EXPECT_EQ(questions->value(), int(settings.practiceQuestionCount()));
+    app::ValueStepper* questions = view->questionsStepper();
+    app::ValueStepper* cross = view->crossQuestionsStepper();
+    EXPECT_EQ(questions->label(), QString::number(settings.practiceQuestionCount()));
+    // The kit's stepper, not a spin box with arrows.
+    EXPECT_TRUE(view->findChildren<QAbstractSpinBox*>().isEmpty());
 
-    for (int i = 0; i < 20; ++i)
-        questions->stepUp();
+    // Each press is one step; at either end the button that would leave the range is off.
+    const auto press = [](QToolButton* button, int times) {
+        for (int i = 0; i < times && button->isEnabled(); ++i)
+            button->click();
+    };
+    press(questions->incrementButton(), 20);
     EXPECT_EQ(reloaded().practiceQuestionCount(), 15);
-    for (int i = 0; i < 20; ++i)
-        questions->stepDown();
+    EXPECT_EQ(questions->label(), QStringLiteral("15"));
+    EXPECT_FALSE(questions->incrementButton()->isEnabled());
+    press(questions->decrementButton(), 20);
     EXPECT_EQ(reloaded().practiceQuestionCount(), 1);
+    EXPECT_FALSE(questions->decrementButton()->isEnabled());
 
     const std::pair<int, QString> captions[] = {
         {3, QStringLiteral("Up to 3 follow-ups on each answer, digging into what you said.")},
         {1, QStringLiteral("Up to 1 follow-up on each answer, digging into what you said.")},
         {0, QStringLiteral("No follow-ups: one answer per question.")},
     };
+    press(cross->incrementButton(), 5);
     for (const auto& [value, caption] : captions) {
-        cross->setValue(value);
+        press(cross->decrementButton(), int(reloaded().practiceCrossQuestions()) - value);
         EXPECT_EQ(reloaded().practiceCrossQuestions(), value);
+        EXPECT_EQ(cross->label(), QString::number(value));
         EXPECT_EQ(view->crossQuestionsRow()->captionLabel()->text(), caption);
     }
-    cross->stepDown();
-    EXPECT_EQ(reloaded().practiceCrossQuestions(), 0);
-    for (int i = 0; i < 5; ++i)
-        cross->stepUp();
+    EXPECT_FALSE(cross->decrementButton()->isEnabled());
+    press(cross->incrementButton(), 5);
     EXPECT_EQ(reloaded().practiceCrossQuestions(), 3);
 }
 
@@ -194,7 +200,8 @@ TEST_F(PracticeSetupViewTest, SuggestAnswersIsTheGeneralAutomaticAnswerPreferenc
 
 TEST_F(PracticeSetupViewTest, CancelAndStartOnlyHandBack) {
     const auto view = makeView();
-    view->questionsStepper()->setValue(9);
+    settings.setPracticeQuestionCount(8);
+    view->questionsStepper()->incrementButton()->click();
     view->cancelButton()->click();
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(started, 0);

@@ -31,6 +31,8 @@ TEST(LaunchOptionsTest, readsTheModesAsTheCommandLineGivesThem) {
         {{"--ui-test"}, Mode::application, false, "", none},
         {{"--help"}, Mode::help, false, "", none},
         {{"-h"}, Mode::help, false, "", none},
+        {{"--version"}, Mode::version, false, "", none},
+        {{"--selftest", "--version"}, Mode::version, false, "", none},
     };
     for (const auto& c : cases) {
         const auto options = LaunchOptions::parse(c.arguments);

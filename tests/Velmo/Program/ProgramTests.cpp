@@ -181,7 +181,25 @@ TEST_F(ProgramTest, answersHelpAndRefusesUnknownFlags) {
     {
         LaunchedProgram help(folders, {QStringLiteral("--help")});
         EXPECT_EQ(help.exitCode(10000), 0);
-        EXPECT_EQ(help.standardOutput().trimmed(), app::LaunchOptions::usage);
+        const QStringList lines = help.standardOutput().trimmed().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.value(0), app::LaunchOptions::usage);
+        // Every option on a line of its own.
+        for (const auto& option :
+             {"--selftest ", "--audio ", "--snapshots DIR ", "--ui-test PATH ", "--version ", "--help "}) {
+            const auto count = std::count_if(lines.begin(), lines.end(), [&](const QString& line) {
+                return line.trimmed().startsWith(QString::fromUtf8(option)) ||
+                       line.trimmed().startsWith(QStringLiteral("-h, ") + QString::fromUtf8(option));
+            });
+            EXPECT_EQ(count, 1) << option;
+        }
+    }
+    {
+        LaunchedProgram version(folders, {QStringLiteral("--version")});
+        EXPECT_EQ(version.exitCode(10000), 0);
+        const QString line = version.standardOutput().trimmed();
+        EXPECT_TRUE(line.startsWith(QStringLiteral("talkzaffo "))) << line.toStdString();
+        EXPECT_EQ(line, app::LaunchOptions::versionLine());
+        EXPECT_FALSE(line.contains(u'\n'));
     }
     for (const auto& flag : {QStringLiteral("--bogus"), QStringLiteral("-x"), QStringLiteral("stray")}) {
         LaunchedProgram unknown(folders, {flag});

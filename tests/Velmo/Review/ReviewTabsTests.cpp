@@ -16,8 +16,13 @@
 #include "Support/WidgetImage.h"
 
 #include <AI/AnswerEngineError.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QtTest/qtestspontaneevent.h>
 
 using namespace velmo;
 using namespace velmo::app;
@@ -34,6 +39,42 @@ protected:
         auto* tab = qobject_cast<Tab*>(review.tabContent());
         EXPECT_NE(tab, nullptr);
         return tab;
+    }
+
+    // A drag with the left button from `from` to `to` in the widget's coordinates; the press
+    // comes as from the window system, so it gives focus as a real one does.
+    static void drag(QWidget* widget, QPoint from, QPoint to) {
+        QMouseEvent press(QEvent::MouseButtonPress, from, widget->mapToGlobal(from), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&press);
+        // Sent events lose their spontaneous mark.
+        qApp->notify(widget, &press);
+        QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, widget->mapToGlobal(to), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
+    }
+
+    // Ctrl+C to the widget that has the focus in `window`, as the keyboard would send it; what
+    // lands on the clipboard.
+    static QString copyIn(QWidget* window) {
+        QApplication::clipboard()->clear();
+        QWidget* target = window->focusWidget();
+        if (!target)
+            return {};
+        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_C, Qt::ControlModifier, u"c"_s);
+        QApplication::sendEvent(target, &override);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, u"c"_s);
+        QApplication::sendEvent(target, &down);
+        return QApplication::clipboard()->text();
+    }
+
+    static int highlightedPixels(QWidget& widget) {
+        const QColor highlight = widget.palette().color(QPalette::Active, QPalette::Highlight);
+        return test::countOf(test::renderWidget(widget),
+                             [&](const QColor& color) { return test::colorsNear(color, highlight, 6); });
     }
 
     static QStringList answerContents(const AnswersTab& tab) {
@@ -210,6 +251,63 @@ TEST_F(ReviewTabsTest, WhileLiveTheTranscriptFollowsTurnByTurnWithVolatileOnesFa
     model->reload();
     EXPECT_EQ(tabOf<TranscriptTab>(*review), tab);
     EXPECT_EQ(resets, 0);
+}
+
+TEST_F(ReviewTabsTest, TranscriptTextIsSelectedWithTheMouseAndCopied) {
+    const auto ended = storedSession(u"sel"_s, SessionStatus::ended);
+    storeSegment(ended.id, Speaker::them, u"Tell me about yourself."_s, 1);
+    storeSegment(ended.id, Speaker::me, u"I build audio tools."_s, 10);
+    const auto review = makeReview(ended);
+    auto* tab = tabOf<TranscriptTab>(*review);
+    auto* list = tab->listView();
+    settle();
+    auto* viewport = list->viewport();
+    EXPECT_EQ(highlightedPixels(*viewport), 0);
+
+    const int textLeft = int(TranscriptRowDelegate::inset + TranscriptRowDelegate::speakerWidth +
+                             TranscriptRowDelegate::columnSpacing);
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    const int firstLine = first.top() + int(TranscriptRowDelegate::topInset) + 6;
+    // From the start of the first turn's text to beyond the end of the second one's line.
+    drag(viewport, {textLeft, firstLine}, {viewport->width() - 4, second.top() + 6});
+    EXPECT_EQ(copyIn(review.get()), u"Tell me about yourself.\nI build audio tools."_s);
+    EXPECT_GT(highlightedPixels(*viewport), 200) << "the selection is drawn";
+
+    // A passage inside one turn.
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(textLeft + 2, firstLine),
+                      viewport->mapToGlobal(QPointF(textLeft + 2, firstLine)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &twice);
+    EXPECT_EQ(copyIn(review.get()), u"Tell"_s);
+}
+
+TEST_F(ReviewTabsTest, DetailValuesAndLongFieldsAreSelectedWithTheMouseAndCopied) {
+    auto ended = storedSession(u"dsel"_s, SessionStatus::ended);
+    QStringList lines;
+    for (int i = 1; i <= 20; ++i)
+        lines.append(u"Line %1"_s.arg(i));
+    ended.background = lines.join(u'\n');
+    ASSERT_TRUE(database->saveSession(ended));
+    const auto review = makeReview(ended, ReviewTab::details);
+    const auto* tab = tabOf<DetailsTab>(*review);
+    settle();
+
+    auto* value = tab->rowValues()[0];
+    drag(value, {1, value->height() / 2}, {value->width() - 1, value->height() / 2});
+    EXPECT_EQ(copyIn(review.get()), value->text());
+
+    auto* background = tab->fieldTexts()[0];
+    EXPECT_EQ(highlightedPixels(*background), 0);
+    const int lineHeight = background->height() / 14;
+    // From the start of the first line into the second.
+    drag(background, {0, lineHeight / 2}, {background->width() - 1, lineHeight + lineHeight / 2});
+    EXPECT_EQ(copyIn(review.get()), u"Line 1\nLine 2"_s);
+    EXPECT_GT(highlightedPixels(*background), 100);
+    // A selection that runs over the ellipsis holds what it hides.
+    drag(background, {0, lineHeight * 13 + lineHeight / 2},
+         {background->width() - 1, background->height() - 1});
+    EXPECT_EQ(copyIn(review.get()), QStringList(lines.mid(13)).join(u'\n'));
 }
 
 TEST_F(ReviewTabsTest, AnswersLeaveOutNotesAndWhileLiveShowEveryStateOfAnAnswer) {

@@ -1,6 +1,8 @@
 #include "Components/Badge.h"
-#include "Components/DeleteConfirmation.h"
+#include "Components/ConfirmationDialog.h"
+#include "Components/LineLimitedLabel.h"
 #include "Components/ProminentButton.h"
+#include "Components/SegmentedPicker.h"
 #include "Components/TextLabel.h"
 #include "ReviewFixture.h"
 #include "Screens/Review/BackLink.h"
@@ -9,6 +11,7 @@
 #include "Screens/Review/ReviewHeader.h"
 #include "Screens/Review/TranscriptTab.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -51,6 +54,28 @@ TEST_F(SessionReviewViewTest, AStoredSessionOffersToStartAndTheMoreMenu) {
 
     review->header()->startButton()->click();
     EXPECT_EQ(model->route(), AppRoute(route::Connect{u"r"_s}));
+}
+
+TEST_F(SessionReviewViewTest, TheTitleKeepsToOneLineWhileTheRowHasRoomForIt) {
+    const auto session = storedSession(u"t"_s, core::SessionStatus::ended, u"Northwind final round"_s);
+    const auto review = makeReview(session);
+    auto* title = review->header()->titleLabel();
+    const int line = QFontMetrics(title->labelFont()).lineSpacing();
+    settle();
+    EXPECT_LT(title->height(), line * 3 / 2) << "one line at " << review->width() << " px";
+    // The badge follows the title.
+    const int badgeLeft = review->header()->badge()->mapTo(review.get(), QPoint()).x();
+    EXPECT_LT(badgeLeft - (title->mapTo(review.get(), QPoint()).x() + title->width()), 16);
+
+    // A title longer than the row wraps onto a second line and no further.
+    const auto long_ = storedSession(u"l"_s, core::SessionStatus::ended,
+                                     u"Northwind final round with the whole hiring panel and the CTO"_s);
+    const auto narrow = makeReview(long_);
+    narrow->resize(600, 640);
+    settle();
+    const int height = narrow->header()->titleLabel()->height();
+    EXPECT_GT(height, line * 3 / 2);
+    EXPECT_LE(height, line * 2);
 }
 
 TEST_F(SessionReviewViewTest, AnEndedSessionResumesAndItsMenuActsThroughTheModel) {
@@ -123,8 +148,8 @@ TEST_F(SessionReviewViewTest, DeletingAsksFirstAndCancelKeepsTheSession) {
     EXPECT_EQ(confirmation->windowModality(), Qt::WindowModal);
     EXPECT_EQ(confirmation->text(), u"Delete \"Quarterly review\"?"_s);
     EXPECT_EQ(confirmation->informativeText(), u"Its transcript and answers are removed permanently."_s);
-    EXPECT_EQ(confirmation->deleteButton()->text(), u"Delete session"_s);
-    EXPECT_EQ(confirmation->buttonRole(confirmation->deleteButton()), QMessageBox::DestructiveRole);
+    EXPECT_EQ(confirmation->destructiveButton()->text(), u"Delete session"_s);
+    EXPECT_EQ(confirmation->windowTitle(), u"Delete session"_s);
     EXPECT_EQ(confirmation->cancelButton()->text(), u"Cancel"_s);
 
     confirmation->cancelButton()->click();
@@ -133,7 +158,7 @@ TEST_F(SessionReviewViewTest, DeletingAsksFirstAndCancelKeepsTheSession) {
     EXPECT_EQ(review->deleteConfirmation(), nullptr);
 
     review->header()->actionsMenu()->deleteAction()->trigger();
-    review->deleteConfirmation()->deleteButton()->click();
+    review->deleteConfirmation()->destructiveButton()->click();
     settle();
     EXPECT_FALSE(database->session(ended.id).value().has_value());
     EXPECT_EQ(model->route(), AppRoute(route::Sessions{}));
@@ -144,13 +169,15 @@ TEST_F(SessionReviewViewTest, TheTabSelectorNamesTheTabsAndSwitchesTheContent) {
     const auto ended = storedSession(u"t"_s, core::SessionStatus::ended);
     const auto review = makeReview(ended);
     QStringList labels;
-    for (int i = 0; i < review->tabBar()->count(); ++i)
-        labels.append(review->tabBar()->tabText(i));
+    for (int i = 0; review->tabPicker()->segment(i); ++i)
+        labels.append(review->tabPicker()->segment(i)->text());
     EXPECT_EQ(labels, (QStringList{u"AI notes"_s, u"Transcript"_s, u"Answers"_s, u"Details"_s}));
-    EXPECT_EQ(review->tabBar()->currentIndex(), 1);
+    EXPECT_EQ(review->tabPicker()->currentIndex(), 1);
     EXPECT_NE(qobject_cast<TranscriptTab*>(review->tabContent()), nullptr);
+    EXPECT_TRUE(review->findChildren<QTabBar*>().isEmpty()) << "a segmented control, not a tab bar";
+    EXPECT_LE(review->tabPicker()->width(), SessionReviewView::tabBarMaxWidth);
 
-    review->tabBar()->setCurrentIndex(3);
+    review->tabPicker()->segment(3)->click();
     EXPECT_EQ(review->tab(), ReviewTab::details);
     EXPECT_EQ(qobject_cast<TranscriptTab*>(review->tabContent()), nullptr);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Components/DeleteConfirmation.h"
+#include "Components/ConfirmationDialog.h"
 #include "Screens/Sessions/DeletePrompt.h"
 
 #include <QString>
@@ -20,7 +20,8 @@ public:
 
     void ask(QWidget*, const QString& name, const QString& message, const QString& deleteTitle,
              std::function<void(bool confirmed)> answer) override {
-        asked = Question{app::DeleteConfirmation::title(name), message, deleteTitle, std::move(answer)};
+        asked =
+            Question{app::ConfirmationDialog::deleteQuestion(name), message, deleteTitle, std::move(answer)};
     }
 
     void answer(bool confirmed) {

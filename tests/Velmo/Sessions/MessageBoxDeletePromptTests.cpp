@@ -1,26 +1,28 @@
+#include "Components/ConfirmationDialog.h"
+#include "Components/ProminentButton.h"
 #include "Screens/Sessions/MessageBoxDeletePrompt.h"
 #include "Support/WidgetImage.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace velmo::test {
 namespace {
 
-QMessageBox* openBox() {
+app::ConfirmationDialog* openBox() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+        if (auto* box = qobject_cast<app::ConfirmationDialog*>(widget); box && box->isVisible()) {
             return box;
         }
     }
     return nullptr;
 }
 
-QPushButton* buttonTitled(QMessageBox& box, const QString& title) {
-    for (QAbstractButton* button : box.buttons()) {
+QPushButton* buttonTitled(app::ConfirmationDialog& box, const QString& title) {
+    for (QPushButton* button : box.findChildren<QPushButton*>()) {
         if (button->text().remove(u'&') == title) {
             return qobject_cast<QPushButton*>(button);
         }
@@ -42,17 +44,18 @@ TEST(MessageBoxDeletePrompt, AsksWindowModallyAndOnlyTheDestructiveButtonConfirm
         prompt.ask(&window, QStringLiteral("<b>Call</b>"),
                    QStringLiteral("Its transcript and answers are removed permanently."),
                    QStringLiteral("Delete session"), [&](bool confirmed) { answers.push_back(confirmed); });
-        QMessageBox* box = openBox();
+        app::ConfirmationDialog* box = openBox();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->windowModality(), Qt::WindowModal);
         EXPECT_EQ(box->parentWidget(), &window);
         // A name that looks like markup is shown as written.
-        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
         EXPECT_EQ(box->text(), "Delete \"<b>Call</b>\"?");
         EXPECT_EQ(box->informativeText(), "Its transcript and answers are removed permanently.");
         ASSERT_NE(buttonTitled(*box, "Delete session"), nullptr);
         ASSERT_NE(buttonTitled(*box, "Cancel"), nullptr);
-        EXPECT_EQ(box->buttonRole(buttonTitled(*box, "Delete session")), QMessageBox::DestructiveRole);
+        EXPECT_EQ(box->destructiveButton(), buttonTitled(*box, "Delete session"));
         const QString folder = qEnvironmentVariable("VELMO_RENDER_DIR");
         if (!folder.isEmpty()) {
             renderWidget(*box).save(QDir(folder).filePath(QStringLiteral("sessions-delete-prompt.png")));
@@ -69,7 +72,7 @@ TEST(MessageBoxDeletePrompt, ClosingTheBoxCancels) {
     std::vector<bool> answers;
     prompt.ask(&window, QStringLiteral("Call"), QString(), QStringLiteral("Delete session"),
                [&](bool confirmed) { answers.push_back(confirmed); });
-    QMessageBox* box = openBox();
+    app::ConfirmationDialog* box = openBox();
     ASSERT_NE(box, nullptr);
     box->reject();
     EXPECT_EQ(answers, std::vector<bool>{false});

@@ -142,6 +142,20 @@ TEST(LocaleDates, TheSessionDatesAreAbbreviatedWithAShortTime) {
     EXPECT_EQ(text, QStringLiteral("Jan 5, 2024, ") + english.toString(QTime(15, 41), QLocale::ShortFormat));
 }
 
+TEST(LocaleDates, TimesShowHoursAndMinutesWithoutSecondsInEveryLocale) {
+    const QDateTime local(QDate(2024, 1, 5), QTime(15, 41, 37));
+    const double seconds = double(local.toSecsSinceEpoch());
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::English, QLocale::UnitedKingdom),
+          QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Finnish), QLocale(QLocale::Japanese),
+          QLocale::c()}) {
+        const QString time = LocaleDates::shortTime(seconds, locale);
+        EXPECT_TRUE(time.contains(u"41")) << time.toStdString();
+        EXPECT_FALSE(time.contains(u"37")) << locale.name().toStdString() << ": " << time.toStdString();
+        EXPECT_FALSE(LocaleDates::abbreviatedDateTime(seconds, locale).contains(u"37"));
+    }
+}
+
 TEST(SessionRowState, BadgePrimaryButtonAndMenuFollowLivenessThenStatus) {
     using Primary = SessionRowState::Primary;
     struct Case {

@@ -157,6 +157,22 @@ TEST_F(SessionsListViewTest, OneStoredChangeUpdatesItsRowUnderTheSearchWithoutRe
     EXPECT_EQ(resets, 0);
 }
 
+TEST_F(SessionsListViewTest, EveryChipIsWhollyShownAtTheNarrowestWindow) {
+    auto model = makeModel();
+    // The page beside the sidebar of a window at its minimum width.
+    const auto page = makePage(*model);
+    QCoreApplication::processEvents();
+    QRect previous;
+    for (const app::FilterChip* chip : page->chips()) {
+        const QRect placed(chip->mapTo(page.get(), QPoint()), chip->size());
+        EXPECT_EQ(placed.width(), chip->sizeHint().width()) << chip->text().toStdString();
+        EXPECT_TRUE(page->rect().contains(placed)) << chip->text().toStdString();
+        EXPECT_TRUE(chip->visibleRegion().boundingRect() == chip->rect()) << chip->text().toStdString();
+        EXPECT_FALSE(placed.intersects(previous));
+        previous = placed;
+    }
+}
+
 TEST_F(SessionsListViewTest, TheSearchFieldIsNamedForAssistiveTools) {
     auto model = makeModel();
     auto page = makePage(*model);

@@ -1,4 +1,5 @@
 #include "../App/AppModelFixture.h"
+#include "Components/ProminentButton.h"
 #include "Components/SchemePalette.h"
 #include "Components/SegmentedPicker.h"
 #include "Components/SettingRow.h"
@@ -7,6 +8,7 @@
 #include "Components/ValueStepper.h"
 #include "Screens/Settings/AboutSection.h"
 #include "Screens/Settings/AudioSection.h"
+#include "Screens/Settings/DataSection.h"
 #include "Screens/Settings/GeneralSection.h"
 #include "Screens/Settings/SettingsSection.h"
 #include "Screens/Settings/SettingsView.h"
@@ -21,7 +23,6 @@
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -34,8 +35,12 @@ using namespace Qt::StringLiterals;
 
 class RecordingFolderOpener final : public app::FolderOpener {
 public:
-    void open(const QString& path) override { opened.push_back(path); }
+    bool open(const QString& path) override {
+        opened.push_back(path);
+        return accepts;
+    }
     QStringList opened;
+    bool accepts = true;
 };
 
 // A system-audio tap that starts and stays silent, or that cannot start.
@@ -431,7 +436,7 @@ TEST_F(SettingsViewTest, TheEraseConfirmationAsksFirstAndCancelKeepsEverything) 
     storedSession(u"s"_s);
     show();
     button(u"Erase…"_s)->click();
-    QMessageBox* confirmation = view->eraseConfirmation();
+    app::ConfirmationDialog* confirmation = view->eraseConfirmation();
     ASSERT_NE(confirmation, nullptr);
     EXPECT_EQ(confirmation->text(), u"Erase all sessions and saved backgrounds?"_s);
     EXPECT_EQ(
@@ -439,8 +444,9 @@ TEST_F(SettingsViewTest, TheEraseConfirmationAsksFirstAndCancelKeepsEverything) 
         u"Transcripts, answers and saved backgrounds are removed from this computer. This cannot be undone."_s);
     EXPECT_EQ(confirmation->windowModality(), Qt::WindowModal);
     saveState(confirmation, u"erase-confirmation"_s);
-    EXPECT_EQ(confirmation->buttonRole(button(u"Erase everything"_s, confirmation)),
-              QMessageBox::DestructiveRole);
+    EXPECT_EQ(static_cast<QPushButton*>(confirmation->destructiveButton()),
+              button(u"Erase everything"_s, confirmation));
+    EXPECT_EQ(confirmation->windowTitle(), u"Erase all data"_s);
 
     button(u"Cancel"_s, confirmation)->click();
     QApplication::processEvents();
@@ -543,6 +549,13 @@ TEST_F(SettingsViewTest, TrayQuitAndTheDataFolder) {
     EXPECT_EQ(quits, 1);
     button(u"Show in file manager"_s)->click();
     EXPECT_EQ(folders->opened, QStringList{QDir(data.path()).filePath(u"TalkZaffo"_s)});
+    EXPECT_FALSE(model->banner());
+    // A desktop with nothing to show folders says so, rather than doing nothing.
+    folders->accepts = false;
+    button(u"Show in file manager"_s)->click();
+    ASSERT_TRUE(model->banner());
+    EXPECT_TRUE(model->banner()->isError);
+    EXPECT_EQ(model->banner()->text, app::DataSection::cannotShowFolder);
     qunsetenv("XDG_DATA_HOME");
 
     view.reset();

@@ -1,4 +1,5 @@
 #include "../App/AppModelFixture.h"
+#include "Components/LineLimitedLabel.h"
 #include "Components/ProminentButton.h"
 #include "Components/ScreenShareHiding.h"
 #include "Components/StatusDot.h"
@@ -13,6 +14,7 @@
 #include "Support/WidgetImage.h"
 
 #include <Export/SessionExporter.h>
+#include <QApplication>
 #include <QDir>
 
 namespace velmo::test {
@@ -210,6 +212,32 @@ TEST_F(SidebarTest, AnEndThatFinishesAtOnceOutlivesTheEndButtonsClick) {
     EXPECT_TRUE(card->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(card.isNull());
+}
+
+TEST_F(SidebarTest, TheLiveCardCutsALongTitleWithAnEllipsisAndTintsOnlyEnd) {
+    const core::Session session = storedSession(
+        QStringLiteral("live"), core::SessionStatus::ready,
+        QStringLiteral("Quarterly planning sync with the platform, payments and analytics teams"));
+    auto model = makeModel();
+    auto sidebar = makeSidebar(*model);
+    model->setLive(liveOf(session));
+    app::LiveCard* card = sidebar->liveCard();
+    ASSERT_NE(card, nullptr);
+    QApplication::processEvents();
+    auto* title = card->titleLabel();
+    const QStringList lines = title->lines(title->width());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.last().endsWith(u'\u2026')) << lines.last().toStdString();
+    EXPECT_LE(title->height(), 2 * QFontMetrics(title->labelFont()).lineSpacing() + 1);
+
+    // End is filled with the danger colour; Show has none of the accent's.
+    const QColor accent = app::Theme::accent().resolved(app::ColorScheme::light);
+    const QColor danger = app::Theme::danger();
+    const auto count = [](QWidget* button, const QColor& colour) {
+        return countOf(renderWidget(*button), [&](const QColor& c) { return colorsNear(c, colour, 12); });
+    };
+    EXPECT_GT(count(card->endButton(), danger), 50);
+    EXPECT_LT(count(card->showButton(), accent), 5);
 }
 
 TEST_F(SidebarTest, TheLiveCardClockGoesFromMinutesToHours) {

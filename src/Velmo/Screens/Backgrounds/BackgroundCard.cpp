@@ -24,7 +24,7 @@ BackgroundCard::BackgroundCard(const core::SavedBackground& background, QWidget*
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     name_ = new TextLabel(background.name, 14, QFont::Medium, card);
-    text_ = new LineLimitedLabel(background.text, 12, QFont::Normal, 2, card);
+    text_ = new LineLimitedLabel(BackgroundRules::preview(background.text), 12, QFont::Normal, 2, card);
     text_->setColor(Theme::secondary());
     caption_ = new TextLabel(BackgroundRules::caption(background), 10.5, QFont::Normal, card);
     caption_->setTone(TextLabel::Tone::tertiary);

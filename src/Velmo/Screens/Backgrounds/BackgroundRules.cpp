@@ -3,6 +3,7 @@
 #include "Components/LocaleDates.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <Text/TextRules.h>
 
 namespace velmo::app {
@@ -13,6 +14,11 @@ bool BackgroundRules::canSave(const QString& name, const QString& text) {
 
 core::SavedBackground BackgroundRules::imported(const QString& path, const QString& text, double now) {
     return {QString(), QFileInfo(path).completeBaseName(), core::text::graphemePrefix(text, textLimit), now};
+}
+
+QString BackgroundRules::preview(const QString& text) {
+    static const QRegularExpression breaks(QStringLiteral("[ \\t]*[\\r\\n\\x{2028}\\x{2029}]+[ \\t]*"));
+    return QString(text).replace(breaks, QStringLiteral(" "));
 }
 
 QString BackgroundRules::caption(const core::SavedBackground& background, const QLocale& locale,

@@ -22,6 +22,8 @@ public:
     // name without its extension, and the first `textLimit` characters of its text.
     static core::SavedBackground imported(const QString& path, const QString& text, double now);
     // "1,234 characters · updated Dec 26, 2026".
+    // The text for a preview on few lines: its line breaks, runs of them included, as one space.
+    static QString preview(const QString& text);
     static QString caption(const core::SavedBackground& background, const QLocale& locale = QLocale(),
                            const QTimeZone& zone = QTimeZone::systemTimeZone());
 };

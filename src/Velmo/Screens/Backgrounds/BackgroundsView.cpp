@@ -1,6 +1,6 @@
 #include "Screens/Backgrounds/BackgroundsView.h"
 
-#include "Components/DeleteConfirmation.h"
+#include "Components/ConfirmationDialog.h"
 #include "Components/EmptyStateView.h"
 #include "Components/ProminentButton.h"
 #include "Components/TextLabel.h"
@@ -152,9 +152,11 @@ void BackgroundsView::closeSheet() {
 void BackgroundsView::confirmDelete(const core::SavedBackground& background) {
     if (confirmation_)
         return;
-    confirmation_ = new DeleteConfirmation(background.name, QString(), QStringLiteral("Delete"), this);
+    confirmation_ = new ConfirmationDialog(QStringLiteral("Delete background"),
+                                           ConfirmationDialog::deleteQuestion(background.name), QString(),
+                                           QStringLiteral("Delete"), this);
     connect(
-        confirmation_, &DeleteConfirmation::confirmed, this, [this, background] { remove(background); },
+        confirmation_, &ConfirmationDialog::confirmed, this, [this, background] { remove(background); },
         Qt::QueuedConnection);
     confirmation_->open();
 }

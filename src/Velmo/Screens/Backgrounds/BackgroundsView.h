@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Components/DeleteConfirmation.h"
+#include "Components/ConfirmationDialog.h"
 
 #include <Models/SavedBackground.h>
 #include <QList>
@@ -49,7 +49,7 @@ public:
     // Open while a background is edited.
     BackgroundEditor* editor() const { return editor_; }
     QDialog* sheet() const { return sheet_; }
-    DeleteConfirmation* deleteConfirmation() const { return confirmation_; }
+    ConfirmationDialog* deleteConfirmation() const { return confirmation_; }
 
 private:
     void showList();
@@ -69,7 +69,7 @@ private:
     EmptyStateView* empty_ = nullptr;
     QPointer<QDialog> sheet_;
     BackgroundEditor* editor_ = nullptr;
-    QPointer<DeleteConfirmation> confirmation_;
+    QPointer<ConfirmationDialog> confirmation_;
     core::Timer importing_;
 };
 

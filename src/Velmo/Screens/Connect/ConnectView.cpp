@@ -282,7 +282,7 @@ void ConnectView::openPracticeSheet() {
             start(true);
         },
         [this] { closePracticeSheet(); }, this);
-    sheet_->open();
+    sheet_->present();
 }
 
 void ConnectView::closePracticeSheet() {

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace velmo::app {
@@ -60,6 +61,7 @@ SessionEditorView::SessionEditorView(AppModel& model, core::AppSettings& setting
     main->addWidget(makeStepArea(), 1);
     main->addWidget(new Divider(1.0, this));
     auto* footer = new QWidget(this);
+    footerBar_ = footer;
     footer_ = new QHBoxLayout(footer);
     footer_->setContentsMargins(24, 14, 24, 14);
     footer_->setSpacing(8);
@@ -117,9 +119,24 @@ QWidget* SessionEditorView::makeStepArea() {
 void SessionEditorView::setStep(int step) {
     step_ = step == 1 ? 1 : 0;
     rail_->setStep(step_);
+    QWidget* shown = step_ == 1 ? static_cast<QWidget*>(preferences_) : details_;
+    // The footer's buttons and the other step's fields go away or hide; the page keeps the focus
+    // so that Return and Escape still reach it.
+    if (isVisible()) {
+        const QWidget* focus = window()->focusWidget();
+        if (!focus || (isAncestorOf(focus) && !shown->isAncestorOf(focus)))
+            setFocus(Qt::OtherFocusReason);
+    }
     details_->setVisible(step_ == 0);
     preferences_->setVisible(step_ == 1);
+    // A step starts at its top.
+    scroll_->verticalScrollBar()->setValue(0);
     refreshFooter();
+}
+
+int SessionEditorView::bannerClearance() const {
+    // With the divider above the footer.
+    return footerBar_->sizeHint().height() + 1;
 }
 
 QList<QPushButton*> SessionEditorView::footerButtons() const {

@@ -33,6 +33,8 @@ class StepRail;
 // Escape cancels, while the focus is on the page and not in a sheet or a text editor.
 class SessionEditorView final : public QWidget {
     Q_OBJECT
+    // The footer's height, which the shell's banners keep clear of.
+    Q_PROPERTY(int bannerClearance READ bannerClearance)
 
 public:
     SessionEditorView(AppModel& model, core::AppSettings& settings, int initialStep, DocumentChooser& chooser,
@@ -40,6 +42,7 @@ public:
     ~SessionEditorView() override;
 
     int step() const { return step_; }
+    int bannerClearance() const;
     void setStep(int step);
 
     StepRail* rail() const { return rail_; }
@@ -72,6 +75,7 @@ private:
     DetailsStep* details_ = nullptr;
     PreferencesStep* preferences_ = nullptr;
     QHBoxLayout* footer_ = nullptr;
+    QWidget* footerBar_ = nullptr;
     std::vector<EditorFooter::Button> shownButtons_;
     QList<QPushButton*> buttons_;
     LinkSheet* linkSheet_ = nullptr;

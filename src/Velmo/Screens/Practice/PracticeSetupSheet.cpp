@@ -11,9 +11,8 @@ namespace velmo::app {
 PracticeSetupSheet::PracticeSetupSheet(core::AppSettings& settings, Permissions& permissions,
                                        core::Session session, std::function<void()> start,
                                        std::function<void()> cancel, QWidget* parent)
-    : QDialog(parent), view_(new PracticeSetupView(settings, permissions, std::move(session),
-                                                   std::move(start), cancel, this)) {
-    setWindowModality(Qt::WindowModal);
+    : Sheet(parent), view_(new PracticeSetupView(settings, permissions, std::move(session), std::move(start),
+                                                 cancel, this)) {
     setWindowTitle(QStringLiteral("Practice interview"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -24,7 +23,7 @@ PracticeSetupSheet::PracticeSetupSheet(core::AppSettings& settings, Permissions&
 }
 
 void PracticeSetupSheet::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
+    Sheet::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         applyColors();
 }

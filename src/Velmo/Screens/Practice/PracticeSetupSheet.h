@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Components/Sheet.h"
+
 #include <Models/Session.h>
-#include <QDialog>
 #include <functional>
 
 namespace velmo::core {
@@ -13,9 +14,9 @@ namespace velmo::app {
 class Permissions;
 class PracticeSetupView;
 
-// The practice set-up as a sheet over the main window: window-modal, opened without a nested event
-// loop. Escape and closing the window count as Cancel.
-class PracticeSetupSheet final : public QDialog {
+// The practice set-up as a sheet over the page that opens it, opened without a nested event loop.
+// Escape counts as Cancel.
+class PracticeSetupSheet final : public Sheet {
     Q_OBJECT
 
 public:

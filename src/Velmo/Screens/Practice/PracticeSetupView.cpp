@@ -11,6 +11,7 @@
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 #include "Components/ToggleSwitch.h"
+#include "Components/ValueStepper.h"
 #include "Screens/Practice/PracticeTexts.h"
 #include "Services/Permissions.h"
 #include "Settings/AppSettings.h"
@@ -19,7 +20,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmo::app {
@@ -28,13 +29,9 @@ namespace {
 
 constexpr qreal cardPadding = 12;
 
-QSpinBox* makeStepper(const QString& name, int minimum, int maximum, QWidget* parent) {
-    auto* stepper = new QSpinBox(parent);
-    stepper->setAccessibleName(name);
-    stepper->setRange(minimum, maximum);
-    stepper->setSingleStep(1);
-    return stepper;
-}
+constexpr int fewestQuestions = 1;
+constexpr int mostQuestions = 15;
+constexpr int mostCrossQuestions = 3;
 
 } // namespace
 
@@ -116,15 +113,17 @@ QWidget* PracticeSetupView::makeInterviewCard() {
                                    difficulty_, card));
     card->addWidget(new Divider(1.0, card));
 
-    questions_ = makeStepper(QStringLiteral("Questions"), 1, 15, card);
-    SettingBinding::bind(questions_, settings_, core::setting::practiceQuestionCount);
+    questions_ = new ValueStepper(QStringLiteral("Questions"), 13, card);
+    SettingBinding::bind(questions_, settings_, core::setting::practiceQuestionCount, fewestQuestions,
+                         mostQuestions);
     card->addWidget(new SettingRow(QStringLiteral("list.number"), QStringLiteral("Questions"),
                                    QStringLiteral("Including the opening \"introduce yourself\"."),
                                    questions_, card));
     card->addWidget(new Divider(1.0, card));
 
-    crossQuestions_ = makeStepper(QStringLiteral("Cross-questions"), 0, 3, card);
-    SettingBinding::bind(crossQuestions_, settings_, core::setting::practiceCrossQuestions);
+    crossQuestions_ = new ValueStepper(QStringLiteral("Cross-questions"), 13, card);
+    SettingBinding::bind(crossQuestions_, settings_, core::setting::practiceCrossQuestions, 0,
+                         mostCrossQuestions);
     crossQuestionsRow_ = new SettingRow(QStringLiteral("arrow.turn.down.right"),
                                         QStringLiteral("Cross-questions"), QString(), crossQuestions_, card);
     card->addWidget(crossQuestionsRow_);

@@ -6,13 +6,14 @@
 
 class QComboBox;
 class QPushButton;
-class QSpinBox;
 
 namespace velmo::core {
 class AppSettings;
 }
 
 namespace velmo::app {
+
+class ValueStepper;
 
 class ToggleSwitch;
 class Divider;
@@ -39,8 +40,8 @@ public:
     TextLabel* topicsCaptionLabel() const { return topicsCaption_; }
     SegmentedPicker* roundPicker() const { return round_; }
     SegmentedPicker* difficultyPicker() const { return difficulty_; }
-    QSpinBox* questionsStepper() const { return questions_; }
-    QSpinBox* crossQuestionsStepper() const { return crossQuestions_; }
+    ValueStepper* questionsStepper() const { return questions_; }
+    ValueStepper* crossQuestionsStepper() const { return crossQuestions_; }
     SettingRow* crossQuestionsRow() const { return crossQuestionsRow_; }
     ToggleSwitch* codingSwitch() const { return coding_; }
     SettingRow* languageRow() const { return languageRow_; }
@@ -73,8 +74,8 @@ private:
     TextLabel* topicsCaption_ = nullptr;
     SegmentedPicker* round_ = nullptr;
     SegmentedPicker* difficulty_ = nullptr;
-    QSpinBox* questions_ = nullptr;
-    QSpinBox* crossQuestions_ = nullptr;
+    ValueStepper* questions_ = nullptr;
+    ValueStepper* crossQuestions_ = nullptr;
     SettingRow* crossQuestionsRow_ = nullptr;
     ToggleSwitch* coding_ = nullptr;
     Divider* languageDivider_ = nullptr;

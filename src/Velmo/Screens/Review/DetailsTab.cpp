@@ -53,6 +53,7 @@ DetailsTab::DetailsTab(AppModel& model, const core::Session& session, bool isLiv
         value.replace(u'\n', QChar::LineSeparator);
         auto* text = new LineLimitedLabel(value, 12.5, QFont::Normal, longFieldLines, textCard);
         text->setColor(Theme::primary());
+        text->setSelectable(true);
         textCard->addWidget(text);
         group->addWidget(title);
         group->addWidget(textCard);

@@ -1,6 +1,7 @@
 #include "Screens/Review/ReviewHeader.h"
 
 #include "Components/Badge.h"
+#include "Components/LineLimitedLabel.h"
 #include "Components/ProminentButton.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
@@ -33,9 +34,8 @@ ReviewHeader::ReviewHeader(AppModel& model, const core::Session& session, bool i
     titles->setSpacing(5);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    title_ = new TextLabel(session.displayTitle(), 21, QFont::DemiBold, this);
-    title_->setWordWrap(true);
-    title_->setMaximumHeight(2 * title_->fontMetrics().lineSpacing());
+    // Wraps only when the row cannot give it the width of its text.
+    title_ = new LineLimitedLabel(session.displayTitle(), 21, QFont::DemiBold, 2, this);
     titleRow->addWidget(title_, 0, Qt::AlignVCenter);
     const auto status = ReviewCaptions::badge(session, isLive);
     badge_ = new Badge(status.text, status.color, this);

@@ -13,6 +13,7 @@ class BackLink;
 class MoreActionsButton;
 class ProminentButton;
 class ReviewActionsMenu;
+class LineLimitedLabel;
 class TextLabel;
 
 // The top of a session's review: the link back to the sessions, the title with its status badge,
@@ -27,7 +28,7 @@ public:
                  QWidget* parent = nullptr);
 
     BackLink* backLink() const { return back_; }
-    TextLabel* titleLabel() const { return title_; }
+    LineLimitedLabel* titleLabel() const { return title_; }
     Badge* badge() const { return badge_; }
     TextLabel* metaLabel() const { return meta_; }
     // Live only.
@@ -44,7 +45,7 @@ signals:
 
 private:
     BackLink* back_;
-    TextLabel* title_;
+    LineLimitedLabel* title_;
     Badge* badge_;
     TextLabel* meta_;
     QPushButton* showOverlay_ = nullptr;

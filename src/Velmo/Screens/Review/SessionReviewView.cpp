@@ -1,7 +1,8 @@
 #include "Screens/Review/SessionReviewView.h"
 
-#include "Components/DeleteConfirmation.h"
+#include "Components/ConfirmationDialog.h"
 #include "Components/Divider.h"
+#include "Components/SegmentedPicker.h"
 #include "Model/AppModel.h"
 #include "Screens/Review/AnswersTab.h"
 #include "Screens/Review/DetailsTab.h"
@@ -12,7 +13,6 @@
 #include <Live/LiveSession.h>
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace velmo::app {
@@ -25,16 +25,14 @@ SessionReviewView::SessionReviewView(AppModel& model, core::Session session, Tab
 
     auto* tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(28, 0, 28, 12);
-    tabBar_ = new QTabBar(this);
-    tabBar_->setDrawBase(false);
-    tabBar_->setExpanding(false);
-    tabBar_->setAccessibleName(QStringLiteral("Section"));
+    tabPicker_ = new SegmentedPicker(QStringLiteral("Section"), this);
     for (const auto each : allReviewTabs)
-        tabBar_->addTab(label(each));
-    tabBar_->setCurrentIndex(int(tab_));
-    tabBar_->setMaximumWidth(tabBarMaxWidth);
-    connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) { setTab(allReviewTabs.at(index)); });
-    tabRow->addWidget(tabBar_);
+        tabPicker_->addSegment(label(each));
+    tabPicker_->setCurrentIndex(int(tab_));
+    tabPicker_->setMaximumWidth(tabBarMaxWidth);
+    connect(tabPicker_, &SegmentedPicker::activated, this,
+            [this](int index) { setTab(allReviewTabs.at(index)); });
+    tabRow->addWidget(tabPicker_);
     tabRow->addStretch();
     column_->addLayout(tabRow);
     column_->addWidget(new Divider(1.0, this));
@@ -68,7 +66,7 @@ void SessionReviewView::setTab(Tab tab) {
     if (tab == tab_)
         return;
     tab_ = tab;
-    tabBar_->setCurrentIndex(int(tab));
+    tabPicker_->setCurrentIndex(int(tab));
     rebuildContent();
 }
 
@@ -160,13 +158,14 @@ QWidget* SessionReviewView::makeContent() {
 void SessionReviewView::confirmDelete() {
     if (confirmation_)
         return;
-    confirmation_ = new DeleteConfirmation(
-        session_.displayTitle(), QStringLiteral("Its transcript and answers are removed permanently."),
+    confirmation_ = new ConfirmationDialog(
+        QStringLiteral("Delete session"), ConfirmationDialog::deleteQuestion(session_.displayTitle()),
+        QStringLiteral("Its transcript and answers are removed permanently."),
         QStringLiteral("Delete session"), this);
     const auto session = session_;
     // Deleting leaves the page, which owns the dialog that is still answering.
     connect(
-        confirmation_, &DeleteConfirmation::confirmed, &model_,
+        confirmation_, &ConfirmationDialog::confirmed, &model_,
         [model = &model_, session] { model->deleteSession(session); }, Qt::QueuedConnection);
     confirmation_->open();
 }

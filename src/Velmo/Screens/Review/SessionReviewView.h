@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Components/DeleteConfirmation.h"
+#include "Components/ConfirmationDialog.h"
 #include "Screens/Review/ReviewData.h"
 #include "Screens/Review/ReviewTab.h"
 
@@ -8,10 +8,11 @@
 #include <QPointer>
 #include <QWidget>
 
-class QTabBar;
 class QVBoxLayout;
 
 namespace velmo::app {
+
+class SegmentedPicker;
 
 class AppModel;
 class ReviewHeader;
@@ -37,11 +38,11 @@ public:
     void setTab(Tab tab);
 
     ReviewHeader* header() const { return header_; }
-    QTabBar* tabBar() const { return tabBar_; }
+    SegmentedPicker* tabPicker() const { return tabPicker_; }
     // The widget of the selected tab: a NotesTab, TranscriptTab, AnswersTab or DetailsTab.
     QWidget* tabContent() const { return tabWidget_; }
     // Open while the user is asked whether to delete the session.
-    DeleteConfirmation* deleteConfirmation() const { return confirmation_; }
+    ConfirmationDialog* deleteConfirmation() const { return confirmation_; }
 
 signals:
     // "End session" was pressed; whoever runs live sessions ends this one.
@@ -61,11 +62,11 @@ private:
     ReviewData data_;
     QVBoxLayout* column_;
     ReviewHeader* header_ = nullptr;
-    QTabBar* tabBar_;
+    SegmentedPicker* tabPicker_;
     // The slot under the divider: the transcript itself, or a scroll area around another tab.
     QWidget* content_ = nullptr;
     QWidget* tabWidget_ = nullptr;
-    QPointer<DeleteConfirmation> confirmation_;
+    QPointer<ConfirmationDialog> confirmation_;
     QMetaObject::Connection liveSession_;
 };
 

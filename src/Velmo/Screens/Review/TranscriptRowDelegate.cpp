@@ -5,6 +5,7 @@
 #include "Components/SchemePalette.h"
 #include "Components/Theme.h"
 #include "Screens/Review/ReviewCaptions.h"
+#include "Screens/Review/TranscriptSelection.h"
 #include "Screens/Review/TranscriptTurnsModel.h"
 
 #include <QAbstractItemView>
@@ -45,6 +46,34 @@ QRectF TranscriptRowDelegate::contentRect(const QRect& row) {
     const qreal width = std::min(maxWidth, row.width() - 2 * inset);
     return {row.left() + inset, qreal(row.top()), std::max(width, speakerWidth + columnSpacing + 40),
             row.height() - rowSpacing};
+}
+
+QRectF TranscriptRowDelegate::textRect(const QRect& row, int index) {
+    QRectF content = contentRect(row);
+    if (index == 0)
+        content.setTop(content.top() + topInset);
+    content.setLeft(content.left() + speakerWidth + columnSpacing);
+    return content;
+}
+
+int TranscriptRowDelegate::textPosition(const QRect& row, const QModelIndex& index,
+                                        const QPoint& point) const {
+    const QRectF text = textRect(row, index.row());
+    QTextLayout layout(index.data().toString(), textFont());
+    layOut(layout, text.width());
+    if (layout.lineCount() == 0)
+        return 0;
+    const qreal y = point.y() - text.top();
+    if (y < 0)
+        return 0;
+    QTextLine line = layout.lineAt(layout.lineCount() - 1);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        if (y < layout.lineAt(i).y() + layout.lineAt(i).height() + lineSpacing) {
+            line = layout.lineAt(i);
+            break;
+        }
+    }
+    return line.xToCursor(point.x() - text.left());
 }
 
 qreal TranscriptRowDelegate::layOut(QTextLayout& layout, qreal width) {
@@ -98,6 +127,7 @@ void TranscriptRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     QRectF content = contentRect(option.rect);
     if (index.row() == 0)
         content.setTop(content.top() + topInset);
+    const QRectF text = textRect(option.rect, index.row());
     painter->save();
     painter->setRenderHint(QPainter::TextAntialiasing);
 
@@ -118,11 +148,19 @@ void TranscriptRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                       LocaleDates::shortTime(turn.startedAt));
 
     QTextLayout layout(turn.text, textFont());
-    const qreal textLeft = content.left() + speakerWidth + columnSpacing;
-    layOut(layout, content.right() - textLeft);
+    layOut(layout, text.width());
     painter->setOpacity(textOpacity(turn.isVolatile));
     painter->setPen(Theme::primary().resolved(scheme));
-    layout.draw(painter, {textLeft, content.top()});
+    QList<QTextLayout::FormatRange> selected;
+    if (const auto range = selection_ ? selection_->range(index.row()) : std::nullopt) {
+        QTextLayout::FormatRange highlight;
+        highlight.start = range->first;
+        highlight.length = range->second - range->first;
+        highlight.format.setBackground(option.palette.brush(QPalette::Active, QPalette::Highlight));
+        highlight.format.setForeground(option.palette.brush(QPalette::Active, QPalette::HighlightedText));
+        selected.append(highlight);
+    }
+    layout.draw(painter, text.topLeft(), selected);
     painter->restore();
 }
 

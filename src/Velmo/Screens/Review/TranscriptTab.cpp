@@ -3,6 +3,7 @@
 #include "Components/EmptyStateView.h"
 #include "Screens/Review/ReviewCaptions.h"
 #include "Screens/Review/TranscriptRowDelegate.h"
+#include "Screens/Review/TranscriptSelection.h"
 #include "Screens/Review/TranscriptTurnsModel.h"
 
 #include <QListView>
@@ -33,7 +34,6 @@ TranscriptTab::TranscriptTab(TranscriptTurnsModel* model, bool isLive, bool save
     list_ = new QListView(this);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setFocusPolicy(Qt::NoFocus);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setResizeMode(QListView::Adjust);
@@ -44,6 +44,8 @@ TranscriptTab::TranscriptTab(TranscriptTurnsModel* model, bool isLive, bool save
     delegate_ = new TranscriptRowDelegate(list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(model_);
+    selection_ = new TranscriptSelection(list_, delegate_);
+    delegate_->setSelection(selection_);
     stack_->addWidget(list_);
 
     const auto empty = ReviewCaptions::emptyTranscript(isLive, savesTranscript);
@@ -62,8 +64,15 @@ TranscriptTab::TranscriptTab(TranscriptTurnsModel* model, bool isLive, bool save
         delegate_->forget(first.row());
         list_->doItemsLayout();
     });
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { delegate_->forgetAll(); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { delegate_->forgetAll(); });
+    // A selection in rows that went would point at other text.
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
+        delegate_->forgetAll();
+        selection_->clear();
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        delegate_->forgetAll();
+        selection_->clear();
+    });
     for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(model_, signal, this, &TranscriptTab::showCurrent);
     connect(model_, &QAbstractItemModel::modelReset, this, &TranscriptTab::showCurrent);

@@ -15,6 +15,7 @@ namespace velmo::app {
 
 class EmptyStateView;
 class TranscriptRowDelegate;
+class TranscriptSelection;
 class TranscriptTurnsModel;
 
 // The review's transcript: the turns as a list of which only the visible rows are drawn, scrolled
@@ -31,6 +32,7 @@ public:
     QListView* listView() const { return list_; }
     TranscriptTurnsModel* turnsModel() const { return model_; }
     EmptyStateView* emptyState() const { return empty_; }
+    TranscriptSelection* selection() const { return selection_; }
     // Whether the list, not the empty state, is shown.
     bool showsList() const;
 
@@ -41,6 +43,7 @@ private:
     TranscriptTurnsModel* model_;
     QListView* list_;
     TranscriptRowDelegate* delegate_;
+    TranscriptSelection* selection_;
     EmptyStateView* empty_;
     QStackedLayout* stack_;
 };

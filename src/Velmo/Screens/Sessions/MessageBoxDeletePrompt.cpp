@@ -1,15 +1,15 @@
 #include "Screens/Sessions/MessageBoxDeletePrompt.h"
 
-#include "Components/DeleteConfirmation.h"
+#include "Components/ConfirmationDialog.h"
 
 namespace velmo::app {
 
 void MessageBoxDeletePrompt::ask(QWidget* over, const QString& name, const QString& message,
                                  const QString& deleteTitle, std::function<void(bool confirmed)> answer) {
-    auto* box = new DeleteConfirmation(name, message, deleteTitle, over ? over->window() : nullptr);
-    QObject::connect(box, &QMessageBox::finished, box, [box, answer = std::move(answer)] {
-        answer(box->clickedButton() == box->deleteButton());
-    });
+    auto* box = new ConfirmationDialog(deleteTitle, ConfirmationDialog::deleteQuestion(name), message,
+                                       deleteTitle, over ? over->window() : nullptr);
+    QObject::connect(box, &QDialog::finished, box,
+                     [answer = std::move(answer)](int result) { answer(result == QDialog::Accepted); });
     box->open();
 }
 

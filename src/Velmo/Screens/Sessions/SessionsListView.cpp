@@ -1,8 +1,8 @@
 #include "Screens/Sessions/SessionsListView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/FlowLayout.h"
 #include "Components/Metrics.h"
-#include "Components/SidewaysScrollArea.h"
 #include "Components/TextLabel.h"
 #include "Model/AppModel.h"
 #include "Screens/Sessions/DeletePrompt.h"
@@ -73,11 +73,9 @@ QWidget* SessionsListView::makeHeader() {
     column->addLayout(titleLine);
     connect(search_, &QLineEdit::textChanged, this, &SessionsListView::updateVisible);
 
-    auto* chipScroller = new SidewaysScrollArea(header);
-    auto* chipRow = new QWidget(chipScroller);
-    auto* chips = new QHBoxLayout(chipRow);
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(6);
+    // The chips go on to a second row where the page is too narrow for all of them.
+    auto* chipRow = new QWidget(header);
+    auto* chips = new FlowLayout(6, chipRow);
     auto addChip = [&](const QString& title, std::optional<core::SessionKind> kind) {
         auto* chip = new FilterChip(title, chipRow);
         chips->addWidget(chip);
@@ -88,10 +86,7 @@ QWidget* SessionsListView::makeHeader() {
     for (const core::SessionKind kind : core::allCases<core::SessionKind>()) {
         addChip(core::title(kind), kind);
     }
-    chips->addStretch(1);
-    chipScroller->setWidget(chipRow);
-    chipScroller->fitWidget();
-    column->addWidget(chipScroller);
+    column->addWidget(chipRow);
     return header;
 }
 

@@ -10,8 +10,9 @@
 namespace velmo::app {
 
 DataSection::DataSection(std::shared_ptr<FolderOpener> folders, std::function<void()> confirmErase,
-                         QWidget* parent)
-    : SettingsSection(QStringLiteral("Data"), parent), folders_(std::move(folders)) {
+                         std::function<void(const QString&)> reportFailure, QWidget* parent)
+    : SettingsSection(QStringLiteral("Data"), parent), folders_(std::move(folders)),
+      reportFailure_(std::move(reportFailure)) {
     QPushButton* show = makeButton(QStringLiteral("Show in file manager"));
     addSettingRow(
         QStringLiteral("internaldrive"), QStringLiteral("Storage"),
@@ -30,9 +31,10 @@ DataSection::DataSection(std::shared_ptr<FolderOpener> folders, std::function<vo
 
 void DataSection::showFolder() {
     const std::optional<QString> support = core::Database::applicationSupportFolder();
-    if (!support || !folders_)
+    if (support && folders_ && folders_->open(QDir(*support).filePath(core::Database::defaultDirectoryName)))
         return;
-    folders_->open(QDir(*support).filePath(core::Database::defaultDirectoryName));
+    if (reportFailure_)
+        reportFailure_(cannotShowFolder);
 }
 
 } // namespace velmo::app

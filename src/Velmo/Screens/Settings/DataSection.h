@@ -14,13 +14,18 @@ class DataSection final : public SettingsSection {
     Q_OBJECT
 
 public:
+    // `reportFailure` is told what went wrong when the folder cannot be shown.
     DataSection(std::shared_ptr<FolderOpener> folders, std::function<void()> confirmErase,
-                QWidget* parent = nullptr);
+                std::function<void(const QString&)> reportFailure, QWidget* parent = nullptr);
+
+    static inline const QString cannotShowFolder =
+        QStringLiteral("The data folder could not be shown: no file manager opens folders here.");
 
 private:
     void showFolder();
 
     std::shared_ptr<FolderOpener> folders_;
+    std::function<void(const QString&)> reportFailure_;
 };
 
 } // namespace velmo::app

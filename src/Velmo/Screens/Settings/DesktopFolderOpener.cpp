@@ -5,8 +5,8 @@
 
 namespace velmo::app {
 
-void DesktopFolderOpener::open(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool DesktopFolderOpener::open(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace velmo::app

@@ -7,7 +7,7 @@ namespace velmo::app {
 // Opens the folder through the desktop's handler for local folders.
 class DesktopFolderOpener final : public FolderOpener {
 public:
-    void open(const QString& path) override;
+    bool open(const QString& path) override;
 };
 
 } // namespace velmo::app

@@ -9,8 +9,8 @@ class FolderOpener {
 public:
     virtual ~FolderOpener() = default;
 
-    // The desktop's own result is not reported.
-    virtual void open(const QString& path) = 0;
+    // Whether the desktop took the request: false when nothing is there to show folders.
+    virtual bool open(const QString& path) = 0;
 };
 
 } // namespace velmo::app

@@ -1,5 +1,6 @@
 #include "Screens/Settings/SettingsView.h"
 
+#include "Components/ConfirmationDialog.h"
 #include "Components/TextLabel.h"
 #include "Model/AppModel.h"
 #include "Screens/Settings/AboutSection.h"
@@ -13,7 +14,6 @@
 #include "Screens/Settings/ShortcutsSection.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -57,7 +57,9 @@ SettingsView::SettingsView(AppModel& model, core::AppSettings& settings, Permiss
         new PracticeSection(settings),
         new OverlaySection(settings),
         new ShortcutsSection(model_, settings),
-        new DataSection(environment_.folders, [this] { confirmErase(); }),
+        new DataSection(
+            environment_.folders, [this] { confirmErase(); },
+            [this](const QString& reason) { model_.show(reason, true); }),
         new AboutSection(settings, environment_.version),
     };
     for (SettingsSection* section : sections_)
@@ -78,20 +80,12 @@ void SettingsView::showEvent(QShowEvent* event) {
 void SettingsView::confirmErase() {
     if (confirmation_)
         return;
-    confirmation_ = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Erase all sessions and saved backgrounds?"),
-        QStringLiteral("Erase all sessions and saved backgrounds?"), QMessageBox::NoButton, this);
-    confirmation_->setInformativeText(
+    confirmation_ = new ConfirmationDialog(
+        QStringLiteral("Erase all data"), QStringLiteral("Erase all sessions and saved backgrounds?"),
         QStringLiteral("Transcripts, answers and saved backgrounds are removed from "
-                       "this computer. This cannot be undone."));
-    QPushButton* erase =
-        confirmation_->addButton(QStringLiteral("Erase everything"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = confirmation_->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    confirmation_->setDefaultButton(cancel);
-    confirmation_->setEscapeButton(cancel);
-    confirmation_->setWindowModality(Qt::WindowModal);
-    confirmation_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(erase, &QPushButton::clicked, this, [this] { model_.eraseAllData(); });
+                       "this computer. This cannot be undone."),
+        QStringLiteral("Erase everything"), this);
+    connect(confirmation_, &ConfirmationDialog::confirmed, this, [this] { model_.eraseAllData(); });
     confirmation_->open();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Components/ConfirmationDialog.h"
 #include "Screens/Settings/SettingsEnvironment.h"
 
 #include <QList>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -36,7 +36,7 @@ public:
     const QList<SettingsSection*>& sections() const { return sections_; }
     QScrollArea* scrollArea() const { return scroll_; }
     // The erase-all-data confirmation while it is up.
-    QMessageBox* eraseConfirmation() const { return confirmation_; }
+    ConfirmationDialog* eraseConfirmation() const { return confirmation_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -50,7 +50,7 @@ private:
     QScrollArea* scroll_;
     AudioSection* audio_ = nullptr;
     QList<SettingsSection*> sections_;
-    QPointer<QMessageBox> confirmation_;
+    QPointer<ConfirmationDialog> confirmation_;
 };
 
 } // namespace velmo::app

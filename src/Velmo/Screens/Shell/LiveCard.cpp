@@ -1,5 +1,6 @@
 #include "Screens/Shell/LiveCard.h"
 
+#include "Components/LineLimitedLabel.h"
 #include "Components/ProminentButton.h"
 #include "Components/StatusDot.h"
 #include "Components/TextLabel.h"
@@ -8,9 +9,11 @@
 
 #include <Export/SessionExporter.h>
 #include <Live/LiveSession.h>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace velmo::app {
@@ -29,17 +32,21 @@ LiveCard::LiveCard(AppModel& model, core::LiveSession& live, QWidget* parent)
     clockRow->addWidget(clock_, 1);
     column->addLayout(clockRow);
 
-    title_ = new TextLabel(QString(), 12, QFont::Normal, this);
-    title_->setWordWrap(true);
-    title_->setMaximumHeight(2 * title_->fontMetrics().lineSpacing());
-    title_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    title_ = new LineLimitedLabel(QString(), 12, QFont::Normal, 2, this);
     column->addWidget(title_);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
-    show_ = new ProminentButton(QStringLiteral("Show"), Theme::accent(), ProminentButton::Size::small, this);
+    // Only ending is tinted; showing is an ordinary button of the same small size.
+    show_ = new QPushButton(QStringLiteral("Show"), this);
+    QFont small = show_->font();
+    small.setPixelSize(11);
+    show_->setFont(small);
     end_ = new ProminentButton(QStringLiteral("End"), Color(Theme::danger()), ProminentButton::Size::small,
                                this);
+    // The style's least width for a text button is far wider than the small End beside it.
+    show_->setFixedSize(QFontMetrics(small).horizontalAdvance(show_->text()) + 2 * 10,
+                        end_->sizeHint().height());
     buttons->addWidget(show_);
     buttons->addWidget(end_);
     buttons->addStretch();

@@ -6,9 +6,12 @@ namespace velmo::core {
 class LiveSession;
 }
 
+class QPushButton;
+
 namespace velmo::app {
 
 class AppModel;
+class LineLimitedLabel;
 class ProminentButton;
 class TextLabel;
 
@@ -21,8 +24,8 @@ public:
     LiveCard(AppModel& model, core::LiveSession& live, QWidget* parent = nullptr);
 
     TextLabel* clockLabel() const { return clock_; }
-    TextLabel* titleLabel() const { return title_; }
-    ProminentButton* showButton() const { return show_; }
+    LineLimitedLabel* titleLabel() const { return title_; }
+    QPushButton* showButton() const { return show_; }
     ProminentButton* endButton() const { return end_; }
 
 signals:
@@ -39,8 +42,8 @@ private:
     AppModel& model_;
     core::LiveSession& live_;
     TextLabel* clock_;
-    TextLabel* title_;
-    ProminentButton* show_;
+    LineLimitedLabel* title_;
+    QPushButton* show_;
     ProminentButton* end_;
 };
 

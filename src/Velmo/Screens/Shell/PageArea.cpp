@@ -27,6 +27,7 @@ void PageArea::setPage(QWidget* page) {
         page_->show();
         if (banner_) {
             banner_->raise();
+            placeBanner(banner_, banner_->opacity());
         }
     }
 }
@@ -47,21 +48,25 @@ void PageArea::setBanner(const std::optional<Banner>& banner) {
     }
 }
 
+std::pair<int, int> PageArea::restingSpan(const BannerView& banner, int width) const {
+    const int height =
+        banner.heightForWidth(width) > 0 ? banner.heightForWidth(width) : banner.sizeHint().height();
+    const int clearance = page_ ? page_->property("bannerClearance").toInt() : 0;
+    return {this->height() - clearance - bannerBottomMargin - height, height};
+}
+
 QRect PageArea::bannerRestingGeometry() const {
     if (!banner_) {
         return {};
     }
     const int width = std::min(banner_->sizeHint().width(), std::min(BannerView::maxWidth, this->width()));
-    const int height =
-        banner_->heightForWidth(width) > 0 ? banner_->heightForWidth(width) : banner_->sizeHint().height();
-    return {(this->width() - width) / 2, this->height() - bannerBottomMargin - height, width, height};
+    const auto [top, height] = restingSpan(*banner_, width);
+    return {(this->width() - width) / 2, top, width, height};
 }
 
 void PageArea::placeBanner(BannerView* banner, qreal progress) const {
     const int width = std::min(banner->sizeHint().width(), std::min(BannerView::maxWidth, this->width()));
-    const int height =
-        banner->heightForWidth(width) > 0 ? banner->heightForWidth(width) : banner->sizeHint().height();
-    const int restingY = this->height() - bannerBottomMargin - height;
+    const auto [restingY, height] = restingSpan(*banner, width);
     const int y = qRound(restingY + (1 - progress) * (this->height() - restingY));
     banner->setGeometry((this->width() - width) / 2, y, width, height);
     banner->setOpacity(progress);

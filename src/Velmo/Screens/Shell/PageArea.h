@@ -13,8 +13,9 @@ namespace velmo::app {
 class BannerView;
 
 // The page of the current route, filling the area, with the banner floating 18 points above its
-// bottom edge. A new banner slides in from the bottom edge while fading in; a cleared or replaced
-// one slides out and fades.
+// bottom edge, or above the page's own bar of buttons when the page names its height in the
+// property "bannerClearance". A new banner slides in from the bottom edge while fading in; a cleared or
+// replaced one slides out and fades.
 class PageArea : public QWidget {
     Q_OBJECT
 
@@ -40,6 +41,8 @@ private:
     // 0: off the bottom edge and transparent; 1: at rest and opaque.
     void placeBanner(BannerView* banner, qreal progress) const;
     void slide(BannerView* banner, bool in);
+    // Where the banner of `width` rests: its top and height.
+    std::pair<int, int> restingSpan(const BannerView& banner, int width) const;
 
     QWidget* page_ = nullptr;
     QPointer<BannerView> banner_;
