@@ -29,9 +29,10 @@ namespace {
 
 constexpr qreal cardPadding = 12;
 
-constexpr int fewestQuestions = 1;
-constexpr int mostQuestions = 15;
-constexpr int mostCrossQuestions = 3;
+constexpr qint64 fewestQuestions = 1;
+constexpr qint64 mostQuestions = 15;
+constexpr qint64 fewestCrossQuestions = 0;
+constexpr qint64 mostCrossQuestions = 3;
 
 } // namespace
 
@@ -122,8 +123,8 @@ QWidget* PracticeSetupView::makeInterviewCard() {
     card->addWidget(new Divider(1.0, card));
 
     crossQuestions_ = new ValueStepper(QStringLiteral("Cross-questions"), 13, card);
-    SettingBinding::bind(crossQuestions_, settings_, core::setting::practiceCrossQuestions, 0,
-                         mostCrossQuestions);
+    SettingBinding::bind(crossQuestions_, settings_, core::setting::practiceCrossQuestions,
+                         fewestCrossQuestions, mostCrossQuestions);
     crossQuestionsRow_ = new SettingRow(QStringLiteral("arrow.turn.down.right"),
                                         QStringLiteral("Cross-questions"), QString(), crossQuestions_, card);
     card->addWidget(crossQuestionsRow_);
