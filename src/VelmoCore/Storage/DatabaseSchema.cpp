@@ -133,11 +133,13 @@ Expected<void, SQLiteError> DatabaseSchema::check(SQLiteConnection& connection, 
     const auto found = schemaColumns(connection);
     if (!found)
         return Unexpected{found.error()};
-    for (const auto& [table, column] : expectedColumns()) {
-        if (std::find(found->begin(), found->end(), std::pair{table, column}) != found->end())
+    for (const auto& expected : expectedColumns()) {
+        if (std::find(found->begin(), found->end(), expected) != found->end())
             continue;
-        const bool tableFound = std::any_of(found->begin(), found->end(),
-                                            [&table](const auto& entry) { return entry.first == table; });
+        const auto& [table, column] = expected;
+        const bool tableFound = std::any_of(found->begin(), found->end(), [&expected](const auto& entry) {
+            return entry.first == expected.first;
+        });
         const QString lack = tableFound ? QStringLiteral("the table %1 has no column %2").arg(table, column)
                                         : QStringLiteral("the table %1 is missing").arg(table);
         return Unexpected{SQLiteError{
