@@ -5,6 +5,8 @@
 #include "Overlay/OverlayPanel.h"
 #include "Overlay/OverlayRootView.h"
 #include "Overlay/OverlayWindowController.h"
+#include "Screens/Review/SessionReviewView.h"
+#include "Screens/Review/TranscriptTab.h"
 #include "Services/HotkeyManager.h"
 #include "Services/InterviewerVoice.h"
 
@@ -12,10 +14,15 @@
 #include <Export/SessionExporter.h>
 #include <Live/LiveSession.h>
 #include <Models/EnumText.h>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonDocument>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
 #include <QSaveFile>
 #include <QTimeZone>
 #include <Runtime/SystemClock.h>
@@ -80,6 +87,48 @@ template <typename List> List orEmpty(core::Expected<List, core::SQLiteError> re
 
 UITest::UITest(AppModel& model, QString reportPath, MainWindow mainWindow)
     : model_(model), reportPath_(std::move(reportPath)), mainWindow_(std::move(mainWindow)) {}
+
+bool UITest::copiesATranscriptLine() const {
+    QWidget* window = mainWindow_();
+    auto* review = window ? window->findChild<SessionReviewView*>() : nullptr;
+    if (!review) {
+        return false;
+    }
+    review->setTab(ReviewTab::transcript);
+    TranscriptTab* tab = nullptr;
+    MainLoopWait::until(
+        [&] {
+            for (auto* candidate : review->findChildren<TranscriptTab*>())
+                if (candidate->isVisible() && candidate->showsList())
+                    tab = candidate;
+            return tab != nullptr;
+        },
+        5);
+    if (!tab || tab->listView()->model()->rowCount() == 0) {
+        return false;
+    }
+    QListView* list = tab->listView();
+    const QModelIndex first = list->model()->index(0, 0);
+    const QRect row = list->visualRect(first);
+    QWidget* viewport = list->viewport();
+    const auto mouse = [viewport](QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, point, viewport->mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    // From before the line's first character to past its last.
+    const QPoint start(row.left() + 1, row.top() + 1);
+    const QPoint end(row.right() - 1, row.bottom() - 1);
+    mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    mouse(QEvent::MouseMove, row.center(), Qt::LeftButton);
+    mouse(QEvent::MouseMove, end, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, end, Qt::NoButton);
+    QGuiApplication::clipboard()->clear();
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+    QCoreApplication::sendEvent(list, &copy);
+    const QString expected = first.data().toString();
+    MainLoopWait::until([&] { return QGuiApplication::clipboard()->text() == expected; }, 2);
+    return !expected.isEmpty() && QGuiApplication::clipboard()->text() == expected;
+}
 
 void UITest::check(const char* name, bool passed) {
     results_[name] = passed;
@@ -371,6 +420,7 @@ int UITest::run() {
             core::SystemClock::shared());
         check("exportContainsTranscript", markdown.contains(u"process and a thread"));
     }
+    check("transcriptLineSelectedAndCopied", copiesATranscriptLine());
 
     // A practice interview.
     model_.beginNewSession(core::SessionKind::interview, QString());

@@ -44,6 +44,8 @@ private:
     int write();
 
     bool mainWindowVisible() const;
+    // Drags across the first line of the review's transcript and copies it with Ctrl+C.
+    bool copiesATranscriptLine() const;
     int mainWindowSharingState() const;
     nlohmann::json overlayDiagnostics() const;
     bool anyShortcutRegistered() const;
