@@ -1,5 +1,6 @@
 #include "CaptureTestTools.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
@@ -84,6 +85,26 @@ std::optional<int> moduleIndex(const QString& server, const QString& name, const
         }
     }
     return std::nullopt;
+}
+
+NamedClient::NamedClient(const QString& prefix)
+    : name_(prefix + QString::number(QCoreApplication::applicationPid())) {}
+
+velmo::core::PulseContext::Options NamedClient::options(const QString& server) const {
+    velmo::core::PulseContext::Options options;
+    options.applicationName = name_;
+    options.server = server;
+    return options;
+}
+
+std::vector<int> NamedClient::sourcesOfRecorders(const QString& server) const {
+    return capture_test::sourcesOfRecorders(server, name_);
+}
+
+bool NamedClient::recordsFrom(const QString& server, const QString& source) const {
+    const auto index = sourceIndex(server, source);
+    const auto sources = sourcesOfRecorders(server);
+    return index && sources.size() == 1 && sources.front() == *index;
 }
 
 Player::Player(const QString& server, const QString& sink, const QString& file) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/AudioBuffer.h"
+#include "Audio/Platform/PulseContext.h"
 
 #include <QJsonArray>
 #include <QProcess>
@@ -27,6 +28,22 @@ std::vector<int> sourcesOfRecorders(const QString& server, const QString& applic
 std::optional<int> sourceIndex(const QString& server, const QString& name);
 // The first module of that name whose argument contains `argument`.
 std::optional<int> moduleIndex(const QString& server, const QString& name, const QString& argument = {});
+
+// A sound-server client named once per test process, so that test cases running side by side on
+// the shared server see only their own streams.
+class NamedClient {
+public:
+    explicit NamedClient(const QString& prefix);
+
+    const QString& name() const { return name_; }
+    velmo::core::PulseContext::Options options(const QString& server = {}) const;
+    std::vector<int> sourcesOfRecorders(const QString& server) const;
+    // Exactly one record stream of ours is open, and it reads `source`.
+    bool recordsFrom(const QString& server, const QString& source) const;
+
+private:
+    QString name_;
+};
 
 // Plays a file into a sink for as long as it lives.
 class Player {

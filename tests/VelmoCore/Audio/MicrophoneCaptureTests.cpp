@@ -21,25 +21,10 @@ using velmo::test::waitUntil;
 
 namespace {
 
-// Per process: test cases may run side by side on the shared server.
-const QString application =
-    QStringLiteral("microphone-capture-tests-") + QString::number(QCoreApplication::applicationPid());
-
-PulseContext::Options named(const QString& server = {}) {
-    PulseContext::Options options;
-    options.applicationName = application;
-    options.server = server;
-    return options;
-}
+const NamedClient client(QStringLiteral("microphone-capture-tests-"));
 
 // Speech of about 1.5 s holds well over this many loud frames at 44.1 kHz.
 constexpr qint64 speechFrames = 4000;
-
-bool recordsFrom(const QString& server, const QString& source) {
-    const auto index = sourceIndex(server, source);
-    const auto sources = sourcesOfRecorders(server, application);
-    return index && sources.size() == 1 && sources.front() == *index;
-}
 
 class MicrophoneCaptureTest : public testing::Test {
 protected:
@@ -57,7 +42,7 @@ TEST_F(MicrophoneCaptureTest, SpeechIntoTheMicrophoneArrivesInTheSourcesOwnForma
     const QString file = speech();
     for (const auto& uid : uids) {
         SCOPED_TRACE(uid.value_or(QStringLiteral("(default)")).toStdString());
-        PulseContext context(named());
+        PulseContext context(client.options());
         const auto snapshot = SoundServerSnapshot::read(context);
         ASSERT_TRUE(snapshot && snapshot->source(QByteArray("mic")));
         const auto micFormat = PulseSampleSpec::captureFormat(snapshot->source(QByteArray("mic"))->spec);
@@ -70,7 +55,7 @@ TEST_F(MicrophoneCaptureTest, SpeechIntoTheMicrophoneArrivesInTheSourcesOwnForma
             [&](const auto& error) { interruptions.push_back(error); });
         ASSERT_TRUE(started) << started.error().description().toStdString();
         EXPECT_TRUE(capture.isRunning());
-        EXPECT_TRUE(waitUntil([&] { return recordsFrom({}, QStringLiteral("mic")); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return client.recordsFrom({}, QStringLiteral("mic")); }, 5000));
 
         Player player({}, QStringLiteral("micsink"), file);
         EXPECT_TRUE(waitUntil([&] { return tally.loudFrames() > speechFrames; }, 15000));
@@ -86,13 +71,13 @@ TEST_F(MicrophoneCaptureTest, SpeechIntoTheMicrophoneArrivesInTheSourcesOwnForma
 
         // Nothing arrives once stop has returned, though the speech may still be playing.
         const int calls = tally.calls();
-        EXPECT_TRUE(waitUntil([&] { return sourcesOfRecorders({}, application).empty(); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return client.sourcesOfRecorders({}).empty(); }, 5000));
         EXPECT_EQ(tally.calls(), calls);
     }
 }
 
 TEST_F(MicrophoneCaptureTest, StopAndRestartLeaveOneStreamAtMost) {
-    PulseContext context(named());
+    PulseContext context(client.options());
     Tally first;
     Tally second;
     MicrophoneCapture capture(context, scheduler_);
@@ -104,18 +89,19 @@ TEST_F(MicrophoneCaptureTest, StopAndRestartLeaveOneStreamAtMost) {
                               [&](const AudioBuffer& buffer) { second.add(buffer, true); }));
     EXPECT_EQ(capture.configuration(), (MicrophoneCapture::Configuration{QStringLiteral("mic"), true}));
     // The microphone and the echo reference of the second start; nothing left of the first.
-    EXPECT_TRUE(waitUntil([&] { return sourcesOfRecorders({}, application).size() == 2; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return client.sourcesOfRecorders({}).size() == 2; }, 5000));
     EXPECT_TRUE(waitUntil([&] { return second.calls() > 0; }, 10000));
     const int firstCalls = first.calls();
     capture.stop();
-    EXPECT_TRUE(waitUntil([&] { return sourcesOfRecorders({}, application).empty(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return client.sourcesOfRecorders({}).empty(); }, 5000));
     EXPECT_EQ(first.calls(), firstCalls);
     EXPECT_EQ(second.format(),
               (AudioFormat{MicrophoneCapture::voiceProcessingRate, 1, SampleType::float32, true}));
 }
 
 TEST_F(MicrophoneCaptureTest, WithoutAnyInputStartFailsWithTheMicrophoneText) {
-    PulseContext context(named(QStringLiteral("unix:") + dir_.path() + QStringLiteral("/no-server")));
+    PulseContext context(
+        client.options(QStringLiteral("unix:") + dir_.path() + QStringLiteral("/no-server")));
     MicrophoneCapture capture(context, scheduler_);
     const auto started = capture.start({QStringLiteral("mic"), true}, [](const AudioBuffer&) {});
     ASSERT_FALSE(started);
@@ -130,14 +116,14 @@ TEST_F(MicrophoneCaptureTest, UnloadingAndReloadingTheSourceResumesCapture) {
     PrivateSoundServer server;
     ASSERT_TRUE(server.start());
     const QString address = server.address();
-    PulseContext context(named(address));
+    PulseContext context(client.options(address));
     Tally tally;
     std::vector<std::optional<AudioCaptureError>> interruptions;
     MicrophoneCapture capture(context, scheduler_);
     ASSERT_TRUE(capture.start(
         {QStringLiteral("mic"), false}, [&](const AudioBuffer& buffer) { tally.add(buffer, true); },
         [&](const auto& error) { interruptions.push_back(error); }));
-    ASSERT_TRUE(waitUntil([&] { return recordsFrom(address, QStringLiteral("mic")); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return client.recordsFrom(address, QStringLiteral("mic")); }, 5000));
 
     const auto remap = moduleIndex(address, QStringLiteral("module-remap-source"));
     ASSERT_TRUE(remap);
@@ -145,14 +131,14 @@ TEST_F(MicrophoneCaptureTest, UnloadingAndReloadingTheSourceResumesCapture) {
     // The stream went with its source; the capture carries on from the default meanwhile.
     EXPECT_TRUE(waitUntil(
         [&] {
-            const auto sources = sourcesOfRecorders(address, application);
+            const auto sources = client.sourcesOfRecorders(address);
             return !sourceIndex(address, QStringLiteral("mic")) && sources.size() == 1;
         },
         10000));
 
     pactl(address, {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
                     QStringLiteral("master=micsink.monitor"), QStringLiteral("source_name=mic")});
-    EXPECT_TRUE(waitUntil([&] { return recordsFrom(address, QStringLiteral("mic")); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return client.recordsFrom(address, QStringLiteral("mic")); }, 10000));
 
     const qint64 before = tally.loudFrames();
     Player player(address, QStringLiteral("micsink"), speech());
@@ -165,19 +151,19 @@ TEST_F(MicrophoneCaptureTest, ADefaultCaptureFollowsTheDefaultSource) {
     PrivateSoundServer server;
     ASSERT_TRUE(server.start());
     const QString address = server.address();
-    PulseContext context(named(address));
+    PulseContext context(client.options(address));
     MicrophoneCapture capture(context, scheduler_);
     ASSERT_TRUE(capture.start({}, [](const AudioBuffer&) {}));
-    ASSERT_TRUE(waitUntil([&] { return recordsFrom(address, QStringLiteral("mic")); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return client.recordsFrom(address, QStringLiteral("mic")); }, 5000));
     pactl(address, {QStringLiteral("set-default-source"), QStringLiteral("spk.monitor")});
-    EXPECT_TRUE(waitUntil([&] { return recordsFrom(address, QStringLiteral("spk.monitor")); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return client.recordsFrom(address, QStringLiteral("spk.monitor")); }, 10000));
 }
 
 TEST_F(MicrophoneCaptureTest, AFailedRestartIsReportedAndRetriedUntilItResumes) {
     PrivateSoundServer server;
     ASSERT_TRUE(server.start());
     const QString address = server.address();
-    PulseContext context(named(address));
+    PulseContext context(client.options(address));
     VirtualTime time;
     Tally tally;
     std::vector<std::optional<AudioCaptureError>> interruptions;

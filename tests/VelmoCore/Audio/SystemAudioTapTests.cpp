@@ -16,24 +16,9 @@ using velmo::test::waitUntil;
 
 namespace {
 
-// Per process: test cases may run side by side on the shared server.
-const QString application =
-    QStringLiteral("system-audio-tap-tests-") + QString::number(QCoreApplication::applicationPid());
-
-PulseContext::Options named(const QString& server = {}) {
-    PulseContext::Options options;
-    options.applicationName = application;
-    options.server = server;
-    return options;
-}
+const NamedClient client(QStringLiteral("system-audio-tap-tests-"));
 
 constexpr qint64 speechFrames = 4000;
-
-bool recordsFrom(const QString& server, const QString& source) {
-    const auto index = sourceIndex(server, source);
-    const auto sources = sourcesOfRecorders(server, application);
-    return index && sources.size() == 1 && sources.front() == *index;
-}
 
 class SystemAudioTapTest : public testing::Test {
 protected:
@@ -50,7 +35,7 @@ TEST_F(SystemAudioTapTest, SpeechIntoTheDefaultSinkArrivesFromItsMonitor) {
     // A monitor cannot leave out our own audio: both kinds capture the whole mix.
     for (const bool excludesOwnAudio : {true, false}) {
         SCOPED_TRACE(excludesOwnAudio);
-        PulseContext context(named());
+        PulseContext context(client.options());
         const auto snapshot = SoundServerSnapshot::read(context);
         ASSERT_TRUE(snapshot && snapshot->source(QByteArray("spk.monitor")));
         const auto monitorFormat =
@@ -65,7 +50,7 @@ TEST_F(SystemAudioTapTest, SpeechIntoTheDefaultSinkArrivesFromItsMonitor) {
                       [&](const auto& error) { interruptions.push_back(error); });
         ASSERT_TRUE(started) << started.error().description().toStdString();
         EXPECT_TRUE(tap.isRunning());
-        EXPECT_TRUE(waitUntil([&] { return recordsFrom({}, QStringLiteral("spk.monitor")); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return client.recordsFrom({}, QStringLiteral("spk.monitor")); }, 5000));
 
         Player player({}, QStringLiteral("spk"), file);
         EXPECT_TRUE(waitUntil([&] { return tally.loudFrames() > speechFrames; }, 15000));
@@ -82,13 +67,13 @@ TEST_F(SystemAudioTapTest, SpeechIntoTheDefaultSinkArrivesFromItsMonitor) {
         EXPECT_TRUE(interruptions.empty());
 
         const int calls = tally.calls();
-        EXPECT_TRUE(waitUntil([&] { return sourcesOfRecorders({}, application).empty(); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return client.sourcesOfRecorders({}).empty(); }, 5000));
         EXPECT_EQ(tally.calls(), calls);
     }
 }
 
 TEST_F(SystemAudioTapTest, ASecondStartLeavesOneStreamAndStopLeavesNone) {
-    PulseContext context(named());
+    PulseContext context(client.options());
     Tally first;
     Tally second;
     SystemAudioTap tap(context, scheduler_, true);
@@ -96,16 +81,17 @@ TEST_F(SystemAudioTapTest, ASecondStartLeavesOneStreamAndStopLeavesNone) {
     EXPECT_FALSE(tap.isRunning());
     ASSERT_TRUE(tap.start([&](const AudioBuffer& buffer) { first.add(buffer, true); }));
     ASSERT_TRUE(tap.start([&](const AudioBuffer& buffer) { second.add(buffer, true); }));
-    EXPECT_TRUE(waitUntil([&] { return recordsFrom({}, QStringLiteral("spk.monitor")); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return client.recordsFrom({}, QStringLiteral("spk.monitor")); }, 5000));
     EXPECT_TRUE(waitUntil([&] { return second.calls() > 0; }, 10000));
     const int firstCalls = first.calls();
     tap.stop();
-    EXPECT_TRUE(waitUntil([&] { return sourcesOfRecorders({}, application).empty(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return client.sourcesOfRecorders({}).empty(); }, 5000));
     EXPECT_EQ(first.calls(), firstCalls);
 }
 
 TEST_F(SystemAudioTapTest, WithoutAServerStartFailsToFindTheOutputDevice) {
-    PulseContext context(named(QStringLiteral("unix:") + dir_.path() + QStringLiteral("/no-server")));
+    PulseContext context(
+        client.options(QStringLiteral("unix:") + dir_.path() + QStringLiteral("/no-server")));
     SystemAudioTap tap(context, scheduler_, true);
     const auto started = tap.start([](const AudioBuffer&) {});
     ASSERT_FALSE(started);
@@ -118,18 +104,19 @@ TEST_F(SystemAudioTapTest, ChangingTheDefaultSinkMovesTheTapWithoutAnError) {
     PrivateSoundServer server;
     ASSERT_TRUE(server.start());
     const QString address = server.address();
-    PulseContext context(named(address));
+    PulseContext context(client.options(address));
     Tally tally;
     std::vector<std::optional<AudioCaptureError>> interruptions;
     SystemAudioTap tap(context, scheduler_, true);
     ASSERT_TRUE(tap.start([&](const AudioBuffer& buffer) { tally.add(buffer, true); },
                           [&](const auto& error) { interruptions.push_back(error); }));
-    ASSERT_TRUE(waitUntil([&] { return recordsFrom(address, QStringLiteral("spk.monitor")); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return client.recordsFrom(address, QStringLiteral("spk.monitor")); }, 5000));
 
     pactl(address, {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                     QStringLiteral("sink_name=headphones")});
     pactl(address, {QStringLiteral("set-default-sink"), QStringLiteral("headphones")});
-    EXPECT_TRUE(waitUntil([&] { return recordsFrom(address, QStringLiteral("headphones.monitor")); }, 10000));
+    EXPECT_TRUE(
+        waitUntil([&] { return client.recordsFrom(address, QStringLiteral("headphones.monitor")); }, 10000));
 
     Player player(address, QStringLiteral("headphones"), speech());
     EXPECT_TRUE(waitUntil([&] { return tally.loudFrames() > speechFrames; }, 15000));
@@ -144,12 +131,13 @@ TEST_F(SystemAudioTapTest, ARemovedDefaultSinkMovesTheTapToTheNextDefault) {
     pactl(address, {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                     QStringLiteral("sink_name=headphones")});
     pactl(address, {QStringLiteral("set-default-sink"), QStringLiteral("headphones")});
-    PulseContext context(named(address));
+    PulseContext context(client.options(address));
     std::vector<std::optional<AudioCaptureError>> interruptions;
     SystemAudioTap tap(context, scheduler_, true);
     ASSERT_TRUE(
         tap.start([](const AudioBuffer&) {}, [&](const auto& error) { interruptions.push_back(error); }));
-    ASSERT_TRUE(waitUntil([&] { return recordsFrom(address, QStringLiteral("headphones.monitor")); }, 5000));
+    ASSERT_TRUE(
+        waitUntil([&] { return client.recordsFrom(address, QStringLiteral("headphones.monitor")); }, 5000));
 
     const auto headphones =
         moduleIndex(address, QStringLiteral("module-null-sink"), QStringLiteral("sink_name=headphones"));
@@ -157,7 +145,7 @@ TEST_F(SystemAudioTapTest, ARemovedDefaultSinkMovesTheTapToTheNextDefault) {
     pactl(address, {QStringLiteral("unload-module"), QString::number(*headphones)});
     EXPECT_TRUE(waitUntil(
         [&] {
-            const auto sources = sourcesOfRecorders(address, application);
+            const auto sources = client.sourcesOfRecorders(address);
             return !sourceIndex(address, QStringLiteral("headphones.monitor")) && sources.size() == 1;
         },
         10000));
