@@ -1,6 +1,7 @@
 // The session review on the offscreen platform. ReviewFirstPaint opens the review of an ended
-// session with 3,000 stored segments and 50 answers, on the transcript or the answers tab, and
-// times building the page until its first paint is done. LiveTranscriptUpdate keeps the transcript
+// session with 3,000 stored segments and 50 or 500 answers, on the transcript or the answers tab,
+// and times building the page until its first paint is done; ReviewAnswersFill times the cards
+// made after that first paint. LiveTranscriptUpdate keeps the transcript
 // of a live session with 1,000 turns open and times one recognised update of the speaker's line
 // until the list has repainted. Both report the median and the 95th percentile in milliseconds.
 #include "Components/AnimationTiming.h"
@@ -8,6 +9,7 @@
 #include "Model/AppModel.h"
 #include "Runtime/EventLoopScheduler.h"
 #include "Runtime/SystemClock.h"
+#include "Screens/Review/AnswersTab.h"
 #include "Screens/Review/SessionReviewView.h"
 #include "Screens/Review/TranscriptTab.h"
 #include "Services/UnavailableKeyGrabber.h"
@@ -132,9 +134,8 @@ const QString remark = QStringLiteral("We moved the billing service to a queue l
 const QString question = QStringLiteral("How did the team decide which parts of the old system to keep, and "
                                         "who had the final say on the schedule?");
 
-void ReviewFirstPaint(benchmark::State& state) {
-    application();
-    Application bench;
+// Stores an ended session with 3,000 segments and `answerCount` answers.
+core::Session storeEnded(Application& bench, int answerCount) {
     const auto session = bench.session(core::SessionStatus::ended);
     (void)bench.database->connection().transaction([&]() -> core::Expected<void, core::SQLiteError> {
         if (auto saved = bench.database->saveSession(session); !saved)
@@ -148,7 +149,7 @@ void ReviewFirstPaint(benchmark::State& state) {
                 !saved)
                 return saved;
         }
-        for (int i = 0; i < 50; ++i)
+        for (int i = 0; i < answerCount; ++i)
             if (auto saved = bench.database->saveMessage(
                     {QStringLiteral("answer-%1").arg(i), session.id, core::AIMessageKind::answer,
                      QStringLiteral("How did you handle the migration?"),
@@ -160,6 +161,13 @@ void ReviewFirstPaint(benchmark::State& state) {
                 return saved;
         return {};
     });
+    return session;
+}
+
+void ReviewFirstPaint(benchmark::State& state) {
+    application();
+    Application bench;
+    const auto session = storeEnded(bench, int(state.range(1)));
     auto& model = bench.model();
     const auto tab = state.range(0) == 0 ? app::ReviewTab::transcript : app::ReviewTab::answers;
     std::vector<double> samples;
@@ -178,7 +186,46 @@ void ReviewFirstPaint(benchmark::State& state) {
     state.counters["median_ms"] = quantile(samples, 0.5);
     state.counters["p95_ms"] = quantile(samples, 0.95);
 }
-BENCHMARK(ReviewFirstPaint)->Arg(0)->Arg(1)->ArgName("answersTab")->Unit(benchmark::kMillisecond);
+BENCHMARK(ReviewFirstPaint)
+    ->Args({0, 50})
+    ->Args({1, 50})
+    ->Args({1, 500})
+    ->ArgNames({"answersTab", "answers"})
+    ->Unit(benchmark::kMillisecond);
+
+// The answers tab of 500 answers in a shown window, from its first paint until every card exists:
+// the whole time, and the longest turn of the event loop on the way (what a keystroke or a scroll
+// may wait for).
+void ReviewAnswersFill(benchmark::State& state) {
+    application();
+    Application bench;
+    const auto session = storeEnded(bench, 500);
+    auto& model = bench.model();
+    std::vector<double> totals;
+    std::vector<double> longestTurns;
+    for (auto _ : state) {
+        app::SessionReviewView review(model, *model.session(session.id), app::ReviewTab::answers);
+        app::SchemePalette::apply(&review, app::ColorScheme::light);
+        review.resize(1000, 690);
+        review.show();
+        QCoreApplication::processEvents();
+        const auto* tab = qobject_cast<app::AnswersTab*>(review.tabContent());
+        const auto start = SteadyClock::now();
+        double longest = 0;
+        while (tab->isFilling()) {
+            const auto turn = SteadyClock::now();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, millisecondsSince(turn));
+        }
+        totals.push_back(millisecondsSince(start));
+        longestTurns.push_back(longest);
+        model.reload();
+    }
+    state.counters["fill_median_ms"] = quantile(totals, 0.5);
+    state.counters["longest_turn_median_ms"] = quantile(longestTurns, 0.5);
+    state.counters["longest_turn_p95_ms"] = quantile(longestTurns, 0.95);
+}
+BENCHMARK(ReviewAnswersFill)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void LiveTranscriptUpdate(benchmark::State& state) {
     application();

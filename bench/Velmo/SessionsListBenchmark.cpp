@@ -1,8 +1,10 @@
 // The sessions list page over 10,000 stored sessions in a window of the offscreen platform:
 // building and first drawing the page, one typed character in its search field with the redraw
-// it causes, and one frame of scrolling through the whole list (a step of the scroll bar and the
-// redraw). Redraws are what the window's event loop paints of what changed. Each reports its
-// median and 95th percentile as counters, in milliseconds.
+// it causes (also over 50,000), and one frame of scrolling through the whole list (a step of the
+// scroll bar and the redraw). PlainListTypeCharacter is the reference for typing: a QListView
+// behind a case-insensitive filter proxy over the same rows' titles and companies, in a window of
+// the same size. Redraws are what the window's event loop paints of what changed. Each reports
+// its median and 95th percentile as counters, in milliseconds.
 #include "Components/AnimationTiming.h"
 #include "Components/SchemePalette.h"
 #include "Screens/Sessions/DeletePrompt.h"
@@ -13,10 +15,15 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QStringListModel>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -28,11 +35,21 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int sessionCount = 10000;
 
-bench::StoredSessionsModel& stored() {
+// One stored list at a time: the one of 50,000 sessions takes more than a gigabyte.
+bench::StoredSessionsModel& stored(int count = sessionCount) {
     application();
-    static bench::StoredSessionsModel model(sessionCount);
-    return model;
+    static std::unique_ptr<bench::StoredSessionsModel> model;
+    static int made = 0;
+    if (!model || made != count) {
+        model.reset();
+        model = std::make_unique<bench::StoredSessionsModel>(count);
+        made = count;
+    }
+    return *model;
 }
+
+// Alternately narrows to a tenth of the sessions and widens back to all of them.
+const QStringList typedTexts = {QStringLiteral("company 1"), QStringLiteral("company ")};
 
 class NoPrompt final : public app::DeletePrompt {
 public:
@@ -80,23 +97,55 @@ void ShowPage(benchmark::State& state) {
 BENCHMARK(ShowPage)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void TypeCharacter(benchmark::State& state) {
-    app::AppModel& model = stored().model();
+    app::AppModel& model = stored(int(state.range(0))).model();
     NoPrompt prompt;
     app::SessionsListView page(model, prompt);
     open(page);
-    // Alternately narrows to a tenth of the sessions and widens back to all of them.
-    const QStringList texts = {QStringLiteral("company 1"), QStringLiteral("company ")};
     std::vector<double> samples;
     std::size_t iteration = 0;
     for (auto _ : state) {
         const auto start = SteadyClock::now();
-        page.searchField()->setText(texts[qsizetype(iteration++ % 2)]);
+        page.searchField()->setText(typedTexts[qsizetype(iteration++ % 2)]);
         redraw();
         samples.push_back(millisecondsSince(start));
     }
     report(state, samples);
 }
-BENCHMARK(TypeCharacter)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void PlainListTypeCharacter(benchmark::State& state) {
+    app::AppModel& model = stored(int(state.range(0))).model();
+    QStringList texts;
+    for (const core::Session& session : model.sessions())
+        texts.append(session.displayTitle() + QStringLiteral(" \u00B7 ") + session.company);
+    QStringListModel rows(texts);
+    QSortFilterProxyModel filtered;
+    filtered.setSourceModel(&rows);
+    filtered.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* field = new QLineEdit(&page);
+    auto* list = new QListView(&page);
+    list->setUniformItemSizes(true);
+    list->setModel(&filtered);
+    column->addWidget(field);
+    column->addWidget(list, 1);
+    QObject::connect(field, &QLineEdit::textChanged, &filtered, &QSortFilterProxyModel::setFilterFixedString);
+    page.resize(784, 690);
+    page.show();
+    redraw();
+    std::vector<double> samples;
+    std::size_t iteration = 0;
+    for (auto _ : state) {
+        const auto start = SteadyClock::now();
+        field->setText(typedTexts[qsizetype(iteration++ % 2)]);
+        redraw();
+        samples.push_back(millisecondsSince(start));
+    }
+    report(state, samples);
+}
+
+BENCHMARK(TypeCharacter)->Arg(10000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainListTypeCharacter)->Arg(10000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void ScrollFrame(benchmark::State& state) {
     app::AppModel& model = stored().model();
@@ -117,5 +166,8 @@ void ScrollFrame(benchmark::State& state) {
     report(state, samples);
 }
 BENCHMARK(ScrollFrame)->Iterations(5000)->Unit(benchmark::kMillisecond);
+// Last, so that the larger list is made once.
+BENCHMARK(TypeCharacter)->Arg(50000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainListTypeCharacter)->Arg(50000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -358,6 +358,42 @@ TEST_F(ReviewTabsTest, AnswersLeaveOutNotesAndWhileLiveShowEveryStateOfAnAnswer)
     EXPECT_EQ(tabOf<AnswersTab>(*review), tab) << "the tab is not rebuilt";
 }
 
+TEST_F(ReviewTabsTest, ALongListOfAnswersComesInWholeInOrderAndNoCardIsSqueezed) {
+    const auto ended = storedSession(u"many"_s, SessionStatus::ended);
+    QStringList expected;
+    for (int i = 0; i < 40; ++i) {
+        const auto content = u"Answer %1"_s.arg(i);
+        storeMessage(ended.id, u"m%1"_s.arg(i, 2, 10, QChar(u'0')), AIMessageKind::answer, content,
+                     core::AIMessageStatus::complete, 1000 + i);
+        expected.append(content);
+        if (i == 25)
+            storeMessage(ended.id, u"m%1n"_s.arg(i), AIMessageKind::summary, u"notes"_s,
+                         core::AIMessageStatus::complete, 1000 + i);
+    }
+    model = makeModel();
+    const auto review = makeReview(ended, ReviewTab::answers);
+    const auto* tab = tabOf<AnswersTab>(*review);
+    const auto heights = [&] {
+        std::vector<int> shown;
+        for (const auto* answer : tab->answers())
+            shown.push_back(answer->parentWidget()->height());
+        return shown;
+    };
+    settle();
+    // The cards made at once keep their height while the others come in below them.
+    const auto first = heights();
+    ASSERT_LT(first.size(), std::size_t(expected.size()));
+    bool kept = true;
+    for (int turn = 0; turn < 10000 && tab->isFilling(); ++turn) {
+        settle();
+        const auto now = heights();
+        kept = kept && std::equal(first.begin(), first.end(), now.begin());
+    }
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(answerContents(*tab), expected);
+    EXPECT_FALSE(tab->emptyState()->isVisibleTo(review.get()));
+}
+
 TEST_F(ReviewTabsTest, DetailsCutLongFieldsAtFourteenLinesAndOfferEditingOnlyWhenNotLive) {
     auto ended = storedSession(u"d"_s, SessionStatus::ended);
     QStringList lines;

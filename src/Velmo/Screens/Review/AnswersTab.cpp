@@ -1,16 +1,22 @@
 #include "Screens/Review/AnswersTab.h"
 
 #include "Components/AnswerContent.h"
+#include "Components/BlockColumnLayout.h"
 #include "Components/Card.h"
 #include "Components/EmptyStateView.h"
 
 #include <Live/LiveState.h>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace velmo::app {
 
 namespace {
+
+// What one slice of the remaining cards may take of a turn of the event loop.
+constexpr qint64 sliceMilliseconds = 8;
 
 AnswerContent* contentOf(const Card* card) {
     return card ? card->findChild<AnswerContent*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -27,7 +33,10 @@ AnswersTab::AnswersTab(QWidget* parent) : QWidget(parent) {
                                 std::nullopt, nullptr, this);
     empty_->setMinimumHeight(260);
     outer->addWidget(empty_);
-    column_ = new QVBoxLayout;
+    // Cards keep their height while the page grows around those made later, instead of being
+    // squeezed into the height it had.
+    column_ = new BlockColumnLayout;
+    column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(12);
     outer->addLayout(column_);
     outer->addStretch();
@@ -35,8 +44,30 @@ AnswersTab::AnswersTab(QWidget* parent) : QWidget(parent) {
 
 AnswersTab::AnswersTab(const QList<core::AIMessage>& stored, QWidget* parent) : AnswersTab(parent) {
     for (const auto& message : stored)
-        insert(qsizetype(cards_.size()), message);
+        if (message.kind != core::AIMessageKind::summary)
+            pending_.append(message);
+    const auto first = std::min(pending_.size(), qsizetype(firstCards));
+    for (qsizetype index = 0; index < first; ++index)
+        insert(qsizetype(cards_.size()), pending_.at(index));
+    pending_.remove(0, first);
+    if (!pending_.isEmpty())
+        QTimer::singleShot(0, this, &AnswersTab::fillMore);
     showCurrent();
+}
+
+void AnswersTab::fillMore() {
+    QElapsedTimer slice;
+    slice.start();
+    qsizetype made = 0;
+    while (made < pending_.size() && (made == 0 || slice.elapsed() < sliceMilliseconds)) {
+        insert(qsizetype(cards_.size()), pending_.at(made++));
+        // Shown now rather than on a later turn, so that laying the card out counts in this slice.
+        if (isVisible())
+            cards_.back()->show();
+    }
+    pending_.remove(0, made);
+    if (!pending_.isEmpty())
+        QTimer::singleShot(0, this, &AnswersTab::fillMore);
 }
 
 AnswersTab::AnswersTab(const core::LiveState& live, QWidget* parent) : AnswersTab(parent) {

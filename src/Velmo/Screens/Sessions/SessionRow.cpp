@@ -18,7 +18,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPushButton>
+#include <QtMath>
 
 namespace velmo::app {
 
@@ -32,10 +34,45 @@ constexpr int badgeGap = 7;
 constexpr int lineGap = 3;
 constexpr int plainPadding = 10;
 
+// The rounded body of a row with its border on the background around it, drawn once for every row
+// of the same size, scale and colours: stroking the curved border costs more than the rest of the
+// row put together, and a keystroke in the search draws every row in view again.
+QPixmap rowBody(QSize size, qreal ratio, const QColor& background, const QColor& fill, const QColor& border) {
+    const QString key = QStringLiteral("velmo-session-row-%1x%2@%3-%4-%5-%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio)
+                            .arg(background.rgba())
+                            .arg(fill.rgba())
+                            .arg(border.rgba());
+    QPixmap body;
+    if (QPixmapCache::find(key, &body)) {
+        return body;
+    }
+    body = QPixmap(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)));
+    body.setDevicePixelRatio(ratio);
+    body.fill(background);
+    QPainter painter(&body);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal width = 0.75;
+    const QRectF shape =
+        QRectF(QPointF(0, 0), QSizeF(size)).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    QPainterPath path;
+    path.addRoundedRect(shape, 12, 12);
+    painter.fillPath(path, fill);
+    painter.setPen(QPen(border, width));
+    painter.drawPath(path);
+    painter.end();
+    QPixmapCache::insert(key, body);
+    return body;
+}
+
 } // namespace
 
 SessionRow::SessionRow(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setAttribute(Qt::WA_Hover);
+    // The row paints its corners in the window's colour, so what lies under it is not drawn first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedHeight(rowHeight);
     tile_ = new SymbolView(QString(), 16, Theme::accent(), this);
     tile_->setFrameSize({tileSide, tileSide});
@@ -155,14 +192,11 @@ void SessionRow::showLive() {
 void SessionRow::paintEvent(QPaintEvent*) {
     const ColorScheme scheme = SchemePalette::schemeOf(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal border = 0.75;
-    const QRectF shape = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    QPainterPath path;
-    path.addRoundedRect(shape, 12, 12);
-    painter.fillPath(path, withOpacity(Theme::controlBackground().resolved(scheme), hovered_ ? 1.0 : 0.75));
-    painter.setPen(QPen(withOpacity(Theme::separator().resolved(scheme), hovered_ ? 1.0 : 0.55), border));
-    painter.drawPath(path);
+    painter.drawPixmap(
+        QPointF(0, 0),
+        rowBody(size(), devicePixelRatioF(), palette().color(QPalette::Window),
+                withOpacity(Theme::controlBackground().resolved(scheme), hovered_ ? 1.0 : 0.75),
+                withOpacity(Theme::separator().resolved(scheme), hovered_ ? 1.0 : 0.55)));
 }
 
 void SessionRow::resizeEvent(QResizeEvent*) {
