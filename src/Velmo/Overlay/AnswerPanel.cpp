@@ -7,6 +7,7 @@
 #include "Components/IconButton.h"
 #include "Components/PieceFrames.h"
 #include "Components/PlainToolTip.h"
+#include "Components/SchemeScrollBar.h"
 #include "Components/ShortcutChip.h"
 #include "Components/SymbolView.h"
 #include "Components/TextLabel.h"
@@ -55,6 +56,8 @@ AnswerPanel::AnswerPanel(core::LiveSession& live, OverlayContext& context, bool 
     body_->setWidgetResizable(true);
     body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollBar_ = new SchemeScrollBar(metrics_);
+    body_->setVerticalScrollBar(scrollBar_);
     body_->setAutoFillBackground(false);
     body_->viewport()->setAutoFillBackground(false);
     bodyContent_ = new QWidget;
@@ -259,6 +262,7 @@ void AnswerPanel::applyMetrics() {
     GlassBackground::setMetrics(metrics_);
     topGrip_->setMetrics(metrics_);
     bottomGrip_->setMetrics(metrics_);
+    scrollBar_->setMetrics(metrics_);
     const int horizontal = metrics_.pixels(16);
     const int vertical = metrics_.pixels(14);
     bodyContent_->layout()->setContentsMargins(horizontal, vertical, horizontal, vertical);

@@ -3,6 +3,7 @@
 #include "Components/LineLimitedLabel.h"
 #include "Components/ListeningPulse.h"
 #include "Components/PlainToolTip.h"
+#include "Components/SchemeScrollBar.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 #include "Overlay/ListeningPulseButton.h"
@@ -75,6 +76,38 @@ TEST_F(TranscriptTest, ThePanelShowsTheLastHundredTurnsAndSaysWhenOlderOnesAreLe
     EXPECT_EQ(panel.bubbles().last()->turn().id, turns.last().id);
     EXPECT_LE(panel.list()->height(), 380);
     save(QStringLiteral("transcript-panel-long"));
+}
+
+TEST_F(TranscriptTest, TheScrollBarIsAHandleInTheSchemesColoursOverTheGlass) {
+    speak(30);
+    TranscriptPanel& panel = place<TranscriptPanel>(*live, context);
+    auto* bar = qobject_cast<SchemeScrollBar*>(panel.list()->verticalScrollBar());
+    ASSERT_NE(bar, nullptr);
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        SchemePalette::apply(&window, scheme);
+        const QImage drawn = image();
+        ASSERT_TRUE(bar->isVisibleTo(&panel));
+        ASSERT_EQ(bar->value(), bar->maximum());
+        const QRect area(bar->mapTo(&panel, QPoint(0, 0)), bar->size());
+        const int x = area.center().x();
+        // Left of the bar lies the list's padding: bare glass.
+        const auto glassAt = [&](int y) { return drawn.pixelColor(area.left() - 2, y); };
+        // The list sits at its bottom, so the top of the bar is groove, and the groove is the glass.
+        const int top = area.top() + 4;
+        EXPECT_TRUE(velmo::test::colorsNear(drawn.pixelColor(x, top), glassAt(top), 3))
+            << drawn.pixelColor(x, top).name().toStdString();
+        // The handle at the bottom is the scheme's secondary colour, laid over the glass.
+        const int y = area.bottom() - 8;
+        const QColor handle = bar->handleColor();
+        const QColor glass = glassAt(y);
+        const qreal a = handle.alphaF();
+        const QColor expected = QColor::fromRgbF(float(handle.redF() * a + glass.redF() * (1 - a)),
+                                                 float(handle.greenF() * a + glass.greenF() * (1 - a)),
+                                                 float(handle.blueF() * a + glass.blueF() * (1 - a)));
+        EXPECT_TRUE(velmo::test::colorsNear(drawn.pixelColor(x, y), expected, 4))
+            << drawn.pixelColor(x, y).name().toStdString() << " " << expected.name().toStdString();
+    }
 }
 
 TEST_F(TranscriptTest, AChangeOfTheLastTurnRebuildsOnlyItsBubbleAndTheListStaysAtItsBottom) {
