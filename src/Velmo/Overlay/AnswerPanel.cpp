@@ -10,6 +10,7 @@
 #include "Components/SchemeScrollBar.h"
 #include "Components/ShortcutChip.h"
 #include "Components/SymbolView.h"
+#include "Components/TabularNumberLabel.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 #include "Live/LiveSession.h"
@@ -203,7 +204,7 @@ void AnswerPanel::buildHeader() {
         plainToolTip(withKeys(QStringLiteral("Previous answer"), shortcuts_.previousAnswer)));
     previous_->setAccessibleName(QStringLiteral("Previous answer"));
     connect(previous_, &QAbstractButton::clicked, this, [this] { live_.showPreviousAnswer(); });
-    counter_ = new TextLabel(QString(), 11.5, QFont::Medium, navigation_);
+    counter_ = new TabularNumberLabel(QString(), 11.5, QFont::Medium, navigation_);
     counter_->setMetrics(metrics_);
     counter_->setTone(TextLabel::Tone::secondary);
     next_ = chipButton(QStringLiteral("chevron.right"), QString(), shortcuts_.nextAnswer, true);
