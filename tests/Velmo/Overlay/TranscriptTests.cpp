@@ -14,6 +14,7 @@
 #include "OverlayPieceFixture.h"
 
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -107,6 +108,33 @@ TEST_F(TranscriptTest, TheScrollBarIsAHandleInTheSchemesColoursOverTheGlass) {
                                                  float(handle.blueF() * a + glass.blueF() * (1 - a)));
         EXPECT_TRUE(velmo::test::colorsNear(drawn.pixelColor(x, y), expected, 4))
             << drawn.pixelColor(x, y).name().toStdString() << " " << expected.name().toStdString();
+    }
+}
+
+TEST_F(TranscriptTest, BubbleLinesAreTwoPointsApartAtEveryZoom) {
+    const auto turn = [](const QString& text) {
+        return velmo::core::TranscriptTurn{QStringLiteral("t"), Speaker::them, text, 1, 2, false};
+    };
+    for (const double zoom : {1.0, 1.5}) {
+        SCOPED_TRACE(zoom);
+        const Metrics metrics(zoom);
+        TranscriptBubble one(turn(QStringLiteral("One line")));
+        TranscriptBubble three(turn(QStringLiteral("One line\nand another\nand a third")));
+        one.setMetrics(metrics);
+        three.setMetrics(metrics);
+        const int width = metrics.pixels(TranscriptBubble::maxWidth);
+        // The pitch of the font's lines as a plain label lays them out.
+        QLabel plain;
+        plain.setFont(metrics.font(TranscriptBubble::textPoints));
+        const auto plainHeight = [&](const QString& text) {
+            plain.setText(text);
+            return plain.heightForWidth(width);
+        };
+        const qreal line = (plainHeight(QStringLiteral("a\nb\nc")) - plainHeight(QStringLiteral("a"))) / 2.0;
+        const qreal twoMoreLines = 2 * (line + metrics.scaled(2));
+        EXPECT_NEAR(three.heightForWidth(width) - one.heightForWidth(width), twoMoreLines, 1.0);
+        // The text keeps its own lines, in the bubble's plain text.
+        EXPECT_EQ(three.accessibleName(), QStringLiteral("Them said: One line\nand another\nand a third"));
     }
 }
 
