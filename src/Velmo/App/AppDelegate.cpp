@@ -91,7 +91,6 @@ bool AppDelegate::launch() {
     termination_ = std::make_unique<Termination>(*model_, services_.scheduler());
     connect(termination_.get(), &Termination::finished, this, [this] { emit finished(0); });
     meetingPrompt_ = std::make_unique<MeetingPromptController>(services_.scheduler());
-    systemScheme_ = std::make_unique<SystemColorScheme>(QDBusConnection::sessionBus());
     followPreferences();
     showMainWindow();
     return true;
@@ -115,7 +114,7 @@ void AppDelegate::followPreferences() {
             Qt::QueuedConnection);
     connect(&settings, &core::AppSettings::showDockIconChanged, this, &AppDelegate::updateTaskbarEntry,
             Qt::QueuedConnection);
-    connect(systemScheme_.get(), &SystemColorScheme::schemeChanged, this, [this] {
+    connect(&services_.systemScheme(), &SystemColorScheme::schemeChanged, this, [this] {
         if (window_)
             window_->applyAppearance();
     });
@@ -148,8 +147,8 @@ void AppDelegate::showMainWindow() {
         return;
     if (!window_) {
         window_ = new MainWindow(
-            *model_, model_->settings(), *pages_, [this] { return systemScheme_->scheme(); }, store_,
-            [this](MenuCommand command) { perform(command); });
+            *model_, model_->settings(), *pages_, [this] { return services_.systemScheme().scheme(); },
+            store_, [this](MenuCommand command) { perform(command); });
         connect(window_, &MainWindow::minimizedChanged, this, &AppDelegate::updateTaskbarEntry);
     }
     window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);

@@ -26,7 +26,6 @@ class AccountModel;
 class AppModel;
 
 class ProductServices;
-class SystemColorScheme;
 class TrayIcon;
 
 // The application around the model: opens the database and the preferences, builds the model,
@@ -70,7 +69,6 @@ private:
     std::shared_ptr<core::KeyValueStore> store_;
     std::unique_ptr<AccountModel> account_;
     std::unique_ptr<AppModel> model_;
-    std::unique_ptr<SystemColorScheme> systemScheme_;
     std::unique_ptr<DevicePreviewAudio> previewAudio_;
     std::unique_ptr<ApplicationPages> pages_;
     QPointer<MainWindow> window_;

@@ -4,6 +4,7 @@
 #include "App/ProductEngineFactory.h"
 #include "App/SystemClipboard.h"
 #include "App/WindowLiveOverlay.h"
+#include "Components/SystemColorScheme.h"
 #include "Overlay/InputDeviceList.h"
 #include "Platform/DesktopKeyGrabber.h"
 #include "Platform/OwnWindows.h"
@@ -32,7 +33,8 @@ ProductServices::ProductServices(FormerPreferences former)
       store_(std::make_shared<core::UserDefaultsStore>(defaults_)),
       pulse_(std::make_unique<core::PulseContext>()),
       recognizer_(std::make_shared<core::PocketSphinxRecognizer>()),
-      inputDevices_(std::make_unique<InputDeviceList>(*pulse_)) {
+      inputDevices_(std::make_unique<InputDeviceList>(*pulse_)),
+      systemScheme_(std::make_unique<SystemColorScheme>(QDBusConnection::sessionBus())) {
     // The settings copy every value when they are made, so the former ones must be in by then.
     // The system-audio check's result belongs to the former installation and is not taken.
     if (former == FormerPreferences::adopted)
@@ -86,11 +88,11 @@ AppModelServices ProductServices::modelServices(core::AppSettings& settings,
         .clock = core::SystemClock::shared(),
         .scheduler = scheduler,
         .audioBackend = std::make_shared<core::DeviceAudioBackend>(pulse, *recognizer_, scheduler, store),
-        .overlays = [devices = inputDevices_.get(),
-                     registeredKeys](core::LiveSession& live, core::AppSettings& overlaySettings,
-                                     OverlayHost host) -> std::unique_ptr<LiveOverlay> {
+        .overlays = [devices = inputDevices_.get(), registeredKeys, systemScheme = systemScheme_.get()](
+                        core::LiveSession& live, core::AppSettings& overlaySettings,
+                        OverlayHost host) -> std::unique_ptr<LiveOverlay> {
             return std::make_unique<WindowLiveOverlay>(live, overlaySettings, std::move(host), *devices,
-                                                       registeredKeys);
+                                                       registeredKeys, *systemScheme);
         },
         .screenCapturers =
             [&scheduler, ownWindows](std::function<std::optional<quint32>()> displayID) {

@@ -15,6 +15,7 @@ class PocketSphinxRecognizer;
 namespace velmo::app {
 
 class InputDeviceList;
+class SystemColorScheme;
 
 // The concrete back-ends of a normal launch: the preferences file, the sound server, the
 // on-device recogniser, the desktop's key grabs, windows and clipboard. Main thread; it outlives
@@ -36,6 +37,9 @@ public:
     std::shared_ptr<core::KeyValueStore> store() const { return store_; }
     core::Scheduler& scheduler() { return scheduler_; }
     core::PulseContext& soundServer() { return *pulse_; }
+    // The desktop's light or dark preference, read once and followed; the main window and every
+    // overlay share it.
+    SystemColorScheme& systemScheme() { return *systemScheme_; }
     // Writes changed preferences to their file now.
     void savePreferences() { defaults_->synchronize(); }
     // The model's services over the given preferences (ours, or the scripted test's).
@@ -52,6 +56,7 @@ private:
     std::shared_ptr<core::PocketSphinxRecognizer> recognizer_;
     // The microphones the overlays' menus offer, read off the main thread.
     std::unique_ptr<InputDeviceList> inputDevices_;
+    std::unique_ptr<SystemColorScheme> systemScheme_;
 };
 
 } // namespace velmo::app

@@ -13,14 +13,14 @@
 namespace velmo::app {
 
 WindowLiveOverlay::WindowLiveOverlay(core::LiveSession& live, core::AppSettings& settings, OverlayHost host,
-                                     InputDeviceList& devices, const HotkeyManager* hotkeys)
-    : systemScheme_(QDBusConnection::sessionBus()),
-      controller_(std::make_unique<OverlayWindowController>(live, settings, std::move(host),
+                                     InputDeviceList& devices, const HotkeyManager* hotkeys,
+                                     const SystemColorScheme& systemScheme)
+    : controller_(std::make_unique<OverlayWindowController>(live, settings, std::move(host),
                                                             LiveOverlayPieces(live, devices), desktop_)) {
     OverlayContext& context = controller_->context();
     context.setShortcuts(hotkeys);
-    context.setSystemScheme(systemScheme_.scheme());
-    QObject::connect(&systemScheme_, &SystemColorScheme::schemeChanged, &context,
+    context.setSystemScheme(systemScheme.scheme());
+    QObject::connect(&systemScheme, &SystemColorScheme::schemeChanged, &context,
                      &OverlayContext::setSystemScheme);
 }
 

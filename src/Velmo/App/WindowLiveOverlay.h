@@ -17,9 +17,11 @@ class OverlayWindowController;
 class WindowLiveOverlay final : public LiveOverlay {
 public:
     // The session, the settings and the device list outlive the overlay. The overlay names the
-    // global shortcuts that `hotkeys` has registered.
+    // global shortcuts that `hotkeys` has registered, and its automatic theme follows the
+    // application's `systemScheme`, which outlives it too.
     WindowLiveOverlay(core::LiveSession& live, core::AppSettings& settings, OverlayHost host,
-                      InputDeviceList& devices, const HotkeyManager* hotkeys);
+                      InputDeviceList& devices, const HotkeyManager* hotkeys,
+                      const SystemColorScheme& systemScheme);
     ~WindowLiveOverlay() override;
 
     void show() override;
@@ -32,8 +34,6 @@ public:
 
 private:
     SystemOverlayDesktop desktop_;
-    // The desktop's light or dark preference, which the automatic overlay theme follows.
-    SystemColorScheme systemScheme_;
     std::unique_ptr<OverlayWindowController> controller_;
 };
 

@@ -2,9 +2,15 @@
 
 #include "Diagnostics/MainLoopWait.h"
 #include "Model/AppModel.h"
+#include "Overlay/MenuButton.h"
+#include "Overlay/MicrophoneMenu.h"
+#include "Overlay/MoreMenu.h"
 #include "Overlay/OverlayPanel.h"
 #include "Overlay/OverlayRootView.h"
+#include "Overlay/OverlayToolbar.h"
 #include "Overlay/OverlayWindowController.h"
+#include "Overlay/TranscriptPanel.h"
+#include "Overlay/TranscriptStrip.h"
 #include "Screens/Review/SessionReviewView.h"
 #include "Screens/Review/TranscriptTab.h"
 #include "Services/HotkeyManager.h"
@@ -14,6 +20,7 @@
 #include <Export/SessionExporter.h>
 #include <Live/LiveSession.h>
 #include <Models/EnumText.h>
+#include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
@@ -22,8 +29,10 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTimeZone>
 #include <Runtime/SystemClock.h>
 #include <Storage/Database.h>
@@ -182,6 +191,67 @@ void UITest::waitWhileGenerating(double seconds, bool noteFirstText) {
         seconds);
 }
 
+void UITest::checkMenusOnTop() {
+    OverlayPanel* panel = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* candidate = qobject_cast<OverlayPanel*>(window); candidate && candidate->isVisible()) {
+            panel = candidate;
+        }
+    }
+    auto* toolbar = panel ? panel->findChild<OverlayToolbar*>() : nullptr;
+    const std::pair<const char*, MenuButton*> menus[] = {
+        {"moreMenuOnTop", toolbar ? static_cast<MenuButton*>(toolbar->moreMenu()) : nullptr},
+        {"microphoneMenuOnTop", toolbar ? static_cast<MenuButton*>(toolbar->microphoneMenu()) : nullptr}};
+    const auto screenRect = [](const QWidget* widget) {
+        return widget && widget->isVisible() ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())
+                                             : QRect();
+    };
+    QList<const QWidget*> covered;
+    if (panel) {
+        covered.append(panel->findChild<OverlayRootView*>()
+                           ? panel->findChild<OverlayRootView*>()->answerPanel()
+                           : nullptr);
+        covered.append(panel->findChild<TranscriptPanel*>());
+        covered.append(panel->findChild<TranscriptStrip*>());
+    }
+    for (const auto& [name, button] : menus) {
+        if (!button) {
+            check(name, false);
+            continue;
+        }
+        QMenu* menu = button->menu();
+        button->click();
+        MainLoopWait::until([menu] { return menu->isVisible(); }, 2);
+        // Where the menu lies over a panel, the screen must show the menu's own pixels there.
+        const QRect menuRect = screenRect(menu);
+        QRect overlap;
+        const char* over = "";
+        for (const QWidget* piece : covered) {
+            if (overlap.isEmpty() && piece) {
+                overlap = menuRect.intersected(screenRect(piece));
+                over = piece->metaObject()->className();
+            }
+        }
+        const QPoint sample = overlap.isEmpty() ? menuRect.center() : overlap.center();
+        const QImage drawn = menu->grab().toImage();
+        const auto pixelAt = [](const QImage& image, QPoint logical) {
+            return image.pixelColor((QPointF(logical) * image.devicePixelRatio()).toPoint());
+        };
+        const QColor expected = pixelAt(drawn, menu->mapFromGlobal(sample));
+        QScreen* screen = menu->screen();
+        const auto menuShows = [&] {
+            const QImage shown = screen->grabWindow(0).toImage();
+            return pixelAt(shown, sample - screen->geometry().topLeft()) == expected;
+        };
+        const bool shown = menu->isVisible() && MainLoopWait::until(menuShows, 3);
+        results_["menusOnTop"][name] = {
+            {"over", overlap.isEmpty() ? "" : over}, {"x", sample.x()}, {"y", sample.y()}};
+        check(name, shown && !overlap.isEmpty());
+        menu->close();
+        MainLoopWait::until([menu] { return !menu->isVisible(); }, 2);
+    }
+}
+
 bool UITest::writeOverlayPicture(const QString& name) const {
     return model_.writeOverlaySnapshot(QFileInfo(reportPath_).absoluteDir().filePath(name));
 }
@@ -326,6 +396,7 @@ int UITest::run() {
                                  core::text::graphemeCount(answer->content) > 20);
     MainLoopWait::pause(0.5);
     results_["overlaySnapshot"] = writeOverlayPicture(QStringLiteral("ui-test-overlay.png"));
+    checkMenusOnTop();
 
     model_.handle(HotkeyAction::toggleHidden);
     MainLoopWait::pause(0.35);

@@ -51,6 +51,9 @@ private:
     bool anyShortcutRegistered() const;
     void waitWhileGenerating(double seconds, bool noteFirstText);
     bool writeOverlayPicture(const QString& name) const;
+    // Opens the overlay toolbar's More menu and microphone menu in turn and checks that each shows
+    // on the screen over the answer and transcript panels it drops across.
+    void checkMenusOnTop();
     QString latestInterviewerLine() const;
     void speakAsUser(const QString& text);
 

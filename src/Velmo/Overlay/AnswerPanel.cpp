@@ -7,8 +7,10 @@
 #include "Components/IconButton.h"
 #include "Components/PieceFrames.h"
 #include "Components/PlainToolTip.h"
+#include "Components/SchemeScrollBar.h"
 #include "Components/ShortcutChip.h"
 #include "Components/SymbolView.h"
+#include "Components/TabularNumberLabel.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 #include "Live/LiveSession.h"
@@ -55,6 +57,8 @@ AnswerPanel::AnswerPanel(core::LiveSession& live, OverlayContext& context, bool 
     body_->setWidgetResizable(true);
     body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollBar_ = new SchemeScrollBar(metrics_);
+    body_->setVerticalScrollBar(scrollBar_);
     body_->setAutoFillBackground(false);
     body_->viewport()->setAutoFillBackground(false);
     bodyContent_ = new QWidget;
@@ -200,7 +204,7 @@ void AnswerPanel::buildHeader() {
         plainToolTip(withKeys(QStringLiteral("Previous answer"), shortcuts_.previousAnswer)));
     previous_->setAccessibleName(QStringLiteral("Previous answer"));
     connect(previous_, &QAbstractButton::clicked, this, [this] { live_.showPreviousAnswer(); });
-    counter_ = new TextLabel(QString(), 11.5, QFont::Medium, navigation_);
+    counter_ = new TabularNumberLabel(QString(), 11.5, QFont::Medium, navigation_);
     counter_->setMetrics(metrics_);
     counter_->setTone(TextLabel::Tone::secondary);
     next_ = chipButton(QStringLiteral("chevron.right"), QString(), shortcuts_.nextAnswer, true);
@@ -259,6 +263,7 @@ void AnswerPanel::applyMetrics() {
     GlassBackground::setMetrics(metrics_);
     topGrip_->setMetrics(metrics_);
     bottomGrip_->setMetrics(metrics_);
+    scrollBar_->setMetrics(metrics_);
     const int horizontal = metrics_.pixels(16);
     const int vertical = metrics_.pixels(14);
     bodyContent_->layout()->setContentsMargins(horizontal, vertical, horizontal, vertical);

@@ -25,6 +25,7 @@ class AutoAnswerButton;
 class Divider;
 class GlassButton;
 class IconButton;
+class SchemeScrollBar;
 class TextLabel;
 
 // The overlay's card of the live session's answers, one at a time. Its header pages through them,
@@ -101,6 +102,7 @@ private:
     IconButton* minimize_ = nullptr;
     Divider* divider_ = nullptr;
     QScrollArea* body_ = nullptr;
+    SchemeScrollBar* scrollBar_ = nullptr;
     QWidget* bodyContent_ = nullptr;
     AnswerContent* content_ = nullptr;
     AnswerResizeGrip* topGrip_ = nullptr;

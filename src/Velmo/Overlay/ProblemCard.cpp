@@ -4,6 +4,7 @@
 #include "Components/IconButton.h"
 #include "Components/MarkdownView.h"
 #include "Components/PieceFrames.h"
+#include "Components/SchemeScrollBar.h"
 #include "Components/SymbolView.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
@@ -57,6 +58,7 @@ ProblemCard::ProblemCard(const QString& problem, qreal fontSize, int opacity, co
     body_->setFrameShape(QFrame::NoFrame);
     body_->setWidgetResizable(true);
     body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body_->setVerticalScrollBar(new SchemeScrollBar(metrics));
     body_->setAutoFillBackground(false);
     body_->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;

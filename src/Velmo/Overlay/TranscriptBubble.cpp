@@ -37,6 +37,15 @@ QPainterPath bubblePath(const QRectF& rect, qreal radius, qreal own, bool traili
     return path;
 }
 
+// The text as a paragraph of its own, escaped so that it shows as typed: line breaks and runs of
+// spaces kept, and the lines `spacing` pixels apart. A plain-text label cannot space its lines.
+QString spacedParagraph(const QString& text, qreal spacing) {
+    return QStringLiteral("<div style=\"white-space: pre-wrap; line-height: %1px; "
+                          "-qt-line-height-type: line-distance;\">%2</div>")
+        .arg(spacing, 0, 'f', 2)
+        .arg(text.toHtmlEscaped());
+}
+
 } // namespace
 
 TranscriptBubble::TranscriptBubble(const core::TranscriptTurn& turn, QWidget* parent)
@@ -44,7 +53,7 @@ TranscriptBubble::TranscriptBubble(const core::TranscriptTurn& turn, QWidget* pa
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    text_->setTextFormat(Qt::PlainText);
+    text_->setTextFormat(Qt::RichText);
     text_->setWordWrap(true);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text_->setAutoFillBackground(false);
@@ -63,17 +72,23 @@ void TranscriptBubble::setTurn(const core::TranscriptTurn& turn) {
 void TranscriptBubble::setMetrics(const Metrics& metrics) {
     metrics_ = metrics;
     text_->setFont(metrics_.font(textPoints));
+    applyText();
     forgetLayouts();
     updateGeometry();
     update();
 }
 
-void TranscriptBubble::applyTurn() {
-    if (text_->text() != turn_.text) {
-        text_->setText(turn_.text);
+void TranscriptBubble::applyText() {
+    const QString paragraph = spacedParagraph(turn_.text, metrics_.scaled(lineSpacing));
+    if (text_->text() != paragraph) {
+        text_->setText(paragraph);
         forgetLayouts();
         updateGeometry();
     }
+}
+
+void TranscriptBubble::applyTurn() {
+    applyText();
     setAccessibleName(core::label(turn_.speaker) + QStringLiteral(" said: ") + turn_.text);
     text_->setAccessibleName(accessibleName());
     applyTextColor();
@@ -124,7 +139,8 @@ const TranscriptBubble::Layout& TranscriptBubble::layoutFor(int width) const {
     }
     // The bubble hugs a short text and wraps a long one at its widest.
     const int textWidth = std::min(textMax, int(std::ceil(*naturalWidth_)) + 1);
-    const qreal textHeight = text_->heightForWidth(textWidth);
+    // The label spaces its last line too; the bubble's padding is measured from the text itself.
+    const qreal textHeight = text_->heightForWidth(textWidth) - metrics_.scaled(lineSpacing);
     Layout& layout = layouts_[nextLayout_];
     nextLayout_ = (nextLayout_ + 1) % layouts_.size();
     layout = {width, QSizeF(textWidth + 2 * padX, textHeight + 2 * padY), textHeight};

@@ -22,6 +22,7 @@ class TranscriptBubble : public QWidget {
 public:
     static constexpr qreal maxWidth = 285.6;
     static constexpr qreal textPoints = 12.5;
+    static constexpr qreal lineSpacing = 2;
     static constexpr qreal captionPoints = 10;
     static constexpr qreal horizontalPadding = 10;
     static constexpr qreal verticalPadding = 7;
@@ -60,6 +61,8 @@ private:
     const Layout& layoutFor(int width) const;
     void forgetLayouts();
     void applyTurn();
+    // The text, escaped, in a paragraph that keeps its line breaks and spaces its lines.
+    void applyText();
     void applyTextColor();
     qreal captionHeight() const;
 

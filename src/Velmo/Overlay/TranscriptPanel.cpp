@@ -5,6 +5,7 @@
 #include "Components/IconButton.h"
 #include "Components/LineLimitedLabel.h"
 #include "Components/PieceFrames.h"
+#include "Components/SchemeScrollBar.h"
 #include "Components/SymbolView.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
@@ -58,6 +59,8 @@ TranscriptPanel::TranscriptPanel(core::LiveSession& live, OverlayContext& contex
     list_->setWidgetResizable(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollBar_ = new SchemeScrollBar(metrics_);
+    list_->setVerticalScrollBar(scrollBar_);
     list_->viewport()->setAutoFillBackground(false);
     listContent_ = new QWidget;
     listColumn_ = new QVBoxLayout(listContent_);
@@ -132,6 +135,7 @@ void TranscriptPanel::applyMetrics() {
     language_->setMetrics(metrics_);
     clear_->setMetrics(metrics_);
     minimize_->setMetrics(metrics_);
+    scrollBar_->setMetrics(metrics_);
     const int padding = metrics_.pixels(10);
     listColumn_->setContentsMargins(padding, padding, padding, padding);
     listColumn_->setSpacing(metrics_.pixels(9));

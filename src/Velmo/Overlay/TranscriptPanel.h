@@ -23,6 +23,7 @@ class Divider;
 class GlassButton;
 class IconButton;
 class LineLimitedLabel;
+class SchemeScrollBar;
 class ListeningPulseButton;
 class SymbolView;
 class TextLabel;
@@ -81,6 +82,7 @@ private:
     IconButton* minimize_ = nullptr;
     Divider* divider_ = nullptr;
     QScrollArea* list_ = nullptr;
+    SchemeScrollBar* scrollBar_ = nullptr;
     QWidget* listContent_ = nullptr;
     QVBoxLayout* listColumn_ = nullptr;
     TextLabel* note_ = nullptr;

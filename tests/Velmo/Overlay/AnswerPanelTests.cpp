@@ -19,6 +19,9 @@
 #include "Support/WidgetImage.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPointer>
@@ -180,6 +183,42 @@ TEST_F(AnswerPanelTest, NavigationPagesThroughTheAnswers) {
     EXPECT_EQ(previous->findChild<ShortcutChip*>()->keys(), QStringLiteral("Ctrl+Alt+\u2190"));
     EXPECT_GT(previousChip.left(), previousSymbol.right());
     EXPECT_LT(nextChip.right(), nextSymbol.left());
+}
+
+TEST_F(AnswerPanelTest, TheCountersDigitsTakeEqualWidthsInAFontWhoseDigitsDiffer) {
+    // A family of proportional digits, where "1" is narrower than "8".
+    const auto proportional = [] {
+        for (const QString& family : QFontDatabase::families()) {
+            QFont font(family);
+            font.setPixelSize(12);
+            const QFontMetricsF metrics(font);
+            if (metrics.horizontalAdvance(u'1') + 0.5 < metrics.horizontalAdvance(u'8')) {
+                return std::optional<QString>(family);
+            }
+        }
+        return std::optional<QString>();
+    }();
+    if (!proportional) {
+        GTEST_SKIP() << "no installed font has proportional digits";
+    }
+    struct FontGuard {
+        QFont kept = QGuiApplication::font();
+        ~FontGuard() { QGuiApplication::setFont(kept); }
+    } guard;
+    QGuiApplication::setFont(QFont(*proportional));
+    makePanel();
+    for (int i = 0; i < 8; ++i) {
+        answer({QStringLiteral("Answer %1").arg(i + 1)});
+    }
+    auto* counter = shown<TextLabel>(QStringLiteral("Answer 8 of 8"));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->font().family(), *proportional);
+    const int widthAtEight = counter->sizeHint().width();
+    for (int i = 0; i < 7; ++i) {
+        live->showPreviousAnswer();
+    }
+    EXPECT_EQ(counter->text(), QStringLiteral("1 / 8"));
+    EXPECT_EQ(counter->sizeHint().width(), widthAtEight);
 }
 
 TEST_F(AnswerPanelTest, NewJumpsToAnAutomaticAnswerThatArrivedWhileAnOlderWasRead) {

@@ -13,6 +13,7 @@
 
 using namespace velmo::app;
 using velmo::core::AudioInputDevice;
+using velmo::test::renderWidget;
 using velmo::test::waitUntil;
 
 namespace {
@@ -111,6 +112,7 @@ TEST_F(MicrophoneMenuTest, ListsTheDevicesFetchedOffTheMainThreadAndChecksTheCho
     ASSERT_TRUE(waitUntil([&] { return query.calls() == 1; }));
     EXPECT_NE(query.thread(), QThread::currentThread());
     EXPECT_EQ(entries(open(menu)), (QStringList{QStringLiteral("System default*"), QStringLiteral("-")}));
+    saveWindow(*menu.menu(), QStringLiteral("microphone-menu"));
     menu.menu()->hide();
 
     query.answer(twoDevices);
@@ -222,6 +224,47 @@ TEST_F(MoreMenuTest, ItsSectionsListTheSessionAndAppEntriesInOrder) {
               (QStringList{QStringLiteral("Format"), QStringLiteral("Length"), QStringLiteral("Tone"),
                            QStringLiteral("Use STAR for experience questions")}));
     menu.menu()->hide();
+}
+
+TEST_F(MoreMenuTest, TheSectionHeadersLeaveRoomAroundTheirTitles) {
+    MoreMenu& menu = makeMenu();
+    menu.click();
+    QMenu& shownMenu = *menu.menu();
+    ASSERT_TRUE(shownMenu.isVisible());
+    shownMenu.adjustSize();
+    const QImage drawn = renderWidget(shownMenu);
+    const qreal ratio = drawn.devicePixelRatio();
+    const QColor background = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2 - 1);
+    const QFontMetrics font(shownMenu.font());
+    int sections = 0;
+    for (QAction* action : shownMenu.actions()) {
+        if (!action->isSeparator() || action->text().isEmpty()) {
+            continue;
+        }
+        ++sections;
+        SCOPED_TRACE(action->text().toStdString());
+        const QRect header = shownMenu.actionGeometry(action);
+        // The title's ink: the rows of the header, across the title, that hold text.
+        const int left = int(header.left() * ratio);
+        const int right = int((header.left() + font.horizontalAdvance(action->text()) / 2) * ratio);
+        int top = -1;
+        int bottom = -1;
+        for (int y = int((header.top() - 4) * ratio); y < int((header.bottom() + 5) * ratio); ++y) {
+            for (int x = left; x <= right; ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                if (std::abs(pixel.lightness() - background.lightness()) > 60) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            }
+        }
+        ASSERT_GE(top, 0);
+        // Two pixels (at the screen's scale) stay clear above and below the title, inside its own row.
+        EXPECT_GE(top, int((header.top() + 2) * ratio)) << header.top();
+        EXPECT_LE(bottom, int((header.bottom() - 2) * ratio)) << header.bottom();
+    }
+    EXPECT_EQ(sections, 2);
+    shownMenu.hide();
 }
 
 TEST_F(MoreMenuTest, ChoicesCheckTheCurrentValueAndChooseANewOne) {

@@ -3,6 +3,7 @@
 #include "Components/LineLimitedLabel.h"
 #include "Components/ListeningPulse.h"
 #include "Components/PlainToolTip.h"
+#include "Components/SchemeScrollBar.h"
 #include "Components/TextLabel.h"
 #include "Components/Theme.h"
 #include "Overlay/ListeningPulseButton.h"
@@ -13,6 +14,7 @@
 #include "OverlayPieceFixture.h"
 
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -75,6 +77,65 @@ TEST_F(TranscriptTest, ThePanelShowsTheLastHundredTurnsAndSaysWhenOlderOnesAreLe
     EXPECT_EQ(panel.bubbles().last()->turn().id, turns.last().id);
     EXPECT_LE(panel.list()->height(), 380);
     save(QStringLiteral("transcript-panel-long"));
+}
+
+TEST_F(TranscriptTest, TheScrollBarIsAHandleInTheSchemesColoursOverTheGlass) {
+    speak(30);
+    TranscriptPanel& panel = place<TranscriptPanel>(*live, context);
+    auto* bar = qobject_cast<SchemeScrollBar*>(panel.list()->verticalScrollBar());
+    ASSERT_NE(bar, nullptr);
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        SchemePalette::apply(&window, scheme);
+        const QImage drawn = image();
+        ASSERT_TRUE(bar->isVisibleTo(&panel));
+        ASSERT_EQ(bar->value(), bar->maximum());
+        const QRect area(bar->mapTo(&panel, QPoint(0, 0)), bar->size());
+        const int x = area.center().x();
+        // Left of the bar lies the list's padding: bare glass.
+        const auto glassAt = [&](int y) { return drawn.pixelColor(area.left() - 2, y); };
+        // The list sits at its bottom, so the top of the bar is groove, and the groove is the glass.
+        const int top = area.top() + 4;
+        EXPECT_TRUE(velmo::test::colorsNear(drawn.pixelColor(x, top), glassAt(top), 3))
+            << drawn.pixelColor(x, top).name().toStdString();
+        // The handle at the bottom is the scheme's secondary colour, laid over the glass.
+        const int y = area.bottom() - 8;
+        const QColor handle = bar->handleColor();
+        const QColor glass = glassAt(y);
+        const qreal a = handle.alphaF();
+        const QColor expected = QColor::fromRgbF(float(handle.redF() * a + glass.redF() * (1 - a)),
+                                                 float(handle.greenF() * a + glass.greenF() * (1 - a)),
+                                                 float(handle.blueF() * a + glass.blueF() * (1 - a)));
+        EXPECT_TRUE(velmo::test::colorsNear(drawn.pixelColor(x, y), expected, 4))
+            << drawn.pixelColor(x, y).name().toStdString() << " " << expected.name().toStdString();
+    }
+}
+
+TEST_F(TranscriptTest, BubbleLinesAreTwoPointsApartAtEveryZoom) {
+    const auto turn = [](const QString& text) {
+        return velmo::core::TranscriptTurn{QStringLiteral("t"), Speaker::them, text, 1, 2, false};
+    };
+    for (const double zoom : {1.0, 1.5}) {
+        SCOPED_TRACE(zoom);
+        const Metrics metrics(zoom);
+        TranscriptBubble one(turn(QStringLiteral("One line")));
+        TranscriptBubble three(turn(QStringLiteral("One line\nand another\nand a third")));
+        one.setMetrics(metrics);
+        three.setMetrics(metrics);
+        const int width = metrics.pixels(TranscriptBubble::maxWidth);
+        // The pitch of the font's lines as a plain label lays them out.
+        QLabel plain;
+        plain.setFont(metrics.font(TranscriptBubble::textPoints));
+        const auto plainHeight = [&](const QString& text) {
+            plain.setText(text);
+            return plain.heightForWidth(width);
+        };
+        const qreal line = (plainHeight(QStringLiteral("a\nb\nc")) - plainHeight(QStringLiteral("a"))) / 2.0;
+        const qreal twoMoreLines = 2 * (line + metrics.scaled(2));
+        EXPECT_NEAR(three.heightForWidth(width) - one.heightForWidth(width), twoMoreLines, 1.0);
+        // The text keeps its own lines, in the bubble's plain text.
+        EXPECT_EQ(three.accessibleName(), QStringLiteral("Them said: One line\nand another\nand a third"));
+    }
 }
 
 TEST_F(TranscriptTest, AChangeOfTheLastTurnRebuildsOnlyItsBubbleAndTheListStaysAtItsBottom) {
