@@ -3,13 +3,27 @@
 #include "Text/TextRules.h"
 
 #include <QKeyEvent>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace velmo::app {
 
 LimitedTextEdit::LimitedTextEdit(QWidget* parent) : QTextEdit(parent) {
     setAcceptRichText(false);
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { keepShapes(position, added); });
+}
+
+void LimitedTextEdit::keepShapes(int position, int added) {
+    const QTextBlock last = document()->findBlock(position + added);
+    for (QTextBlock block = document()->findBlock(position); block.isValid(); block = block.next()) {
+        block.layout()->setCacheEnabled(true);
+        if (block == last) {
+            break;
+        }
+    }
 }
 
 void LimitedTextEdit::setLimit(std::optional<int> limit) {

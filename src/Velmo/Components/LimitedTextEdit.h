@@ -28,6 +28,9 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // Keeps the shaped text of the paragraphs touched by a change, so that placing the cursor and
+    // painting reuse what the layout shaped instead of shaping the whole paragraph again.
+    void keepShapes(int position, int added);
     // The length of the plain text in UTF-16 code units, without building it.
     qsizetype plainLength() const;
     // Runs `input` and the cut as one undo step.

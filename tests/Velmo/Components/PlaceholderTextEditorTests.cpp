@@ -1,4 +1,5 @@
 #include "Components/LimitedTextEdit.h"
+#include "Components/Metrics.h"
 #include "Components/PlaceholderTextEditor.h"
 #include "Components/SchemePalette.h"
 #include "Components/TextLabel.h"
@@ -215,6 +216,39 @@ TEST(PlaceholderTextEditorTest, GrowsWithItsTextFromItsMinimumHeight) {
     EXPECT_GE(limited.editor.minimumSizeHint().height(), 60);
     limited.insert(repeated(QStringLiteral("line\n"), 20));
     EXPECT_GT(limited.editor.sizeHint().height(), empty + 100);
+}
+
+// The editor keeps each paragraph's shaped text between layouts; what it shows after edits that
+// change, split and join paragraphs and after a zoom is what a new editor shows for the same text.
+TEST(PlaceholderTextEditorTest, EditedTextLooksLikeTheSameTextSetAnew) {
+    // The text, not the blinking cursor.
+    const auto shown = [](LimitedEditor& limited) {
+        limited.editor.editor()->setCursorWidth(0);
+        limited.editor.resize(320, 420);
+        return velmo::test::renderWidget(limited.editor);
+    };
+    LimitedEditor edited(std::nullopt, repeated(QStringLiteral("Ten years of backend work. "), 12));
+    shown(edited);
+    edited.moveCursorTo(4);
+    edited.type(QStringLiteral("straße "));
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(edited.editor.editor(), &backspace);
+    shown(edited);
+    edited.moveCursorTo(60);
+    edited.insert(QStringLiteral("payments\nand "));
+    shown(edited);
+    edited.moveCursorTo(40);
+    edited.insert(QStringLiteral("\n"));
+    edited.moveCursorTo(41);
+    QKeyEvent join(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(edited.editor.editor(), &join);
+    shown(edited);
+    edited.editor.setMetrics(Metrics(1.3));
+
+    LimitedEditor anew(std::nullopt, edited.editor.text());
+    anew.editor.setMetrics(Metrics(1.3));
+    anew.moveCursorTo(edited.cursor());
+    EXPECT_TRUE(shown(edited) == shown(anew));
 }
 
 } // namespace
