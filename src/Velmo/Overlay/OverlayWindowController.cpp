@@ -51,7 +51,11 @@ OverlayWindowController::OverlayWindowController(core::LiveSession& live, core::
     context_->setWindow({
         .screenCount = [this] { return int(desktop_->screens().size()); },
         .focusForTyping = [this] { focusForTyping(); },
-        .setDragging = [this](bool dragging) { isDragging_ = dragging; },
+        .setDragging =
+            [this](bool dragging) {
+                isDragging_ = dragging;
+                applyShapes();
+            },
         .updateInteractiveRects = [this](const QList<QRectF>& rects) { setInteractiveRects(rects); },
     });
     OverlayPieces made = pieces ? pieces(*context_) : OverlayPieces{};
@@ -74,6 +78,8 @@ OverlayWindowController::OverlayWindowController(core::LiveSession& live, core::
     subscriptions_ << connect(&state, &core::LiveState::isPickingPositionChanged, this, [this](bool picking) {
         if (picking) {
             later([this] { focusForTyping(); });
+        } else {
+            later([this] { applyShapes(); });
         }
     });
     subscriptions_ << connect(desktop_, &OverlayDesktop::screensChanged, this,
@@ -256,8 +262,13 @@ void OverlayWindowController::applyShapes() {
         return;
     }
     const WId window = panel_->winId();
+    // Taking the pointer over a piece takes no more than the pieces: the pointer check comes only
+    // every tick, and a click that followed the pointer off a piece sooner (into the main window
+    // just opened from the More menu, say) would be lost to the panel. Only dragging and picking
+    // a position take the whole window.
+    const bool takesWholeWindow = !ignoresMouse_ && (isDragging_ || live_.state().isPickingPosition());
     desktop_->setInputRegion(window,
-                             ignoresMouse_ ? std::optional(grownRects(interactiveRects_)) : std::nullopt);
+                             takesWholeWindow ? std::nullopt : std::optional(grownRects(interactiveRects_)));
     if (shapedToPieces_) {
         // Exactly the pieces: the margin would show as a dark rim where nothing blends.
         QList<QRect> pieces;

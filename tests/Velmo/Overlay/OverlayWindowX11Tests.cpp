@@ -168,6 +168,18 @@ TEST_F(OverlayWindowX11Test, AClickBetweenThePiecesReachesTheWindowBeneath) {
     EXPECT_TRUE(waitUntil([&] { return beneath.presses == 1; }));
 }
 
+// While the panel takes the pointer over a piece, a click beside the pieces that comes before the
+// next pointer check (here the event loop does not turn between the move and the click) is not
+// the panel's either.
+TEST_F(OverlayWindowX11Test, AClickThatFollowsThePointerOffAPieceReachesTheWindowBeneath) {
+    ASSERT_TRUE(showOverlay());
+    ASSERT_TRUE(movePointer(screenPoint(controller->interactiveRects().front().center())));
+    ASSERT_TRUE(waitUntil([&] { return !controller->ignoresMouseEvents(); }));
+    const QRect screen = controller->panel()->geometry();
+    ASSERT_TRUE(clickAt(QPoint(screen.right() - 40, screen.bottom() - 40)));
+    EXPECT_TRUE(waitUntil([&] { return beneath.presses == 1; }));
+}
+
 TEST_F(OverlayWindowX11Test, AClickOnTheToolbarReachesTheOverlay) {
     ASSERT_TRUE(showOverlay());
     ASSERT_NE(toolbar, nullptr);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMap>
 #include <QPixmap>
 #include <QScreen>
 #include <cstdlib>
@@ -112,11 +113,17 @@ bool xdotool(const QStringList& arguments, const QString& display) {
 
 std::optional<QRect> lowestFilledButton(const QString& window, const QList<QColor>& fills, int minimumWidth,
                                         const QString& display) {
+    return lowestFilledButtonIn(window, fills, minimumWidth, 0.25, 1, display);
+}
+
+std::optional<QRect> lowestFilledButtonIn(const QString& window, const QList<QColor>& fills, int minimumWidth,
+                                          double left, double right, const QString& display) {
     const QImage image = windowContents(window, display);
+    const int end = int(image.width() * right);
     for (int y = image.height() - 1; y >= 0; --y) {
         int runStart = -1;
-        for (int x = image.width() / 4; x <= image.width(); ++x) {
-            const bool filled = x < image.width() && isFill(image.pixel(x, y), fills);
+        for (int x = int(image.width() * left); x <= end; ++x) {
+            const bool filled = x < end && isFill(image.pixel(x, y), fills);
             if (filled && runStart < 0)
                 runStart = x;
             if (filled || runStart < 0)
@@ -133,6 +140,29 @@ std::optional<QRect> lowestFilledButton(const QString& window, const QList<QColo
         }
     }
     return std::nullopt;
+}
+
+std::optional<QRect> windowGeometry(const QString& window, const QString& display) {
+    QProcess tool;
+    runOn(tool, display);
+    tool.start(QStringLiteral("xdotool"),
+               {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    if (!tool.waitForFinished() || tool.exitCode() != 0)
+        return std::nullopt;
+    QMap<QString, int> values;
+    for (const QString& line : QString::fromLatin1(tool.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).toInt());
+    }
+    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+}
+
+bool clickAtScreenPoint(QPoint point, const QString& display) {
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+                    QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")},
+                   display);
 }
 
 bool clickAt(const QString& window, QPoint point, const QString& display) {

@@ -56,8 +56,15 @@ bool xdotool(const QStringList& arguments, const QString& display = {});
 // sidebar), and as high as the fill goes above it. Read from the window's contents on the X server.
 std::optional<QRect> lowestFilledButton(const QString& window, const QList<QColor>& fills, int minimumWidth,
                                         const QString& display = {});
+// The same, in the columns from `left` to `right`, given as fractions of the window's width.
+std::optional<QRect> lowestFilledButtonIn(const QString& window, const QList<QColor>& fills, int minimumWidth,
+                                          double left, double right, const QString& display = {});
+// Where the window lies on the screen, in X pixels.
+std::optional<QRect> windowGeometry(const QString& window, const QString& display = {});
 // Clicks at `point` of the window, as the pointer would.
 bool clickAt(const QString& window, QPoint point, const QString& display = {});
+// Clicks at `point` of the screen.
+bool clickAtScreenPoint(QPoint point, const QString& display = {});
 // As a user would in the main window `window` of a program without sessions: "Create session" on
 // the empty list, the editor's "Next" and "Create job interview session", then the connect step's
 // "Start session".

@@ -3,12 +3,18 @@
 #include "support/QStringPrinter.h"
 
 #include <App/LaunchOptions.h>
+#include <Components/Theme.h>
 #include <Models/SessionKind.h>
 #include <Models/SessionStatus.h>
 #include <Overlay/OverlayPanel.h>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <Storage/Database.h>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -86,6 +92,201 @@ TEST_F(ProgramTest, sigtermWhileLiveEndsTheSessionStoresItAndExitsZero) {
     EXPECT_EQ(session.status, core::SessionStatus::ended);
     ASSERT_TRUE(session.startedAt && session.endedAt);
     EXPECT_GE(*session.endedAt, *session.startedAt);
+}
+
+// The screen as the user sees it, blended by the compositor.
+QImage screenImage() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+bool isRed(QRgb pixel) {
+    return qRed(pixel) - std::max(qGreen(pixel), qBlue(pixel)) > 80;
+}
+
+// The light grey ink of the toolbar's symbols, not End's label blended into its red.
+bool isLightGrey(QRgb pixel) {
+    const int lowest = std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+    return lowest > 150 && std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) - lowest < 30;
+}
+
+bool isDark(QRgb pixel) {
+    return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 100;
+}
+
+// A point on the symbol of the overlay toolbar's More button, which stands just left of the
+// toolbar's End: the rightmost red button on the screen.
+std::optional<QPoint> overlayMoreButton() {
+    const QImage screen = screenImage();
+    std::optional<QPoint> rightmost;
+    for (int x = screen.width() - 1; x >= 0 && !rightmost; --x) {
+        for (int y = 0; y < screen.height() && !rightmost; ++y) {
+            if (isRed(screen.pixel(x, y)))
+                rightmost = QPoint(x, y);
+        }
+    }
+    if (!rightmost)
+        return std::nullopt;
+    // Clear of End's rounded corners, its height, then along its middle over its label to the
+    // dark glass left of it.
+    const int column = rightmost->x() - 6;
+    int top = rightmost->y();
+    while (top > 0 && isRed(screen.pixel(column, top - 1)))
+        --top;
+    int bottom = rightmost->y();
+    while (bottom + 1 < screen.height() && isRed(screen.pixel(column, bottom + 1)))
+        ++bottom;
+    const int middle = (top + bottom) / 2;
+    int left = column;
+    while (left > 0 && !isDark(screen.pixel(left - 1, middle)))
+        --left;
+    if (bottom - top < 20 || column - left < 24)
+        return std::nullopt;
+    for (int x = left - 1; x > std::max(0, left - 60); --x) {
+        for (int y = middle - 1; y <= middle + 1; ++y) {
+            if (isLightGrey(screen.pixel(x, y)))
+                return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+// Where a shown pop-up window (a menu) titled `title` lies on the screen, if one is shown.
+std::optional<QRect> shownPopup(const QString& title) {
+    auto info = [](const QStringList& arguments) {
+        QProcess xwininfo;
+        xwininfo.start(QStringLiteral("xwininfo"), arguments);
+        xwininfo.waitForFinished();
+        return QString::fromLatin1(xwininfo.readAllStandardOutput());
+    };
+    const QString named = QLatin1Char('"') + title + QStringLiteral("\": (");
+    for (const QString& line : info({QStringLiteral("-root"), QStringLiteral("-children")}).split(u'\n')) {
+        if (!line.contains(named))
+            continue;
+        const QString details = info({QStringLiteral("-id"), line.trimmed().section(u' ', 0, 0)});
+        if (!details.contains(QStringLiteral("Map State: IsViewable")) ||
+            !details.contains(QStringLiteral("Override Redirect State: yes")))
+            continue;
+        auto value = [&details](const QString& name) {
+            const qsizetype at = details.indexOf(name + QLatin1Char(':'));
+            return details.mid(at + name.size() + 1).section(u'\n', 0, 0).trimmed().toInt();
+        };
+        return QRect(value(QStringLiteral("Absolute upper-left X")),
+                     value(QStringLiteral("Absolute upper-left Y")), value(QStringLiteral("Width")),
+                     value(QStringLiteral("Height")));
+    }
+    return std::nullopt;
+}
+
+// The vertical centre of the text line of a menu shown at `frame` on the screen, counted from its
+// last line (0), or none while it shows fewer lines.
+std::optional<int> menuLineFromTheBottom(const QRect& frame, int index) {
+    const QImage menu = screenImage().copy(frame);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < menu.height(); ++y) {
+        for (int x = 0; x < menu.width(); ++x)
+            ++counts[menu.pixel(x, y)];
+    }
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > counts.value(background))
+            background = it.key();
+    }
+    auto inked = [&](int y) {
+        for (int x = 3; x < menu.width() - 3; ++x) {
+            const QRgb pixel = menu.pixel(x, y);
+            if (std::abs(qRed(pixel) - qRed(background)) + std::abs(qGreen(pixel) - qGreen(background)) +
+                    std::abs(qBlue(pixel) - qBlue(background)) >
+                90)
+                return true;
+        }
+        return false;
+    };
+    int seen = -1;
+    for (int y = menu.height() - 4; y >= 3; --y) {
+        if (!inked(y) || inked(y + 1))
+            continue;
+        int top = y;
+        while (top > 3 && inked(top - 1))
+            --top;
+        if (++seen == index)
+            return (top + y) / 2;
+        y = top;
+    }
+    return std::nullopt;
+}
+
+// The entry is chosen with a click, or with the keys while the pointer stays on the More button,
+// one of the overlay's pieces; End is clicked as soon as it shows.
+TEST_F(ProgramTest, theFirstClickInTheWindowOpenedFromTheOverlaysMoreMenuActs) {
+    for (const bool withKeys : {false, true}) {
+        SCOPED_TRACE(withKeys ? "entry chosen with the keys" : "entry clicked");
+        ProgramFolders own;
+        auto environment = own.environment();
+        environment.insert(QStringLiteral("PULSE_SERVER"),
+                           QStringLiteral("unix:") + own.path(QStringLiteral("runtime/no-sound-server")));
+        LaunchedProgram program(own, {}, environment);
+        ASSERT_TRUE(mainWindowShown()) << program.standardError().toStdString();
+        ASSERT_TRUE(startLiveSessionAsAUser(visibleWindows(title).value(0)));
+        ASSERT_TRUE(waitUntil([] { return visibleWindows(app::OverlayPanel::title).size() == 1; }, 15000))
+            << program.standardError().toStdString();
+        ASSERT_TRUE(waitUntil([] { return visibleWindows(title).isEmpty(); })) << "the main window hides";
+
+        // Found once the overlay has laid out its pieces and stands still: at the same place on
+        // three looks in a row.
+        std::optional<QPoint> more;
+        std::optional<QPoint> lastSeen;
+        int looks = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto found = overlayMoreButton();
+                looks = found && found == lastSeen ? looks + 1 : 0;
+                lastSeen = found;
+                if (looks == 2)
+                    more = found;
+                return more.has_value();
+            },
+            15000));
+        ASSERT_TRUE(clickAtScreenPoint(*more));
+        // "Open TalkZaffo window" is the menu's fourth line from the bottom, above "Hide from screen
+        // sharing" (disabled, so the keys pass it), "Zoom" and "Global shortcuts".
+        std::optional<QRect> menu;
+        std::optional<int> entry;
+        ASSERT_TRUE(waitUntil([&] {
+            menu = shownPopup(title);
+            entry = menu ? menuLineFromTheBottom(*menu, 3) : std::nullopt;
+            return entry.has_value();
+        }));
+        if (withKeys)
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Up"),
+                                 QStringLiteral("Up"), QStringLiteral("Return")}));
+        else
+            ASSERT_TRUE(clickAtScreenPoint(menu->topLeft() + QPoint(menu->width() / 3, *entry)));
+
+        QString window;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto shown = visibleWindows(title);
+            const auto frame = shown.size() == 1 ? windowGeometry(shown.front()) : std::nullopt;
+            window = frame && frame->width() >= 900 ? shown.front() : QString();
+            return !window.isEmpty();
+        })) << "the main window shows";
+        // The live card's End, at the foot of the sidebar, once it stands still.
+        std::optional<QRect> end;
+        std::optional<QRect> seen;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto lowest = lowestFilledButtonIn(window, {app::Theme::danger()}, 20, 0, 0.25);
+            if (lowest && lowest == seen)
+                end = lowest;
+            seen = lowest;
+            return end.has_value();
+        }));
+        ASSERT_TRUE(clickAt(window, end->center()));
+        EXPECT_TRUE(waitUntil([] { return visibleWindows(app::OverlayPanel::title).isEmpty(); }))
+            << "one click on End ends the session";
+
+        ::kill(pid_t(program.process().processId()), SIGTERM);
+        EXPECT_EQ(program.exitCode(10000), 0) << program.standardError().toStdString();
+        ASSERT_TRUE(waitUntil([] { return visibleWindows(title).isEmpty(); }));
+    }
 }
 
 TEST_F(ProgramTest, leavesTheTaskbarOutUnlessThePreferenceAsksForIt) {
