@@ -1,6 +1,6 @@
 // The reader process: parses one document from standard input for the program (see
 // DocumentReaderProcess), apart from it.
-#include "Services/DocumentReaderProcess.h"
+#include "Services/DocumentReader.h"
 
 #include <QString>
 
@@ -8,5 +8,5 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         return 2;
     }
-    return velmo::app::DocumentReaderProcess::serve(QString::fromLocal8Bit(argv[1]));
+    return velmo::app::DocumentReader::serve(QString::fromLocal8Bit(argv[1]));
 }

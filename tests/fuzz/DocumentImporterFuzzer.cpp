@@ -1,4 +1,5 @@
 #include "Services/DocumentImporter.h"
+#include "Services/DocumentReader.h"
 #include "fuzz/ValidUTF16.h"
 
 #include <QByteArray>
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.close();
 
     const std::atomic<bool> cancelled = false;
-    const DocumentImporter::Result text = DocumentImporter::readFile(path, cancelled);
+    const DocumentImporter::Result text = velmo::app::DocumentReader::readFile(path, cancelled);
     if (text) {
         velmo::fuzz::expectValidUTF16(*text, "imported text");
         if (text->isEmpty()) {

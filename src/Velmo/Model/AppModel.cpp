@@ -67,7 +67,7 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
                                                 clock_.now()));
     settings_.apply(config_, engines_.directKey().has_value() || account_);
     (void)database_->closeInterruptedSessions(clock_.now());
-    library_.reload();
+    library_.load();
     subscribe();
     loadLanguages();
 }

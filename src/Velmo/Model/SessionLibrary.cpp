@@ -42,6 +42,11 @@ SessionLibrary::SessionLibrary(std::shared_ptr<core::Database> database, const c
         connect(this, signal, this, &SessionLibrary::backgroundsChanged);
 }
 
+SessionLibrary::~SessionLibrary() {
+    if (wholeList_.valid())
+        wholeList_.wait();
+}
+
 QString SessionLibrary::newID() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
@@ -79,12 +84,76 @@ void SessionLibrary::bumpDataRevision() {
 
 void SessionLibrary::reload() {
     bumpDataRevision();
+    readList();
+    readBackgrounds();
+}
+
+void SessionLibrary::load() {
+    const auto count = database_->sessionCount();
+    auto first = database_->sessionList(firstRows);
+    if (!count || !first || qsizetype(first->size()) >= *count) {
+        reload();
+        return;
+    }
+    bumpDataRevision();
+    sessions_ = std::move(first).value();
+    unread_ = *count - qsizetype(sessions_.size());
+    emit sessionsReset();
+    readBackgrounds();
+    readWholeList();
+}
+
+void SessionLibrary::completeList() {
+    takeWholeList(false);
+}
+
+void SessionLibrary::readList() {
+    // A read still running on the worker is older than this one.
+    ++listReads_;
+    wholeList_ = {};
+    unread_ = 0;
     auto stored = database_->sessionList();
     sessions_ = stored ? std::move(stored).value() : std::vector<core::Session>{};
     emit sessionsReset();
+}
+
+void SessionLibrary::readBackgrounds() {
     auto saved = database_->backgrounds();
     backgrounds_ = saved ? std::move(saved).value() : std::vector<core::SavedBackground>{};
     emit backgroundsReset();
+}
+
+void SessionLibrary::readWholeList() {
+    changedDuringRead_ = false;
+    const quint64 read = ++listReads_;
+    wholeList_ = std::async(std::launch::async, [this, database = database_, read] {
+        auto stored = database->sessionList();
+        QMetaObject::invokeMethod(
+            this,
+            [this, read] {
+                if (read == listReads_)
+                    takeWholeList(true);
+            },
+            Qt::QueuedConnection);
+        return stored;
+    });
+}
+
+void SessionLibrary::takeWholeList(bool readAgainOnWorker) {
+    if (!wholeList_.valid())
+        return;
+    auto stored = wholeList_.get();
+    // The read may have run before a change the list already shows.
+    if (changedDuringRead_) {
+        if (readAgainOnWorker)
+            readWholeList();
+        else
+            readList();
+        return;
+    }
+    unread_ = 0;
+    sessions_ = stored ? std::move(stored).value() : std::vector<core::Session>{};
+    emit sessionsReset();
 }
 
 std::optional<core::Session> SessionLibrary::stored(const QString& sessionID) const {
@@ -93,6 +162,7 @@ std::optional<core::Session> SessionLibrary::stored(const QString& sessionID) co
 }
 
 void SessionLibrary::place(core::Session session) {
+    changedDuringRead_ = true;
     session = listed(std::move(session));
     const auto existing = findID(sessions_, session.id);
     if (existing != sessions_.end() && sortKey(*existing) == sortKey(session)) {
@@ -113,6 +183,7 @@ void SessionLibrary::place(core::Session session) {
 }
 
 void SessionLibrary::unlist(const QString& sessionID) {
+    changedDuringRead_ = true;
     const auto existing = findID(sessions_, sessionID);
     if (existing == sessions_.end())
         return;

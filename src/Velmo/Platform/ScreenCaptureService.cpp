@@ -1,11 +1,11 @@
 #include "Platform/ScreenCaptureService.h"
 
 #include "Live/ScreenCaptureError.h"
+#include "Platform/TextRecognizerModule.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11ScreenGrab.h"
 #include "Runtime/Scheduler.h"
 #include "Services/DisplayNumbers.h"
-#include "Services/Platform/TesseractTextRecognizer.h"
 #include "Services/RecognizedTextLayout.h"
 
 #include <QBuffer>
@@ -192,7 +192,7 @@ void ScreenCaptureService::recognize(const std::shared_ptr<Run>& run, X11ScreenG
         }
         partDone();
     });
-    QString text = RecognizedTextLayout::text(TesseractTextRecognizer::lines(image, &run->cancelled));
+    QString text = RecognizedTextLayout::text(TextRecognizerModule::lines(image, &run->cancelled));
     {
         const std::lock_guard lock(run->mutex);
         run->text = std::move(text);
@@ -210,7 +210,7 @@ void ScreenCaptureService::finish(const std::shared_ptr<Run>& run, Result result
 }
 
 QString ScreenCaptureService::recognizeText(const QImage& image) {
-    return RecognizedTextLayout::text(TesseractTextRecognizer::lines(image));
+    return RecognizedTextLayout::text(TextRecognizerModule::lines(image));
 }
 
 QSize ScreenCaptureService::fittedSize(QSize size, int maxEdge) {

@@ -2,10 +2,7 @@
 
 #include "Export/HTMLText.h"
 #include "Runtime/Scheduler.h"
-#include "Services/DOCXTextReader.h"
 #include "Services/DocumentFileReader.h"
-#include "Services/Platform/PopplerPDFTextReader.h"
-#include "Services/RTFTextReader.h"
 #include "Services/TextFileDecoder.h"
 #include "Services/WebPageCharset.h"
 
@@ -41,14 +38,9 @@ private:
 
 namespace {
 
-DocumentImporter::Result extracted(DocumentFormat format, const QByteArray& bytes, const QString& name,
-                                   const std::atomic<bool>& cancelled) {
+// The formats the program parses itself; PDF, Word and RTF documents go to the reader process.
+DocumentImporter::Result extracted(DocumentFormat format, const QByteArray& bytes, const QString& name) {
     switch (format) {
-    case DocumentFormat::pdf:
-        if (auto text = PopplerPDFTextReader::text(bytes, cancelled)) {
-            return std::move(*text);
-        }
-        break;
     case DocumentFormat::plainText:
         return TextFileDecoder::decode(bytes);
     case DocumentFormat::html:
@@ -56,28 +48,11 @@ DocumentImporter::Result extracted(DocumentFormat format, const QByteArray& byte
             return core::HTMLText::plainText(*html);
         }
         break;
-    case DocumentFormat::rtf: {
-        auto text = RTFTextReader::text(bytes, cancelled);
-        if (text) {
-            return std::move(*text);
-        }
-        if (text.error() == RTFTextReader::Failure::nestedTooDeeply) {
-            return Unexpected{DocumentImportError::nestedTooDeeply(name)};
-        }
-        break;
-    }
-    case DocumentFormat::docx: {
-        auto text = DOCXTextReader::text(bytes, cancelled);
-        if (text) {
-            return std::move(*text);
-        }
-        if (text.error() == DOCXTextReader::Failure::unpacksTooLarge) {
-            return Unexpected{DocumentImportError::unpacksTooLarge(name)};
-        }
-        break;
-    }
     case DocumentFormat::unsupported:
         return Unexpected{DocumentImportError::unsupportedFormat(name)};
+    case DocumentFormat::pdf:
+    case DocumentFormat::rtf:
+    case DocumentFormat::docx:
     case DocumentFormat::unknown:
         break;
     }
@@ -177,13 +152,9 @@ DocumentImporter::Result DocumentImporter::readFile(const QString& path,
                   const std::atomic<bool>& cancelled) {
             return DocumentReaderProcess::reads(format)
                        ? DocumentReaderProcess::text(reader, format, bytes, name, cancelled)
-                       : parsed(format, bytes, name, cancelled);
+                       : parsed(format, bytes, name);
         },
         cancelled);
-}
-
-DocumentImporter::Result DocumentImporter::readFile(const QString& path, const std::atomic<bool>& cancelled) {
-    return readFile(path, &DocumentImporter::parsed, cancelled);
 }
 
 DocumentImporter::Result DocumentImporter::readFile(const QString& path, const Parse& parse,
@@ -222,8 +193,8 @@ DocumentImporter::Result DocumentImporter::readFile(const QString& path, const P
 }
 
 DocumentImporter::Result DocumentImporter::parsed(DocumentFormat format, const QByteArray& bytes,
-                                                  const QString& name, const std::atomic<bool>& cancelled) {
-    Result text = extracted(format, bytes, name, cancelled);
+                                                  const QString& name) {
+    Result text = extracted(format, bytes, name);
     if (!text) {
         return text;
     }

@@ -57,13 +57,13 @@ public:
     // Reads a file on the calling thread, parsing in the reader process.
     static Result readFile(const QString& path, const DocumentReaderProcess::Options& reader,
                            const std::atomic<bool>& cancelled);
-    // Reads a file on the calling thread, parsing in this process: unbounded, and poppler does not
-    // stop when cancelled.
-    static Result readFile(const QString& path, const std::atomic<bool>& cancelled);
-    // The normalised text of a document's bytes, parsed on the calling thread; `name` is the file
-    // name for errors.
-    static Result parsed(DocumentFormat format, const QByteArray& bytes, const QString& name,
-                         const std::atomic<bool>& cancelled);
+    using Parse =
+        std::function<Result(DocumentFormat, const QByteArray&, const QString&, const std::atomic<bool>&)>;
+    // Reads a file on the calling thread, its bytes parsed by `parse`.
+    static Result readFile(const QString& path, const Parse& parse, const std::atomic<bool>& cancelled);
+    // The normalised text of a plain text or HTML document's bytes; `name` is the file name for
+    // errors. The program parses no other format itself (see DocumentReaderProcess::reads()).
+    static Result parsed(DocumentFormat format, const QByteArray& bytes, const QString& name);
     // What the user typed as a web address, as the address to fetch: "https://" in front unless it
     // begins with http:// or https://; nothing unless it is an http or https address with a host
     // that has a dot.
@@ -74,10 +74,6 @@ public:
 private:
     struct Job;
     class JobControl;
-    using Parse =
-        std::function<Result(DocumentFormat, const QByteArray&, const QString&, const std::atomic<bool>&)>;
-
-    static Result readFile(const QString& path, const Parse& parse, const std::atomic<bool>& cancelled);
 
     std::shared_ptr<Job> startJob(std::function<void(Result)> done);
     void runOnWorker(const std::shared_ptr<Job>& job, std::function<Result(const std::atomic<bool>&)> work);

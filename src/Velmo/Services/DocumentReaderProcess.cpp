@@ -1,15 +1,10 @@
 #include "Services/DocumentReaderProcess.h"
 
-#include "Services/DocumentImporter.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <csignal>
-#include <cstdio>
-#include <new>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
@@ -19,7 +14,6 @@ using core::Unexpected;
 
 namespace {
 
-constexpr char textFollows = 0;
 constexpr int pollMilliseconds = 50;
 
 // AddressSanitizer reserves far more address space than any limit we would set.
@@ -35,10 +29,6 @@ constexpr bool limitsAddressSpace =
 #else
     true;
 #endif
-
-char answerByte(const DocumentImportError& error) {
-    return char(1 + int(error.kind));
-}
 
 } // namespace
 
@@ -109,35 +99,6 @@ DocumentImporting::Result DocumentReaderProcess::text(const Options& options, Do
         return Unexpected{DocumentImportError{DocumentImportError::Kind(kind), name}};
     }
     return QString::fromUtf8(QByteArrayView(answer).sliced(1));
-}
-
-int DocumentReaderProcess::serve(const QString& formatName) {
-    const auto format = documentFormatFromName(formatName);
-    if (!format || !reads(*format)) {
-        return 2;
-    }
-    QFile input;
-    QFile output;
-    if (!input.open(stdin, QIODevice::ReadOnly) || !output.open(stdout, QIODevice::WriteOnly)) {
-        return 1;
-    }
-    const std::atomic<bool> never = false;
-    QByteArray head;
-    QByteArray utf8;
-    try {
-        const DocumentImporting::Result text =
-            DocumentImporter::parsed(*format, input.readAll(), QString(), never);
-        if (text) {
-            head = QByteArray(1, textFollows);
-            utf8 = text->toUtf8();
-        } else {
-            head = QByteArray(1, answerByte(text.error()));
-        }
-    } catch (const std::bad_alloc&) {
-        head = QByteArray(1, answerByte(DocumentImportError::unpacksTooLarge(QString())));
-    }
-    const bool written = output.write(head) == head.size() && output.write(utf8) == utf8.size();
-    return written && output.flush() ? 0 : 1;
 }
 
 } // namespace velmo::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/DocumentFormat.h"
+#include "Services/DocumentImportError.h"
 #include "Services/DocumentImporting.h"
 #include "Services/ImportLimits.h"
 
@@ -42,9 +43,9 @@ public:
                                           const QByteArray& bytes, const QString& name,
                                           const std::atomic<bool>& cancelled);
 
-    // The reader's side: parses standard input as the format named and writes the answer to
-    // standard output. Returns the process's exit code.
-    static int serve(const QString& formatName);
+    // The answer's first byte: text follows, or what the error was.
+    static constexpr char textFollows = 0;
+    static char answerByte(const DocumentImportError& error) { return char(1 + int(error.kind)); }
 };
 
 } // namespace velmo::app

@@ -312,12 +312,32 @@ Expected<std::vector<Session>, SQLiteError> Database::sessions() {
                                                      "created_at) DESC, created_at DESC"));
 }
 
+namespace {
+
+const QString sessionListStatement =
+    QStringLiteral("SELECT id, title, kind, company, role, language, answer_length, answer_format, "
+                   "answer_tone, use_star, save_transcript, status, created_at, started_at, ended_at "
+                   "FROM sessions ORDER BY COALESCE(started_at, created_at) DESC, created_at DESC");
+
+} // namespace
+
 Expected<std::vector<Session>, SQLiteError> Database::sessionList() {
-    return readSessions(
-        *connection_,
-        QStringLiteral("SELECT id, title, kind, company, role, language, answer_length, answer_format, "
-                       "answer_tone, use_star, save_transcript, status, created_at, started_at, ended_at "
-                       "FROM sessions ORDER BY COALESCE(started_at, created_at) DESC, created_at DESC"));
+    return readSessions(*connection_, sessionListStatement);
+}
+
+Expected<std::vector<Session>, SQLiteError> Database::sessionList(int limit) {
+    return readSessions(*connection_, sessionListStatement + QStringLiteral(" LIMIT ?"),
+                        {SQLValue::integer(limit)});
+}
+
+Expected<std::int64_t, SQLiteError> Database::sessionCount() {
+    std::int64_t count = 0;
+    auto stepped =
+        connection_->forEachRow(QStringLiteral("SELECT COUNT(*) FROM sessions"), {},
+                                [&](const SQLiteRow& row) { count = row.value(0).intValue().value_or(0); });
+    if (!stepped)
+        return Unexpected{stepped.error()};
+    return count;
 }
 
 Expected<std::optional<Session>, SQLiteError> Database::session(const QString& id) {

@@ -60,6 +60,9 @@ public:
     // In the same order, without the long texts (background, briefing, extra instructions, left
     // empty): a list to show, read in a fraction of the time.
     Expected<std::vector<Session>, SQLiteError> sessionList();
+    // The first `limit` sessions of sessionList().
+    Expected<std::vector<Session>, SQLiteError> sessionList(int limit);
+    Expected<std::int64_t, SQLiteError> sessionCount();
     Expected<std::optional<Session>, SQLiteError> session(const QString& id);
     Expected<void, SQLiteError> saveSession(const Session& session);
     // Its segments and messages go with it.

@@ -1,7 +1,9 @@
 #include "Model/SessionLibrary.h"
+#include "support/EventLoopWait.h"
 #include "support/QStringPrinter.h"
 #include "support/VirtualTime.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace velmo;
@@ -184,6 +186,47 @@ TEST_F(SessionLibraryTest, RefreshReadsTheOneRowSomeoneElseWrote) {
     library.refresh(u"b"_s);
     EXPECT_EQ(notices.take(), QStringList{u"removed b"_s});
     expectListsAsStored();
+}
+
+TEST_F(SessionLibraryTest, LoadReadsTheFirstRowsNowAndTheRestOnAWorker) {
+    const int stored = SessionLibrary::firstRows + 30;
+    for (int index = 0; index < stored; ++index)
+        ASSERT_TRUE(database->saveSession(session(QString::number(index), index)));
+    const struct {
+        const char* what;
+        std::function<void(SessionLibrary&)> change;
+    } cases[] = {
+        {"nothing changes", [](SessionLibrary&) {}},
+        {"a session is saved meanwhile",
+         [&](SessionLibrary& loading) { ASSERT_TRUE(loading.save(session(u"new"_s, 1000))); }},
+        {"a session not read yet is deleted meanwhile",
+         [&](SessionLibrary& loading) { ASSERT_TRUE(loading.remove(u"0"_s)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionLibrary loading(database, time);
+        Notices notices(loading);
+        loading.load();
+        EXPECT_EQ(loading.sessions(), database->sessionList(SessionLibrary::firstRows).value());
+        EXPECT_EQ(loading.sessionCount(), database->sessionCount().value());
+        EXPECT_FALSE(loading.isComplete());
+        EXPECT_EQ(notices.take(), (QStringList{u"reset"_s, u"backgrounds reset"_s}));
+
+        c.change(loading);
+        ASSERT_TRUE(test::waitUntil([&] { return loading.isComplete(); }));
+        EXPECT_EQ(loading.sessions(), database->sessionList().value());
+        EXPECT_EQ(loading.sessionCount(), database->sessionCount().value());
+        EXPECT_EQ(notices.events.count(u"reset"_s), 1);
+    }
+}
+
+TEST_F(SessionLibraryTest, LoadOfASmallStoreReadsItWhole) {
+    for (int index = 0; index < SessionLibrary::firstRows; ++index)
+        ASSERT_TRUE(database->saveSession(session(QString::number(index), index)));
+    SessionLibrary loading(database, time);
+    loading.load();
+    EXPECT_TRUE(loading.isComplete());
+    EXPECT_EQ(loading.sessions(), database->sessionList().value());
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "Screens/Sessions/FilterChip.h"
 #include "SessionsListFixture.h"
 #include "Support/WidgetImage.h"
+#include "support/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <functional>
 
 namespace velmo::test {
 namespace {
@@ -181,6 +183,40 @@ TEST_F(SessionsListViewTest, TheSearchFieldIsNamedForAssistiveTools) {
     EXPECT_EQ(page->searchField()->width(), 200);
 }
 
+TEST_F(SessionsListViewTest, TheFirstRowsShowAtOnceAndSearchesFindTheWholeList) {
+    const int stored = app::SessionLibrary::firstRows + 20;
+    for (int index = 0; index < stored; ++index) {
+        storedOf(QStringLiteral("s%1").arg(index),
+                 index % 2 ? core::SessionKind::general : core::SessionKind::interview,
+                 QStringLiteral("Session %1").arg(index), index);
+    }
+    const QString oldest = QStringLiteral("Session %1").arg(stored - 1);
+    const struct {
+        const char* what;
+        std::function<void(app::SessionsListView&)> act;
+        QStringList shown;
+    } cases[] = {
+        {"a search", [&](app::SessionsListView& page) { page.searchField()->setText(oldest); }, {oldest}},
+        {"a filter",
+         [&](app::SessionsListView& page) {
+             page.setFilter(core::SessionKind::general);
+             page.searchField()->setText(QStringLiteral("session %1").arg(stored - 1));
+         },
+         {oldest}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto model = makeModel();
+        auto page = makePage(*model);
+        EXPECT_EQ(page->countLabel()->text(), QString::number(stored))
+            << "the count is the store's from the start";
+        EXPECT_EQ(rowTitles(*page).front(), "Session 0");
+        c.act(*page);
+        EXPECT_EQ(rowTitles(*page), c.shown);
+        EXPECT_EQ(model->sessions().size(), size_t(stored));
+    }
+}
+
 TEST_F(SessionsListViewTest, OnlyTheRowsInViewExistAndScrollingRefillsThem) {
     for (int index = 0; index < 500; ++index) {
         storedOf(QStringLiteral("s%1").arg(index), core::SessionKind::general,
@@ -194,6 +230,8 @@ TEST_F(SessionsListViewTest, OnlyTheRowsInViewExistAndScrollingRefillsThem) {
     EXPECT_EQ(firstRows.front(), "Session 0");
     EXPECT_LT(rows(), 20);
 
+    // The rest of the list comes from the worker that reads it.
+    ASSERT_TRUE(waitUntil([&] { return page->rowList()->rowCount() == 500; }));
     QScrollBar* bar = page->rowList()->verticalScrollBar();
     bar->setValue(bar->maximum());
     const auto lastRows = rowTitles(*page);

@@ -103,45 +103,71 @@ EmptyStateView* SessionsListView::emptyState() const {
 }
 
 void SessionsListView::reload() {
-    searchIndex_ = SessionSearch(model_.sessions());
+    searchIndex_.reset();
     showCount();
 }
 
 void SessionsListView::insertRow(const QString& sessionID) {
-    if (const auto position = model_.library().indexOf(sessionID)) {
-        searchIndex_.insert(*position, model_.sessions()[static_cast<size_t>(*position)]);
+    if (const auto position = model_.library().indexOf(sessionID); position && searchIndex_) {
+        searchIndex_->insert(*position, model_.sessions()[static_cast<size_t>(*position)]);
     }
     showCount();
 }
 
 void SessionsListView::updateRow(const QString& sessionID) {
-    if (const auto position = model_.library().indexOf(sessionID)) {
-        searchIndex_.update(model_.sessions()[static_cast<size_t>(*position)]);
+    if (const auto position = model_.library().indexOf(sessionID); position && searchIndex_) {
+        searchIndex_->update(model_.sessions()[static_cast<size_t>(*position)]);
     }
     updateVisible();
 }
 
 void SessionsListView::removeRow(const QString& sessionID) {
-    searchIndex_.remove(sessionID);
+    if (searchIndex_) {
+        searchIndex_->remove(sessionID);
+    }
     showCount();
 }
 
 void SessionsListView::showCount() {
-    count_->setText(QString::number(model_.sessions().size()));
+    count_->setText(QString::number(model_.library().sessionCount()));
     updateVisible();
 }
 
 void SessionsListView::updateVisible() {
+    // A search or a filter looks at every session: the rest of a list still being read is waited
+    // for, and its reset comes back here.
+    if ((filter_ || !SessionSearch::query(search_->text()).isEmpty()) && !model_.library().isComplete()) {
+        model_.library().completeList();
+        return;
+    }
     const auto kinds = core::allCases<core::SessionKind>();
     for (size_t index = 0; index < chips_.size(); ++index) {
         chips_[index]->setSelected(index == 0 ? !filter_ : filter_ == kinds[index - 1]);
     }
-    visible_ = searchIndex_.visible(filter_, search_->text());
+    visible_ = shownPositions();
     const bool none = model_.sessions().empty();
     noSessions_->setVisible(none);
     noMatches_->setVisible(!none && visible_.empty());
     rows_->setVisible(!visible_.empty());
     rows_->setRows(&model_.sessions(), visible_);
+}
+
+std::vector<int> SessionsListView::shownPositions() {
+    if (!SessionSearch::query(search_->text()).isEmpty()) {
+        if (!searchIndex_) {
+            searchIndex_.emplace(model_.sessions());
+        }
+        return searchIndex_->visible(filter_, search_->text());
+    }
+    const auto& sessions = model_.sessions();
+    std::vector<int> kept;
+    kept.reserve(sessions.size());
+    for (int index = 0; index < static_cast<int>(sessions.size()); ++index) {
+        if (!filter_ || sessions[static_cast<size_t>(index)].kind == *filter_) {
+            kept.push_back(index);
+        }
+    }
+    return kept;
 }
 
 void SessionsListView::requestDelete(const core::Session& session) {

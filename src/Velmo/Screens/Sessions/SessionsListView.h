@@ -50,13 +50,16 @@ private:
     void removeRow(const QString& sessionID);
     void showCount();
     void updateVisible();
+    // The positions shown; the search index is built for the first text searched for, as a list
+    // without one needs none.
+    std::vector<int> shownPositions();
     void requestDelete(const core::Session& session);
 
     AppModel& model_;
     DeletePrompt& deletePrompt_;
     std::optional<core::SessionKind> filter_;
     std::optional<core::Session> pendingDelete_;
-    SessionSearch searchIndex_;
+    std::optional<SessionSearch> searchIndex_;
     std::vector<int> visible_;
 
     TextLabel* count_ = nullptr;
