@@ -55,12 +55,15 @@ void GlassBackground::paintEvent(QPaintEvent*) {
     look.radius = metrics_.scaled(radius_);
     look.hairline = metrics_.scaled(hairlineWidth);
     // At a fractional pixel ratio the widget may start between device pixels, where a copy would
-    // be resampled.
-    if (look.pixelRatio != std::floor(look.pixelRatio)) {
+    // be resampled. A panel that has just changed (one growing with its content) is painted as it
+    // is: its picture is made once it paints twice alike.
+    const bool settled = look == lastLook_;
+    lastLook_ = look;
+    if (look.pixelRatio != std::floor(look.pixelRatio) || (!(look == look_) && !settled)) {
         paint(painter, QRectF(rect()), look.scheme, look.opacity, look.radius, look.hairline);
         return;
     }
-    if (!(look == look_) || picture_.isNull()) {
+    if (!(look == look_)) {
         picture_ = QImage(look.size * int(look.pixelRatio), QImage::Format_ARGB32_Premultiplied);
         picture_.setDevicePixelRatio(look.pixelRatio);
         picture_.fill(Qt::transparent);

@@ -50,7 +50,9 @@ private:
     int opacity_;
     qreal radius_;
     Metrics metrics_;
+    // The picture's look, and the last paint's.
     Look look_;
+    Look lastLook_;
     QImage picture_;
 };
 

@@ -114,6 +114,8 @@ TEST(GlassBackgroundRepaintTest, APartRepaintedOrAChangedPanelLooksAsAFreshPanel
     for (const auto& c : changes) {
         c.apply(look);
         show(glass, look);
+        // The first paint after a change, then one from the picture.
+        renderWidget(glass);
         GlassBackground fresh(look.opacity, look.radius);
         show(fresh, look);
         EXPECT_EQ(renderWidget(glass), renderWidget(fresh)) << c.change;
