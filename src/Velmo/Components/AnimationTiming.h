@@ -13,7 +13,7 @@ struct AnimationTiming {
     int levelChangeMs = 100;      // a level meter following a new level, linear
     int statusDotBreathMs = 800;  // one half of a status dot's breath, ease in and out
     int pulseCycleMs = 1600;      // one ring of the listening pulse
-    int pulseFrameMs = 1000 / 15; // the listening pulse redraws 15 times a second (its ring moves a
+    int pulseFrameMs = 1000 / 12; // the listening pulse redraws 12 times a second (its ring moves a
                                   // fraction of a pixel a frame)
     int spinnerCycleMs = 1000;    // one turn of a progress spinner
     int spinnerFrameMs = 1000 / 30;

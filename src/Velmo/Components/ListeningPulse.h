@@ -11,7 +11,7 @@
 namespace velmo::app {
 
 // A dot that, while active, sits in a soft halo and sends out a ring that grows and fades once per
-// cycle. It redraws on the frame timing (15 times a second) while active and visible, and not at all
+// cycle. It redraws on the frame timing (12 times a second) while active and visible, and not at all
 // otherwise; each frame of the cycle is drawn once and copied after. The widget is a square of `dotSize`
 // × 2.6 points.
 class ListeningPulse : public QWidget {
