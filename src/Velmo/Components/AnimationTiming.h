@@ -13,7 +13,8 @@ struct AnimationTiming {
     int levelChangeMs = 100;      // a level meter following a new level, linear
     int statusDotBreathMs = 800;  // one half of a status dot's breath, ease in and out
     int pulseCycleMs = 1600;      // one ring of the listening pulse
-    int pulseFrameMs = 1000 / 30; // the listening pulse redraws at most 30 times a second
+    int pulseFrameMs = 1000 / 12; // the listening pulse redraws 12 times a second (its ring moves a
+                                  // fraction of a pixel a frame)
     int spinnerCycleMs = 1000;    // one turn of a progress spinner
     int spinnerFrameMs = 1000 / 30;
     int copiedMs = 1600;       // a copy button says "Copied" this long after a press

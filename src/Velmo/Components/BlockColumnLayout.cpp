@@ -110,7 +110,10 @@ QSize BlockColumnLayout::sizeHint() const {
         }
     }
     const QMargins margins = contentsMargins();
-    sizeHint_ = QSize(width + margins.left() + margins.right(),
+    // Placed, the column hints at the width it was given: a parent asks for its height at its
+    // hinted width, and that is then the width every block was measured at. The widest block's
+    // wish would change with a long word streaming in and have every block laid out again.
+    sizeHint_ = QSize(placedWidth_ > 0 ? placedWidth_ : width + margins.left() + margins.right(),
                       height + gap() * std::max(0, shown - 1) + margins.top() + margins.bottom());
     return *sizeHint_;
 }
@@ -137,6 +140,10 @@ QSize BlockColumnLayout::minimumSize() const {
 }
 
 void BlockColumnLayout::setGeometry(const QRect& rect) {
+    if (rect.width() != placedWidth_) {
+        placedWidth_ = rect.width();
+        sizeHint_.reset();
+    }
     QLayout::setGeometry(rect);
     const QRect area = contentsRect();
     int top = area.top();

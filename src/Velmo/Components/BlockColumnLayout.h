@@ -14,7 +14,8 @@ namespace velmo::app {
 // and resizes every widget in it, and they are all painted again, twice. Here a widget only moves
 // when one above it changed, and what is left over stays empty below the last one. Its measures
 // are kept until it is invalidated, and a widget that has a height for its width is asked nothing
-// else: a label that wraps lays its text out again for every other measure.
+// else: a label that wraps lays its text out again for every other measure. Once placed, it hints at
+// the width it was given.
 class BlockColumnLayout : public QLayout {
 public:
     explicit BlockColumnLayout(QWidget* parent = nullptr);
@@ -47,6 +48,8 @@ private:
         QRect placed;
     };
     std::vector<Entry> entries_;
+    // The width the column was last placed at (QLayout forgets its rectangle on invalidation).
+    int placedWidth_ = -1;
     mutable int measuredWidth_ = -1;
     mutable int measuredHeight_ = -1;
     mutable std::optional<bool> hasHeightForWidth_;

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace velmo::app {
 
@@ -43,8 +44,35 @@ void GlassBackground::paint(QPainter& painter, const QRectF& rect, ColorScheme s
 
 void GlassBackground::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), SchemePalette::schemeOf(this), opacity_, metrics_.scaled(radius_),
-          metrics_.scaled(hairlineWidth));
+    const ColorScheme scheme = SchemePalette::schemeOf(this);
+    Look look;
+    look.size = size();
+    look.pixelRatio = devicePixelRatioF();
+    look.scheme = scheme;
+    look.glass = Theme::glass(scheme).rgba();
+    look.hairlineColor = Theme::hairline(scheme).rgba();
+    look.opacity = opacity_;
+    look.radius = metrics_.scaled(radius_);
+    look.hairline = metrics_.scaled(hairlineWidth);
+    // At a fractional pixel ratio the widget may start between device pixels, where a copy would
+    // be resampled. A panel that has just changed (one growing with its content) is painted as it
+    // is: its picture is made once it paints twice alike.
+    const bool settled = look == lastLook_;
+    lastLook_ = look;
+    if (look.pixelRatio != std::floor(look.pixelRatio) || (!(look == look_) && !settled)) {
+        paint(painter, QRectF(rect()), look.scheme, look.opacity, look.radius, look.hairline);
+        return;
+    }
+    if (!(look == look_)) {
+        picture_ = QImage(look.size * int(look.pixelRatio), QImage::Format_ARGB32_Premultiplied);
+        picture_.setDevicePixelRatio(look.pixelRatio);
+        picture_.fill(Qt::transparent);
+        QPainter picture(&picture_);
+        paint(picture, QRectF(rect()), look.scheme, look.opacity, look.radius, look.hairline);
+        look_ = look;
+    }
+    // Clipped to the repainted part.
+    painter.drawImage(QPointF(0, 0), picture_);
 }
 
 } // namespace velmo::app

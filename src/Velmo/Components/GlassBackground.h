@@ -3,13 +3,15 @@
 #include "Components/ColorScheme.h"
 #include "Components/Metrics.h"
 
+#include <QImage>
 #include <QWidget>
 
 namespace velmo::app {
 
 // The translucent glass panel the overlay's pieces lie on: a rounded rectangle in the scheme's
 // glass colour at a percentage of opacity, with a hairline inside its border. As a widget it is
-// the backdrop of whatever is laid out in it.
+// the backdrop of whatever is laid out in it, and keeps a picture of itself so that repainting a
+// part of it (beneath a child that animates) only copies that part.
 class GlassBackground : public QWidget {
     Q_OBJECT
 
@@ -32,9 +34,26 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What the panel's picture depends on.
+    struct Look {
+        QSize size;
+        qreal pixelRatio = 0;
+        ColorScheme scheme = ColorScheme::light;
+        QRgb glass = 0;
+        QRgb hairlineColor = 0;
+        int opacity = 0;
+        qreal radius = 0;
+        qreal hairline = 0;
+        bool operator==(const Look&) const = default;
+    };
+
     int opacity_;
     qreal radius_;
     Metrics metrics_;
+    // The picture's look, and the last paint's.
+    Look look_;
+    Look lastLook_;
+    QImage picture_;
 };
 
 } // namespace velmo::app

@@ -52,11 +52,11 @@ QSize ListeningPulse::sizeHint() const {
 
 void ListeningPulse::updateTimer() {
     if (active_ && isVisible()) {
-        if (!frames_.isActive()) {
-            frames_.start(std::max(1, AnimationTiming::current().pulseFrameMs), this);
+        if (!frameTimer_.isActive()) {
+            frameTimer_.start(std::max(1, AnimationTiming::current().pulseFrameMs), this);
         }
     } else {
-        frames_.stop();
+        frameTimer_.stop();
     }
 }
 
@@ -71,7 +71,7 @@ void ListeningPulse::hideEvent(QHideEvent* event) {
 }
 
 void ListeningPulse::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == frames_.timerId()) {
+    if (event->timerId() == frameTimer_.timerId()) {
         update();
         return;
     }
@@ -80,17 +80,50 @@ void ListeningPulse::timerEvent(QTimerEvent* event) {
 
 void ListeningPulse::paintEvent(QPaintEvent*) {
     const ColorScheme scheme = SchemePalette::schemeOf(this);
-    const QColor color = color_.resolved(scheme);
+    const QColor color =
+        active_ ? color_.resolved(scheme) : withOpacity(Theme::secondary().resolved(scheme), 0.55);
+    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    // Inactive, it never redraws by itself; at a fractional pixel ratio a frame would be resampled.
+    if (!active_ || ratio != std::floor(ratio)) {
+        paintPulse(painter, color, active_ ? currentPhase() : 0);
+        return;
+    }
+    // The antialiased ring and halo cost far more than a copy, and Qt spreads their spans over its
+    // thread pool: each frame of the cycle is drawn once and then copied.
+    const Look look{size(), ratio, color.rgba(), metrics_.scaled(dotSize_)};
+    if (!(look == look_)) {
+        frames_.clear();
+        look_ = look;
+    }
+    const AnimationTiming& timing = AnimationTiming::current();
+    const int count = std::max(1, timing.pulseCycleMs / std::max(1, timing.pulseFrameMs));
+    frames_.resize(size_t(count));
+    const int index = std::min(count - 1, int(currentPhase() * count));
+    QImage& frame = frames_[size_t(index)];
+    if (frame.isNull()) {
+        frame = QImage(size() * int(ratio), QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(ratio);
+        frame.fill(Qt::transparent);
+        QPainter framePainter(&frame);
+        paintPulse(framePainter, color, qreal(index) / count);
+    }
+    painter.drawImage(QPointF(0, 0), frame);
+}
+
+qreal ListeningPulse::currentPhase() const {
+    const AnimationTiming& timing = AnimationTiming::current();
+    return phase(timing.clockMs(), timing.pulseCycleMs);
+}
+
+void ListeningPulse::paintPulse(QPainter& painter, const QColor& color, qreal p) const {
     const QPointF centre = QRectF(rect()).center();
     const qreal dot = metrics_.scaled(dotSize_);
     const auto circle = [&centre](qreal diameter) {
         return QRectF(centre.x() - diameter / 2, centre.y() - diameter / 2, diameter, diameter);
     };
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (active_) {
-        const AnimationTiming& timing = AnimationTiming::current();
-        const qreal p = phase(timing.clockMs(), timing.pulseCycleMs);
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(color, 0.22));
         painter.drawEllipse(circle(dot * 1.9));
@@ -100,7 +133,7 @@ void ListeningPulse::paintEvent(QPaintEvent*) {
         painter.drawEllipse(circle(dot * (1 + 1.5 * p)));
     }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(active_ ? color : withOpacity(Theme::secondary().resolved(scheme), 0.55));
+    painter.setBrush(color);
     painter.drawEllipse(circle(dot));
 }
 

@@ -13,7 +13,9 @@
 #include "Services/OverlayDesktop.h"
 #include "Settings/AppSettings.h"
 
+#include <QEvent>
 #include <QPointer>
+#include <QWindow>
 
 namespace velmo::app {
 
@@ -108,6 +110,7 @@ OverlayPanel* OverlayWindowController::buildPanel(const QRect& frame) {
     }
     // The window exists from here on, so its shapes can be set before it is shown.
     panel->winId();
+    panel->windowHandle()->installEventFilter(this);
     return panel;
 }
 
@@ -255,6 +258,26 @@ void OverlayWindowController::setIgnoresMouse(bool ignores) {
     }
     ignoresMouse_ = ignores;
     applyShapes();
+    if (!ignores) {
+        track();
+    }
+}
+
+void OverlayWindowController::track() {
+    if (panel_ && panel_->isVisible() && !tracking_.isActive()) {
+        tracking_.start();
+    }
+}
+
+bool OverlayWindowController::eventFilter(QObject* watched, QEvent* event) {
+    // While the panel lets the pointer through, only its pieces' input region takes it: the
+    // pointer coming in there is what can make the panel take it.
+    if (panel_ && watched == panel_->windowHandle() && !tracking_.isActive() &&
+        (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
+        checkPointer();
+        track();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void OverlayWindowController::applyShapes() {
@@ -293,6 +316,10 @@ void OverlayWindowController::checkPointer() {
     input.pointer = QPointF(pointer.position - panel_->geometry().topLeft());
     if (const auto ignores = PointerPassThrough::decide(input, interactiveRects_)) {
         setIgnoresMouse(*ignores);
+    }
+    // Letting the pointer through, the panel hears of it again when it enters a piece.
+    if (ignoresMouse_ && !input.isDragging && !input.isPickingPosition) {
+        tracking_.stop();
     }
 }
 

@@ -28,7 +28,8 @@ class OverlayRootView;
 
 // The overlay of one live session: a floating panel over the usable area of the chosen screen
 // (OverlayPanel), the root view in it, and thirty times a second the decision whether the panel
-// takes the pointer or lets it through to the windows beneath (PointerPassThrough). On X11 the
+// takes the pointer or lets it through to the windows beneath (PointerPassThrough). The checks
+// pause while the panel lets the pointer through, until the pointer enters one of its pieces. On X11 the
 // pass-through is an input shape around the interactive pieces, the panel raises itself again when
 // another window is stacked above it, and without a compositor it is cut to its pieces. Elsewhere
 // (Wayland) the panel is a normal framed window the size of its pieces, which takes every click.
@@ -63,6 +64,8 @@ public:
 
     // The pointer check of one tick.
     void checkPointer();
+    // Whether the pointer checks run.
+    bool isTracking() const { return tracking_.isActive(); }
 
     OverlayPanel* panel() const { return panel_; }
     OverlayRootView* rootView() const { return root_; }
@@ -75,6 +78,9 @@ public:
     // Whether the panel is cut to its pieces because no compositor runs.
     bool isShapedToPieces() const { return shapedToPieces_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     OverlayPanel* buildPanel(const QRect& frame);
     int targetScreen() const;
@@ -86,6 +92,8 @@ private:
     void focusForTyping();
     void setInteractiveRects(const QList<QRectF>& rects);
     void setIgnoresMouse(bool ignores);
+    // Starts the pointer checks if the panel shows.
+    void track();
     void applyShapes();
     bool isInteractiveScreenPoint(QPoint point) const;
     // Runs `reaction` on a later turn, while the controller lives.

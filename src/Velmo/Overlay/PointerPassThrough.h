@@ -7,7 +7,7 @@
 
 namespace velmo::app {
 
-// Whether the overlay panel takes the pointer, decided thirty times a second: always while the
+// Whether the overlay panel takes the pointer, decided thirty times a second while it may: always while the
 // overlay is dragged or a position is picked; kept while a button pressed on a piece is held;
 // otherwise exactly while the pointer is within 2 points of an interactive piece.
 class PointerPassThrough {

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace velmo::app;
@@ -72,6 +73,53 @@ TEST(GlassBackgroundOpacityTest, IsHeldToZeroToOneHundredPercent) {
     EXPECT_EQ(GlassBackground(-5, 18).opacity(), 0);
     const QImage clear = renderGlass(ColorScheme::dark, 0);
     EXPECT_EQ(clear.pixelColor(60, 30).alpha(), 0);
+}
+
+TEST(GlassBackgroundRepaintTest, APartRepaintedOrAChangedPanelLooksAsAFreshPanelDoes) {
+    struct Look {
+        int opacity = 80;
+        qreal radius = 18;
+        ColorScheme scheme = ColorScheme::dark;
+        QSize size{120, 60};
+        double zoom = 1;
+    };
+    const auto show = [](GlassBackground& glass, const Look& look) {
+        glass.setAttribute(Qt::WA_TranslucentBackground);
+        glass.setOpacity(look.opacity);
+        glass.setRadius(look.radius);
+        SchemePalette::apply(&glass, look.scheme);
+        glass.resize(look.size);
+        glass.setMetrics(Metrics(look.zoom));
+    };
+    Look look;
+    GlassBackground glass(look.opacity, look.radius);
+    show(glass, look);
+    const QImage whole = renderWidget(glass);
+    // A corner and a stretch of the edge, painted alone.
+    for (const QRect part : {QRect(0, 0, 30, 20), QRect(50, 40, 40, 20)}) {
+        EXPECT_EQ(glass.grab(part).toImage().convertToFormat(QImage::Format_ARGB32), whole.copy(part))
+            << part.x() << "," << part.y();
+    }
+
+    const struct {
+        const char* change;
+        std::function<void(Look&)> apply;
+    } changes[] = {
+        {"opacity", [](Look& l) { l.opacity = 30; }},
+        {"scheme", [](Look& l) { l.scheme = ColorScheme::light; }},
+        {"size", [](Look& l) { l.size = {90, 70}; }},
+        {"radius", [](Look& l) { l.radius = 6; }},
+        {"zoom", [](Look& l) { l.zoom = 1.5; }},
+    };
+    for (const auto& c : changes) {
+        c.apply(look);
+        show(glass, look);
+        // The first paint after a change, then one from the picture.
+        renderWidget(glass);
+        GlassBackground fresh(look.opacity, look.radius);
+        show(fresh, look);
+        EXPECT_EQ(renderWidget(glass), renderWidget(fresh)) << c.change;
+    }
 }
 
 TEST(ContinuousRoundedRectTest, StaysInsideItsRectangleAndRoundsOnlyTheCorners) {

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace velmo::app;
@@ -108,6 +109,45 @@ TEST_F(ListeningPulseTest, ActiveDrawsAHaloAndAGrowingFadingRingInactiveOnlyAGre
         EXPECT_EQ(pulse.accessibleName(),
                   active ? QStringLiteral("Listening") : QStringLiteral("Not listening"));
     }
+}
+
+TEST_F(ListeningPulseTest, AChangedPulseLooksAsAFreshOneDoes) {
+    useClock(1280);
+    struct Look {
+        Color color = Theme::accent();
+        ColorScheme scheme = ColorScheme::dark;
+        double zoom = 1;
+    };
+    const auto show = [](ListeningPulse& pulse, const Look& look) {
+        pulse.setAttribute(Qt::WA_TranslucentBackground);
+        pulse.setColor(look.color);
+        SchemePalette::apply(&pulse, look.scheme);
+        pulse.setMetrics(Metrics(look.zoom));
+        pulse.resize(pulse.sizeHint());
+    };
+    Look look;
+    ListeningPulse pulse(true, look.color, 10);
+    show(pulse, look);
+    renderWidget(pulse);
+    const struct {
+        const char* change;
+        std::function<void(Look&)> apply;
+    } changes[] = {
+        {"colour", [](Look& l) { l.color = Theme::danger(); }},
+        {"scheme", [](Look& l) { l.scheme = ColorScheme::light; }},
+        {"zoom", [](Look& l) { l.zoom = 1.5; }},
+    };
+    for (const auto& c : changes) {
+        c.apply(look);
+        show(pulse, look);
+        ListeningPulse fresh(true, look.color, 10);
+        show(fresh, look);
+        EXPECT_EQ(renderWidget(pulse), renderWidget(fresh)) << c.change;
+    }
+    // Later in the cycle the ring has moved on.
+    const QImage now = renderWidget(pulse);
+    useClock(1280 + 400);
+    EXPECT_NE(renderWidget(pulse), now);
 }
 
 struct DotCase {

@@ -9,6 +9,8 @@
 #include "StandInPiece.h"
 
 #include <QCoreApplication>
+#include <QEnterEvent>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace velmo::app;
@@ -112,6 +114,40 @@ TEST_F(OverlayWindowControllerTest, OpeningTheChatOrPickingTakesThePointerAtOnce
     QCoreApplication::processEvents();
     pointAt({1000, 800});
     EXPECT_FALSE(controller->ignoresMouseEvents());
+}
+
+TEST_F(OverlayWindowControllerTest, ChecksThePointerOnlyWhileThePanelMayTakeIt) {
+    controller->show();
+    given->updateInteractiveRects({QRectF(100, 100, 600, 44)});
+    EXPECT_TRUE(controller->isTracking());
+    pointAt({900, 700});
+    EXPECT_FALSE(controller->isTracking()) << "letting the pointer through, nothing needs checking";
+
+    // The pointer comes into a piece's input region: the window hears of it.
+    const QPoint inPiece(150, 120);
+    desktop.pointerState = {controller->panel()->geometry().topLeft() + inPiece, false};
+    QEnterEvent enter(inPiece, inPiece, desktop.pointerState.position);
+    QCoreApplication::sendEvent(controller->panel()->windowHandle(), &enter);
+    EXPECT_FALSE(controller->ignoresMouseEvents());
+    EXPECT_TRUE(controller->isTracking());
+    pointAt({150, 120}, true);
+    pointAt({900, 700}, true);
+    EXPECT_TRUE(controller->isTracking()) << "a press on a piece is held";
+    pointAt({900, 700});
+    EXPECT_FALSE(controller->isTracking());
+
+    // Picking a position takes the pointer wherever it is, and the checks run until it ends.
+    live->setPickingPosition(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller->isTracking());
+    pointAt({900, 700});
+    EXPECT_TRUE(controller->isTracking());
+    live->setPickingPosition(false);
+    QCoreApplication::processEvents();
+    pointAt({900, 700});
+    EXPECT_FALSE(controller->isTracking());
+    controller->close();
+    EXPECT_FALSE(controller->isTracking());
 }
 
 TEST_F(OverlayWindowControllerTest, MovesToTheNextScreenWrappingAndFallsBackWhenOneIsUnplugged) {

@@ -45,11 +45,26 @@ void X11PointerReader::ask() {
 
 void X11PointerReader::run() {
     std::unique_lock lock(mutex_);
-    while (!wake_.wait_for(lock, period_, [this] { return stopping_; })) {
+    while (!stopping_) {
+        if (!wanted_) {
+            // Nobody reads: no round trips, no wake-ups, until a read comes.
+            paused_ = true;
+            wake_.wait(lock, [this] { return stopping_ || !paused_; });
+            continue;
+        }
+        wanted_ = false;
+        if (wake_.wait_for(lock, period_, [this] { return stopping_; })) {
+            break;
+        }
         lock.unlock();
         ask();
         lock.lock();
     }
+}
+
+bool X11PointerReader::isPaused() {
+    const std::lock_guard lock(mutex_);
+    return paused_;
 }
 
 std::optional<X11PointerReader::Pointer> X11PointerReader::read() {
@@ -61,6 +76,16 @@ std::optional<X11PointerReader::Pointer> X11PointerReader::read() {
         root_ = X11Connection::root(connection_);
         ask();
         worker_ = std::thread([this] { run(); });
+    } else {
+        std::unique_lock lock(mutex_);
+        wanted_ = true;
+        if (paused_) {
+            // The last answer is as old as the pause.
+            paused_ = false;
+            lock.unlock();
+            ask();
+            wake_.notify_all();
+        }
     }
     const quint64 value = last_.load(std::memory_order_acquire);
     if ((value & answered) == 0) {
