@@ -67,6 +67,14 @@ TEST(SoundServer, ToneIntoDefaultSinkComesBackFromItsMonitor) {
                                                         QStringLiteral("--latency-msec=20")} +
                                                 kFormat);
     ASSERT_TRUE(recorder.waitForStarted(5000)) << recorder.errorString().toStdString();
+    // Its first bytes say it records: a tone played before that, on a busy machine, is not heard.
+    QByteArray recording;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            recording += recorder.readAllStandardOutput();
+            return !recording.isEmpty();
+        },
+        20000));
 
     QProcess player;
     player.start(QStringLiteral("pacat"),
@@ -75,14 +83,19 @@ TEST(SoundServer, ToneIntoDefaultSinkComesBackFromItsMonitor) {
     player.write(tone(440, 1.5, 0.5));
     player.closeWriteChannel();
 
-    QByteArray recording;
-    // The first stream on an idle null sink gets its data only after a second or two.
     const bool heard = waitUntil(
         [&] {
             recording += recorder.readAllStandardOutput();
             return loudestWindow(recording).rms > 0.3;
         },
         20000);
+    // Its pitch from a window that the tone fills, not one it has only begun.
+    waitUntil(
+        [&] {
+            recording += recorder.readAllStandardOutput();
+            return loudestWindow(recording).rms > 0.34;
+        },
+        5000);
     player.waitForFinished(10000);
     recorder.kill();
     recorder.waitForFinished(5000);
