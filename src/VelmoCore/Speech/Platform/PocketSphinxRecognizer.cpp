@@ -1,5 +1,6 @@
 #include "Speech/Platform/PocketSphinxRecognizer.h"
 
+#include "Speech/Platform/PocketSphinxSessionModule.h"
 #include "Speech/SpeechLocale.h"
 
 namespace velmo::core {
@@ -70,22 +71,12 @@ std::optional<AudioFormat> PocketSphinxRecognizer::audioFormat(const QString&) c
 Expected<std::unique_ptr<RecognitionSession>, RecognizerError>
 PocketSphinxRecognizer::startSession(const QString& locale, RecognitionCallbacks callbacks,
                                      const std::vector<float>& cepstralMean) {
-    auto decoder = startDecoder(locale, std::move(callbacks), cepstralMean);
-    if (!decoder) {
-        return Unexpected{decoder.error()};
-    }
-    return std::unique_ptr<RecognitionSession>(std::move(decoder).value());
-}
-
-Expected<std::unique_ptr<PocketSphinxSession>, RecognizerError>
-PocketSphinxRecognizer::startDecoder(const QString& locale, RecognitionCallbacks callbacks,
-                                     const std::vector<float>& cepstralMean) {
     const auto files = models_.files(locale);
     if (!files) {
         return Unexpected{RecognizerError{QStringLiteral("The speech model for ") + locale +
                                           QStringLiteral(" is not installed.")}};
     }
-    return PocketSphinxSession::start(*files, grammarFile_, std::move(callbacks), cepstralMean);
+    return PocketSphinxSessionModule::start(*files, grammarFile_, std::move(callbacks), cepstralMean);
 }
 
 } // namespace velmo::core

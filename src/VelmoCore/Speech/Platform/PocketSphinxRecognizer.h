@@ -27,10 +27,18 @@ public:
     startSession(const QString& locale, RecognitionCallbacks callbacks,
                  const std::vector<float>& cepstralMean) override;
 
-    // The same as `startSession`, with the decoder's own type.
+    // The same as `startSession`, with the decoder's own type. Defined here, so that only the
+    // programs that call it link the decoder's code: the sessions are made in the module (see
+    // PocketSphinxSessionModule).
     Expected<std::unique_ptr<PocketSphinxSession>, RecognizerError>
     startDecoder(const QString& locale, RecognitionCallbacks callbacks,
-                 const std::vector<float>& cepstralMean = {});
+                 const std::vector<float>& cepstralMean = {}) {
+        auto session = startSession(locale, std::move(callbacks), cepstralMean);
+        if (!session) {
+            return Unexpected{session.error()};
+        }
+        return std::unique_ptr<PocketSphinxSession>(static_cast<PocketSphinxSession*>(session->release()));
+    }
 
 private:
     PocketSphinxModelDirectory models_;

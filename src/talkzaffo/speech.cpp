@@ -1,0 +1,18 @@
+// The speech recognition module the programs load with their first session (see
+// PocketSphinxSessionModule).
+#include "Speech/Platform/PocketSphinxSession.h"
+#include "Speech/Platform/PocketSphinxSessionModule.h"
+
+extern "C" __attribute__((visibility("default")))
+velmo::core::Expected<std::unique_ptr<velmo::core::RecognitionSession>, velmo::core::RecognizerError>
+talkzaffo_pocketsphinx_session(const velmo::core::PocketSphinxModelFiles& files, const QString& grammarFile,
+                               velmo::core::RecognitionCallbacks callbacks,
+                               const std::vector<float>& cepstralMean) {
+    using namespace velmo::core;
+    static_assert(
+        std::is_same_v<decltype(&talkzaffo_pocketsphinx_session), PocketSphinxSessionModule::Entry>);
+    auto session = PocketSphinxSession::start(files, grammarFile, std::move(callbacks), cepstralMean);
+    if (!session)
+        return Unexpected{session.error()};
+    return std::unique_ptr<RecognitionSession>(std::move(session).value());
+}
