@@ -94,6 +94,9 @@ OverlayWindowController::OverlayWindowController(core::LiveSession& live, core::
 
 OverlayWindowController::~OverlayWindowController() {
     close();
+    if (panel_) {
+        stopWatching(panel_);
+    }
     delete panel_;
 }
 
@@ -112,6 +115,13 @@ OverlayPanel* OverlayWindowController::buildPanel(const QRect& frame) {
     panel->winId();
     panel->windowHandle()->installEventFilter(this);
     return panel;
+}
+
+void OverlayWindowController::stopWatching(OverlayPanel* panel) {
+    // Its window still sends events while the panel is destroyed, past what the filter may touch.
+    if (QWindow* window = panel->windowHandle()) {
+        window->removeEventFilter(this);
+    }
 }
 
 void OverlayWindowController::later(std::function<void()> reaction) {
@@ -350,6 +360,7 @@ void OverlayWindowController::rebuildPanelForPrivacy() {
     if (wasActive) {
         focusForTyping();
     }
+    stopWatching(old);
     old->hide();
     old->deleteLater();
 }

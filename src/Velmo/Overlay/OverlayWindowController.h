@@ -83,6 +83,7 @@ protected:
 
 private:
     OverlayPanel* buildPanel(const QRect& frame);
+    void stopWatching(OverlayPanel* panel);
     int targetScreen() const;
     QRect targetFrame() const;
     void refit();
