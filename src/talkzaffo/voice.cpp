@@ -3,16 +3,18 @@
 #include "Services/Platform/FliteSpeech.h"
 #include "Services/Platform/SystemVoiceModule.h"
 
-extern "C" __attribute__((visibility("default"))) velmo::app::SystemVoice::Result
-talkzaffo_flite_speech(const QString& text, const std::atomic<bool>& cancelled) {
+extern "C" __attribute__((visibility("default"))) void
+talkzaffo_flite_speech(const QString& text, const std::atomic<bool>& cancelled,
+                       velmo::app::SystemVoice::Result& speech) {
     static_assert(
         std::is_same_v<decltype(&talkzaffo_flite_speech), velmo::app::SystemVoiceModule::FliteEntry>);
-    return velmo::app::fliteSpeech(text, cancelled);
+    speech = velmo::app::fliteSpeech(text, cancelled);
 }
 
-extern "C" __attribute__((visibility("default"))) velmo::app::SystemVoice::Result
-talkzaffo_espeak_speech(const QString& text, const QByteArray& language, const std::atomic<bool>& cancelled) {
+extern "C" __attribute__((visibility("default"))) void
+talkzaffo_espeak_speech(const QString& text, const QByteArray& language, const std::atomic<bool>& cancelled,
+                        velmo::app::SystemVoice::Result& speech) {
     static_assert(
         std::is_same_v<decltype(&talkzaffo_espeak_speech), velmo::app::SystemVoiceModule::EspeakEntry>);
-    return velmo::app::espeakSpeech(text, language, cancelled);
+    speech = velmo::app::espeakSpeech(text, language, cancelled);
 }

@@ -12,13 +12,19 @@ constexpr const char* moduleFile = "libtalkzaffo-voice.so";
 
 SystemVoice::Result SystemVoiceModule::flite(const QString& text, const std::atomic<bool>& cancelled) {
     static const auto entry = reinterpret_cast<FliteEntry>(core::moduleEntry(moduleFile, fliteEntryName));
-    return entry ? entry(text, cancelled) : std::nullopt;
+    SystemVoice::Result speech;
+    if (entry)
+        entry(text, cancelled, speech);
+    return speech;
 }
 
 SystemVoice::Result SystemVoiceModule::espeak(const QString& text, const QByteArray& language,
                                               const std::atomic<bool>& cancelled) {
     static const auto entry = reinterpret_cast<EspeakEntry>(core::moduleEntry(moduleFile, espeakEntryName));
-    return entry ? entry(text, language, cancelled) : std::nullopt;
+    SystemVoice::Result speech;
+    if (entry)
+        entry(text, language, cancelled, speech);
+    return speech;
 }
 
 } // namespace velmo::app

@@ -18,10 +18,12 @@ public:
     static SystemVoice::Result espeak(const QString& text, const QByteArray& language,
                                       const std::atomic<bool>& cancelled);
 
-    // The functions the module exports under `fliteEntryName` and `espeakEntryName`.
-    using FliteEntry = SystemVoice::Result (*)(const QString& text, const std::atomic<bool>& cancelled);
-    using EspeakEntry = SystemVoice::Result (*)(const QString& text, const QByteArray& language,
-                                                const std::atomic<bool>& cancelled);
+    // The functions the module exports under `fliteEntryName` and `espeakEntryName`. They are C
+    // functions, found by name, so the speech comes back through a parameter.
+    using FliteEntry = void (*)(const QString& text, const std::atomic<bool>& cancelled,
+                                SystemVoice::Result& speech);
+    using EspeakEntry = void (*)(const QString& text, const QByteArray& language,
+                                 const std::atomic<bool>& cancelled, SystemVoice::Result& speech);
     static constexpr const char* fliteEntryName = "talkzaffo_flite_speech";
     static constexpr const char* espeakEntryName = "talkzaffo_espeak_speech";
 };

@@ -18,15 +18,17 @@ class PocketSphinxSessionModule {
 public:
     PocketSphinxSessionModule() = delete;
 
-    // As PocketSphinxSession::start; an error when the module cannot be loaded.
-    static Expected<std::unique_ptr<RecognitionSession>, RecognizerError>
-    start(const PocketSphinxModelFiles& files, const QString& grammarFile, RecognitionCallbacks callbacks,
-          const std::vector<float>& cepstralMean);
+    using Started = Expected<std::unique_ptr<RecognitionSession>, RecognizerError>;
 
-    // The function the module exports under `entryName`.
-    using Entry = Expected<std::unique_ptr<RecognitionSession>, RecognizerError> (*)(
-        const PocketSphinxModelFiles& files, const QString& grammarFile, RecognitionCallbacks callbacks,
-        const std::vector<float>& cepstralMean);
+    // As PocketSphinxSession::start; an error when the module cannot be loaded.
+    static Started start(const PocketSphinxModelFiles& files, const QString& grammarFile,
+                         RecognitionCallbacks callbacks, const std::vector<float>& cepstralMean);
+
+    // The function the module exports under `entryName`. It is a C function, found by name, so
+    // the session comes back through a parameter.
+    using Entry = void (*)(const PocketSphinxModelFiles& files, const QString& grammarFile,
+                           RecognitionCallbacks callbacks, const std::vector<float>& cepstralMean,
+                           Started& started);
     static constexpr const char* entryName = "talkzaffo_pocketsphinx_session";
 };
 
