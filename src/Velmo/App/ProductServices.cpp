@@ -34,7 +34,7 @@ ProductServices::ProductServices(FormerPreferences former)
       pulse_(std::make_unique<core::PulseContext>()),
       recognizer_(std::make_shared<core::PocketSphinxRecognizer>()),
       inputDevices_(std::make_unique<InputDeviceList>(*pulse_)),
-      systemScheme_(std::make_unique<SystemColorScheme>([] { return QDBusConnection::sessionBus(); })) {
+      systemScheme_(std::make_unique<SystemColorScheme>(QDBusConnection::sessionBus())) {
     // The settings copy every value when they are made, so the former ones must be in by then.
     // The system-audio check's result belongs to the former installation and is not taken.
     if (former == FormerPreferences::adopted)

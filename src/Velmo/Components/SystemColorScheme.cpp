@@ -23,52 +23,22 @@ QVariant unwrapped(QVariant value) {
 
 } // namespace
 
-SystemColorScheme::SystemColorScheme(std::function<QDBusConnection()> bus, int timeoutMs, QObject* parent)
-    : QObject(parent) {
+SystemColorScheme::SystemColorScheme(QDBusConnection bus, int timeoutMs, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)) {
+    if (!bus_.isConnected()) {
+        return;
+    }
     // The signal's slot is found by its parameter types' names, which Qt only knows once registered.
     qRegisterMetaType<QDBusVariant>();
-    reading_ = std::async(std::launch::async,
-                          [this, bus = std::move(bus), timeoutMs] { return read(bus, timeoutMs); });
-}
-
-SystemColorScheme::SystemColorScheme(QDBusConnection bus, int timeoutMs, QObject* parent)
-    : SystemColorScheme([bus] { return bus; }, timeoutMs, parent) {}
-
-SystemColorScheme::~SystemColorScheme() {
-    // The thread reads into this object's subscription.
-    if (reading_.valid())
-        reading_.wait();
-}
-
-SystemColorScheme::Read SystemColorScheme::read(const std::function<QDBusConnection()>& bus, int timeoutMs) {
-    Read result{bus(), std::nullopt};
-    if (!result.bus.isConnected()) {
-        return result;
-    }
-    result.bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                       SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage request =
+    bus_.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    QDBusMessage read =
         QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    request << appearance << colorSchemeKey;
-    const QDBusMessage reply = result.bus.call(request, QDBus::Block, timeoutMs);
+    read << appearance << colorSchemeKey;
+    const QDBusMessage reply = bus_.call(read, QDBus::Block, timeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        result.scheme = fromPortalValue(reply.arguments().constFirst());
+        scheme_ = fromPortalValue(reply.arguments().constFirst());
     }
-    return result;
-}
-
-void SystemColorScheme::takeRead() const {
-    if (!reading_.valid())
-        return;
-    Read result = reading_.get();
-    bus_ = std::move(result.bus);
-    if (result.scheme)
-        scheme_ = *result.scheme;
-}
-
-ColorScheme SystemColorScheme::scheme() const {
-    takeRead();
-    return scheme_;
 }
 
 ColorScheme SystemColorScheme::fromPortalValue(const QVariant& value) {
@@ -79,8 +49,6 @@ ColorScheme SystemColorScheme::fromPortalValue(const QVariant& value) {
 
 void SystemColorScheme::onSettingChanged(const QString& settingsNamespace, const QString& key,
                                          const QDBusVariant& value) {
-    // A change can come before the read is taken; it is newer than the read.
-    takeRead();
     if (settingsNamespace == appearance && key == colorSchemeKey) {
         setScheme(fromPortalValue(value.variant()));
     }

@@ -4,9 +4,6 @@
 
 #include <QDBusConnection>
 #include <QObject>
-#include <functional>
-#include <future>
-#include <optional>
 
 class QDBusVariant;
 
@@ -20,15 +17,10 @@ class SystemColorScheme : public QObject {
     Q_OBJECT
 
 public:
-    // Connects with `bus` and reads the setting on a thread of its own, waiting at most `timeoutMs`
-    // for the portal, so that the caller's start goes on meanwhile; the first scheme() waits for
-    // the read. Changes are followed from before the read.
-    explicit SystemColorScheme(std::function<QDBusConnection()> bus, int timeoutMs = 500,
-                               QObject* parent = nullptr);
+    // Reads the setting now (waiting at most `timeoutMs` for the portal) and follows its changes.
     explicit SystemColorScheme(QDBusConnection bus, int timeoutMs = 500, QObject* parent = nullptr);
-    ~SystemColorScheme() override;
 
-    ColorScheme scheme() const;
+    ColorScheme scheme() const { return scheme_; }
 
     // The scheme for a portal value: 1 prefers dark, anything else light.
     static ColorScheme fromPortalValue(const QVariant& value);
@@ -40,20 +32,10 @@ private slots:
     void onSettingChanged(const QString& settingsNamespace, const QString& key, const QDBusVariant& value);
 
 private:
-    struct Read {
-        QDBusConnection bus;
-        std::optional<ColorScheme> scheme;
-    };
-
-    Read read(const std::function<QDBusConnection()>& bus, int timeoutMs);
-    // Takes the read's result once it is there; waits for it the first time only.
-    void takeRead() const;
     void setScheme(ColorScheme scheme);
 
-    mutable std::future<Read> reading_;
-    // Kept for the subscription's lifetime.
-    mutable std::optional<QDBusConnection> bus_;
-    mutable ColorScheme scheme_ = ColorScheme::light;
+    QDBusConnection bus_;
+    ColorScheme scheme_ = ColorScheme::light;
 };
 
 } // namespace velmo::app

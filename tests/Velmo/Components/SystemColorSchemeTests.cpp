@@ -3,7 +3,6 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QElapsedTimer>
@@ -17,9 +16,8 @@ using namespace velmo::app;
 namespace {
 
 // The desktop portal's settings interface, answering Read for one value. It lives on a thread of
-// its own so that the scheme reader's blocking call can be answered. While it holds its answers,
-// Read calls wait for release().
-class FakePortalSettings : public QObject, protected QDBusContext {
+// its own so that the scheme reader's blocking call on the main thread can be answered.
+class FakePortalSettings : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 
@@ -31,41 +29,20 @@ public:
         doubleWrapped_ = doubleWrapped;
     }
 
-    void holdAnswers() { holding_ = true; }
-
-    void release() {
-        holding_ = false;
-        for (const auto& [connection, call] : held_) {
-            connection.send(call.createReply(QVariant::fromValue(value())));
-        }
-        held_.clear();
-    }
-
 public slots:
     QDBusVariant Read(const QString& settingsNamespace, const QString& key) {
         if (settingsNamespace != QStringLiteral("org.freedesktop.appearance") ||
             key != QStringLiteral("color-scheme")) {
             return QDBusVariant(QVariant());
         }
-        if (holding_) {
-            setDelayedReply(true);
-            held_.append({connection(), message()});
-            return {};
-        }
-        return value();
-    }
-
-private:
-    QDBusVariant value() const {
         const QDBusVariant inner(QVariant::fromValue(value_));
         // Portals before version 2 wrap the value in a second variant.
         return doubleWrapped_ ? QDBusVariant(QVariant::fromValue(inner)) : inner;
     }
 
+private:
     uint value_;
     bool doubleWrapped_;
-    bool holding_ = false;
-    QList<std::pair<QDBusConnection, QDBusMessage>> held_;
 };
 
 // A private session bus with no services to activate. Without an explicit rule to receive, the bus
@@ -178,16 +155,6 @@ TEST_F(SystemColorSchemeTest, ReadsThePortalsPreference) {
         SystemColorScheme scheme(bus_.connect(QStringLiteral("client")), 5000);
         EXPECT_EQ(scheme.scheme(), c.expected);
     }
-}
-
-TEST_F(SystemColorSchemeTest, TheCallerGoesOnWhileThePortalHasNotAnswered) {
-    ASSERT_TRUE(bus_.isUp());
-    startPortal(1, false);
-    QMetaObject::invokeMethod(
-        portal_, [portal = portal_] { portal->holdAnswers(); }, Qt::BlockingQueuedConnection);
-    SystemColorScheme scheme(bus_.connect(QStringLiteral("client")), 5000);
-    QMetaObject::invokeMethod(portal_, [portal = portal_] { portal->release(); });
-    EXPECT_EQ(scheme.scheme(), ColorScheme::dark);
 }
 
 TEST_F(SystemColorSchemeTest, FollowsAChangeOfTheDesktopsScheme) {
