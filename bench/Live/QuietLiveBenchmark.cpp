@@ -7,6 +7,7 @@
 // what the speech leaves behind. Needs pulseaudio, espeak-ng and the pocketsphinx-en-us model; run it
 // under `strace -c -f` for the system calls.
 #include "../../tests/VelmoCore/Audio/PrivateSoundServer.h"
+#include "../Velmo/ThreadActivity.h"
 #include "Audio/Platform/PulseContext.h"
 #include "Live/DeviceAudioBackend.h"
 #include "Live/LiveSession.h"
@@ -18,10 +19,8 @@
 #include "Storage/Database.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -45,63 +44,19 @@ QCoreApplication& application() {
     return app;
 }
 
-struct ThreadCounts {
-    QString name;
-    qint64 wakeups = 0;
-    qint64 ticks = 0;
-};
-
-// Per thread id: its name, voluntary context switches and CPU clock ticks so far.
-std::map<QString, ThreadCounts> threadCounts() {
-    std::map<QString, ThreadCounts> counts;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        ThreadCounts thread;
-        QFile comm(tasks.filePath(id + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly)) {
-            thread.name = QString::fromUtf8(comm.readAll().trimmed());
-        }
-        QFile status(tasks.filePath(id + QStringLiteral("/status")));
-        if (status.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : status.readAll().split('\n')) {
-                if (line.startsWith("voluntary_ctxt_switches:")) {
-                    thread.wakeups = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-                }
-            }
-        }
-        QFile stat(tasks.filePath(id + QStringLiteral("/stat")));
-        if (stat.open(QIODevice::ReadOnly)) {
-            const QByteArray text = stat.readAll();
-            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-            // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-            if (fields.size() > 12) {
-                thread.ticks = fields[11].toLongLong() + fields[12].toLongLong();
-            }
-        }
-        counts.emplace(id, thread);
-    }
-    return counts;
-}
-
 struct Window {
     double cpuPercent = 0;
     double wakeupsPerSecond = 0;
     double mainWakeupsPerSecond = 0;
-    std::map<QString, ThreadCounts> perSecond;
+    std::map<QString, velmo::bench::ThreadActivity> perSecond;
 };
 
-Window measure(const std::map<QString, ThreadCounts>& before, const std::map<QString, ThreadCounts>& after,
-               double seconds) {
+Window measure(const std::map<QString, velmo::bench::ThreadActivity>& before,
+               const std::map<QString, velmo::bench::ThreadActivity>& after, double seconds) {
     Window window;
     const double ticksPerSecond = double(sysconf(_SC_CLK_TCK));
     const QString mainThread = QString::number(getpid());
-    for (const auto& [id, now] : after) {
-        const auto then = before.find(id);
-        ThreadCounts delta = now;
-        if (then != before.end()) {
-            delta.wakeups -= then->second.wakeups;
-            delta.ticks -= then->second.ticks;
-        }
+    for (const auto& [id, delta] : velmo::bench::ThreadActivity::between(before, after)) {
         window.cpuPercent += 100.0 * double(delta.ticks) / ticksPerSecond / seconds;
         window.wakeupsPerSecond += double(delta.wakeups) / seconds;
         if (id == mainThread) {
@@ -200,9 +155,9 @@ void QuietLive(benchmark::State& state) {
     for (auto _ : state) {
         const int windows = std::max(1, int(runSeconds / windowSeconds));
         for (int i = 0; i < windows; ++i) {
-            const auto before = threadCounts();
+            const auto before = velmo::bench::ThreadActivity::of(getpid());
             turnFor(windowSeconds);
-            last = measure(before, threadCounts(), windowSeconds);
+            last = measure(before, velmo::bench::ThreadActivity::of(getpid()), windowSeconds);
             if (i == 0) {
                 first = last;
             }
